@@ -1,0 +1,66 @@
+# Entry points: `make run` and `make test` are the two quick-start commands.
+# BUILD names the build folder, so parallel work can keep apart:
+#   make test BUILD=build-mine
+BUILD        ?= build
+ASAN_BUILD   ?= $(BUILD)-asan
+FUZZ_BUILD   ?= $(BUILD)-fuzz
+JOBS         ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+APP          := $(BUILD)/app/tarvondel-tuner
+
+.PHONY: all deps build build-asan run test test-fast fuzz bench clean
+
+all: build
+
+deps:
+	bash scripts/install-deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSONARITH_SANITIZE=ON -DSONARITH_LIBRARY_ONLY=ON \
+	  -DSONARITH_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DSONARITH_FUZZ=ON \
+	  -DSONARITH_SANITIZE=ON -DSONARITH_LIBRARY_ONLY=ON -DSONARITH_BENCH=OFF
+
+build: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+run: deps build
+	@if [ -x $(APP) ]; then exec $(APP); \
+	else echo "The application is not built yet: the library and its tests are."; fi
+
+# Every test: the plain build, then the library tests and the fuzz seed
+# replays again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: deps build build-asan
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The plain build's tests alone, without installing anything.
+test-fast: build
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Each libFuzzer target for FUZZ_SECONDS, all at once, on a scratch copy of
+# its seeds so the committed corpus stays small.
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; pids=""; for bin in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  name=$${bin##*/fuzz_}; work=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$work; \
+	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work fuzz/corpus/$$name \
+	    > $(FUZZ_BUILD)/$$name.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	tail -n 3 $(FUZZ_BUILD)/*.log; exit $$status
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
