@@ -1,0 +1,304 @@
+// Command layer, host role: one command outstanding per link, its reply handed
+// over from the feeding thread through the reply store and a semaphore.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "sonarith/msgCom_priv.h"
+#include "sonarith/rvk_log.h"
+
+namespace {
+
+constexpr const char* kSrc = "msgCom";
+
+int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) {
+    tMsgCom* link = static_cast<tMsgCom*>(user);
+    if (!link)
+        return -1;
+    if (length > MSGCORE_MAX_FRAME)
+        return -8;
+    if (type < MSGCORE_NO_REPLY) {
+        std::lock_guard<std::mutex> lock(link->replyMutex);
+        // Only the first reply to a waiting command is kept; anything else is
+        // late or unasked for.
+        if (link->waiting.load() && !link->reply.present) {
+            std::memcpy(link->reply.payload, payload, static_cast<size_t>(length));
+            link->reply.payload[length] = 0;
+            link->reply.length = length;
+            link->reply.type = type;
+            link->reply.present = true;
+            link->replySem.release();
+        }
+        return 0;
+    }
+    if (type == MSG_REPORT_NOREPLY) {
+        if (link->reportCallback)
+            return link->reportCallback(payload, length);
+        rvk_log_printf(1, "slave dataCallback, type:0x%02x,err:%d\n\n\r", type, -5);
+        return -5;
+    }
+    return 0;
+}
+
+bool carriesData(int type) {
+    switch (type) {
+    case MSG_SYS_GET: case MSG_FILE_DOWNLOAD: case MSG_FILE_UPLOAD: case MSG_NOP:
+    case MSG_DEV_TEST: case MSG_TTS: case MSG_PRD_GET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Turns the reply of a command of type t into its result, copying its data
+// into the request within the request's capacity.
+int takeReply(int t, const tMsgComReply& reply, void* request) {
+    if (reply.length == 0)
+        return -4;
+    int status = static_cast<int8_t>(reply.payload[0]);
+    if (reply.type == MSG_ERROR)
+        return status;
+    if (t == MSG_AEF_GET) {
+        tAefReq* req = static_cast<tAefReq*>(request);
+        int textLength = reply.length - 1;
+        if (!req->text || req->text_cap <= 0)
+            return textLength > 0 ? -8 : -5;
+        req->text[0] = 0;
+        if (textLength == 0)
+            return -5;
+        if (textLength + 1 > req->text_cap)
+            return -8;
+        std::memcpy(req->text, reply.payload + 1, static_cast<size_t>(textLength));
+        req->text[textLength] = 0;
+        return status;
+    }
+    if (carriesData(t)) {
+        tMsgReq* req = static_cast<tMsgReq*>(request);
+        if (!req->data)
+            return status;
+        if (reply.length <= 2) {
+            if (req->cap > 0)
+                req->data[0] = 0;
+            req->len = 0;
+            return status;
+        }
+        int n = reply.length - 2;
+        if (n > req->cap) {
+            req->len = 0;
+            return -8;
+        }
+        std::memcpy(req->data, reply.payload + 2, static_cast<size_t>(n));
+        req->len = n;
+    }
+    return status;
+}
+
+int waitFeedback(tMsgCom* link, int t, void* request) {
+    tMsgComReply reply;
+    int result = msgCom_await_reply(link, t, &reply);
+    if (result == 0)
+        result = takeReply(t, reply, request);
+    if (result != 0)
+        msgCom_record_error(link, result, t);
+    return result;
+}
+
+}  // namespace
+
+// ---- shared with the device role ----
+
+int msgCom_build_packet(tMsgCom* link, int type, const void* request, uint8_t* frame, int* frameLength) {
+    if (!link || !frame || !frameLength)
+        return -1;
+    if (type < 0 || type > 0xFF)
+        return -5;
+    int m = type & 0x7F;
+    uint8_t* payload = frame + 5;
+    int n = 0;
+    if (m == MSG_AEF_SET || m == MSG_AEF_GET) {
+        const tAefReq* req = static_cast<const tAefReq*>(request);
+        if (!req)
+            return -6;
+        char name[MSGCOM_NODE_NAME_SIZE];
+        std::memcpy(name, req->name, sizeof name);
+        name[sizeof name - 1] = 0;
+        char* out = reinterpret_cast<char*>(payload);
+        if (req->text && req->text[0])
+            n = std::snprintf(out, MSGCORE_MAX_PAYLOAD + 1, "%s,%d,%s", name, req->argtype, req->text);
+        else
+            n = std::snprintf(out, MSGCORE_MAX_PAYLOAD + 1, "%s,%d", name, req->argtype);
+        if (n < 0 || n > MSGCORE_MAX_PAYLOAD)
+            return -6;
+    } else if ((m >= 1 && m <= 4) || (m >= 7 && m <= 12)) {
+        const tMsgReq* req = static_cast<const tMsgReq*>(request);
+        if (!req || req->len < 0 || req->len > MSGCOM_MAX_REQ_DATA || (req->len > 0 && !req->data))
+            return -6;
+        payload[0] = static_cast<uint8_t>(req->sub & 0xFF);
+        if (req->len > 0)
+            std::memcpy(payload + 1, req->data, static_cast<size_t>(req->len));
+        n = req->len + 1;
+    } else {
+        return -5;
+    }
+    *frameLength = msgCore_seal_frame(frame, type, n);
+    return 0;
+}
+
+void msgCom_begin_wait(tMsgCom* link) {
+    // A count left by a reply that came after an earlier command gave up. The
+    // end of every wait drains these under the reply mutex, so none should be
+    // left and there is nothing to wait for here.
+    link->replySem.try_acquire();
+    std::lock_guard<std::mutex> lock(link->replyMutex);
+    link->reply.present = false;
+    link->waiting.store(true);
+}
+
+void msgCom_end_wait(tMsgCom* link) {
+    std::lock_guard<std::mutex> lock(link->replyMutex);
+    link->waiting.store(false);
+    link->reply.present = false;
+    while (link->replySem.try_acquire()) {
+    }
+}
+
+int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out) {
+    link->errorValid.store(false);
+    bool released;
+    if (link->timeoutMs > 0)
+        released = link->replySem.try_acquire_for(std::chrono::milliseconds(link->timeoutMs));
+    else {
+        link->replySem.acquire();
+        released = true;
+    }
+    if (!released)
+        return -10;
+    std::lock_guard<std::mutex> lock(link->replyMutex);
+    if (!link->reply.present)
+        return -1;
+    int expected = type & 0x7F;
+    if (link->reply.type != expected && link->reply.type != MSG_ERROR) {
+        link->reply.present = false;
+        return -1;
+    }
+    *out = link->reply;
+    link->reply.present = false;
+    return 0;
+}
+
+void msgCom_record_error(tMsgCom* link, int code, int type) {
+    std::lock_guard<std::mutex> lock(link->errorMutex);
+    link->lastError = tMsgErr{};
+    link->lastError.code = code;
+    link->lastError.type = type;
+    link->errorValid.store(true);
+}
+
+extern "C" {
+
+tMsgCom* msgCom_open(int timeoutMs, int bufferSize) {
+    tMsgCom* link = new (std::nothrow) tMsgCom();
+    if (!link) {
+        RVK_LOG(1, kSrc, "msgCom open malloc failed, used embeded\n\n\r");
+        return nullptr;
+    }
+    link->timeoutMs = timeoutMs;
+    link->core = msgCore_create(timeoutMs, bufferSize);
+    if (!link->core) {
+        RVK_LOG(1, kSrc, "msgCore create failed\n\n\r");
+        delete link;
+        return nullptr;
+    }
+    msgCore_setSlaveCallBack(link->core, slaveDataCallback, link);
+    msgCore_setHostCallBack(link->core, msgCom_hostDataCallback, link);
+    return link;
+}
+
+int msgCom_close(tMsgCom* link) {
+    if (!link)
+        return -1;
+    msgCore_destroy(link->core);
+    msgCom_release_device_state(link);
+    delete link;
+    return 0;
+}
+
+void msgCom_clear(tMsgCom* link) {
+    if (!link)
+        return;
+    link->clearSlave.store(true);
+    link->clearHost.store(true);
+}
+
+int msgCom_sendCmd(tMsgCom* link, int type, void* request) {
+    if (!link || !link->core)
+        return -1;
+    std::lock_guard<std::mutex> command(link->commandMutex);
+    int length = 0;
+    int result = msgCom_build_packet(link, type, request, link->commandFrame, &length);
+    if (result != 0)
+        return result;
+    msgCom_begin_wait(link);
+    result = msgCore_writeSlavePacket(link->core, link->commandFrame, length);
+    if (result == 0)
+        result = waitFeedback(link, type, request);
+    msgCom_end_wait(link);
+    return result;
+}
+
+int msgCom_sendCmd_noWait(tMsgCom* link, int type, void* request) {
+    if (!link || !link->core)
+        return -1;
+    std::lock_guard<std::mutex> command(link->commandMutex);
+    int length = 0;
+    int result = msgCom_build_packet(link, type | MSGCORE_NO_REPLY, request, link->commandFrame, &length);
+    if (result != 0)
+        return result;
+    return msgCore_writeSlavePacket(link->core, link->commandFrame, length);
+}
+
+int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length) {
+    if (!link || !link->core)
+        return -1;
+    if (link->clearSlave.exchange(false))
+        msgCore_clear_slaveData(link->core);
+    return msgCore_putSlaveData(link->core, data, length);
+}
+
+int msgCom_get_errCode(tMsgCom* link, void* record) {
+    if (!link || !link->core || !record || !link->errorValid.load())
+        return -1;
+    std::lock_guard<std::mutex> lock(link->errorMutex);
+    std::memcpy(record, &link->lastError, sizeof link->lastError);
+    return 0;
+}
+
+int msgCom_setSlaveComWrite(tMsgCom* link, tComWriteFn write, void* user) {
+    if (!link || !link->core)
+        return -1;
+    return msgCore_setSlaveComWrite(link->core, write, user);
+}
+
+int msgCom_setHostCB_sys(tMsgCom* link, tMsgReportFn callback) {
+    if (!link)
+        return -1;
+    link->reportCallback = callback;
+    return 0;
+}
+
+int msgCom_setHostCB_tts(tMsgCom* link, tMsgAnyFn callback) {
+    if (!link)
+        return -1;
+    link->ttsCallback = callback;
+    return 0;
+}
+
+int msgCom_setHostCB_audio(tMsgCom* link, tMsgAnyFn callback) {
+    if (!link)
+        return -1;
+    link->audioCallback = callback;
+    return 0;
+}
+
+}  // extern "C"

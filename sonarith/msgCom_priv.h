@@ -1,0 +1,107 @@
+// The link object of the command layer, shared by the host role and the
+// device role.
+#ifndef SONARITH_MSGCOM_PRIV_H
+#define SONARITH_MSGCOM_PRIV_H
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <semaphore>
+
+#include "sonarith/msgCom.h"
+#include "sonarith/msgCom_records.h"
+
+struct tMsgComReply {
+    uint8_t payload[MSGCOM_BUFFER_SIZE + 1];
+    int length = 0;
+    int type = 0;
+    bool present = false;
+};
+
+struct tMsgCom {
+    tMsgCore* core = nullptr;
+    std::mutex commandMutex;
+    int timeoutMs = 0;
+
+    // The store is filled by the feeding thread only while a command waits;
+    // replyMutex makes "waiting, store, release" one step against the waiter.
+    std::mutex replyMutex;
+    std::atomic<bool> waiting{false};
+    std::counting_semaphore<MSGCOM_SEM_MAX> replySem{0};
+    tMsgComReply reply;
+
+    uint8_t commandFrame[MSGCOM_BUFFER_SIZE];
+    uint8_t reportFrame[MSGCOM_BUFFER_SIZE];
+    std::mutex reportMutex;
+
+    std::mutex errorMutex;
+    tMsgErr lastError{};
+    std::atomic<bool> errorValid{false};
+
+    std::atomic<bool> clearSlave{false};
+    std::atomic<bool> clearHost{false};
+
+    tMsgReportFn reportCallback = nullptr;
+    tMsgAnyFn ttsCallback = nullptr;
+    tMsgAnyFn audioCallback = nullptr;
+
+    // Device role.
+    std::atomic<bool> relay[12] = {};
+    uint8_t relayFrame[MSGCOM_BUFFER_SIZE];
+    tAefHandlerFn aefHandler = nullptr;
+    void* aefUser = nullptr;
+    tFileWrittenFn fileWritten = nullptr;
+    tFileReadFn fileRead = nullptr;
+    void* fileUser = nullptr;
+    tGetTextFn getVersion = nullptr;
+    tGetTextFn getModeList = nullptr;
+    tGetIntFn getCurMode = nullptr;
+    tSetIntFn setCurMode = nullptr;
+    tSetIntFn saveAefParam = nullptr;
+    tActionFn reboot = nullptr;
+    tActionFn otaStart = nullptr;
+    tGetIntFn otaPercent = nullptr;
+    tOtaFrameWriteFn otaFrameWrite = nullptr;
+    tDevTestFn devTest = nullptr;
+    tDevTestFn tts = nullptr;
+    tGetIntFn getRegisted = nullptr;
+    tPrdSetFn prdSet = nullptr;
+    tPrdGetFn prdGet = nullptr;
+
+    struct Download {
+        int state = 0;  // 0 idle, 1 receiving, 2 ended
+        uint8_t* buffer = nullptr;
+        int64_t capacity = 0;
+        int64_t received = 0;
+        int64_t counter = 0;  // running byte count of the current file, for the trace
+        int id = 0;
+        int type = 0;
+        int64_t size = 0;
+        char name[FILE_NAME_MAX + 1] = {};
+    } download;
+
+    struct Upload {
+        int state = 0;  // 0 idle, 1 open
+        uint8_t* data = nullptr;
+        int64_t size = 0;
+        int64_t offset = 0;
+        int id = 0;
+        int type = 0;
+        char name[FILE_NAME_MAX + 1] = {};
+    } upload;
+};
+
+// Shared by both roles.
+int msgCom_build_packet(tMsgCom* link, int type, const void* request, uint8_t* frame, int* frameLength);
+// Waits for the stored reply of a command of type t that was just written and
+// copies it out: 0, -10 no reply within the timeout, -1 none stored or another type.
+int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out);
+// Marks the link waiting (after a leftover count is dropped) / no longer waiting.
+void msgCom_begin_wait(tMsgCom* link);
+void msgCom_end_wait(tMsgCom* link);
+void msgCom_record_error(tMsgCom* link, int code, int type);
+int msgCom_hostDataCallback(void* user, int type, const uint8_t* payload, int length, uint8_t* replyData,
+                            int* replyLength);
+void msgCom_release_device_state(tMsgCom* link);
+
+#endif

@@ -1,0 +1,394 @@
+#include "sim/sim_processor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+// Device-role callbacks without a user pointer find their processor here:
+// they all run on its device thread.
+thread_local Processor* t_current = nullptr;
+
+Bytes toBytes(const uint8_t* data, int length) { return Bytes(data, data + std::max(length, 0)); }
+}  // namespace
+
+struct Trampolines {
+    template <typename F, typename... A>
+    static auto call(F Handlers::*slot, A&&... args) -> decltype((t_current->handlers_.*slot)(args...)) {
+        Processor* p = t_current;
+        std::lock_guard<std::mutex> lock(p->handlersMutex_);
+        return (p->handlers_.*slot)(std::forward<A>(args)...);
+    }
+    template <typename F>
+    static bool has(F Handlers::*slot) {
+        Processor* p = t_current;
+        if (!p)
+            return false;
+        std::lock_guard<std::mutex> lock(p->handlersMutex_);
+        return static_cast<bool>(p->handlers_.*slot);
+    }
+    static const char* keepText(std::string text) {
+        t_current->textSlot_ = std::move(text);
+        return t_current->textSlot_.c_str();
+    }
+
+    static const char* version() { return has(&Handlers::version) ? keepText(call(&Handlers::version)) : nullptr; }
+    static const char* modeList() {
+        return has(&Handlers::modeList) ? keepText(call(&Handlers::modeList)) : nullptr;
+    }
+    static int currentMode() { return call(&Handlers::currentMode); }
+    static int setMode(int m) { return call(&Handlers::setMode, m); }
+    static int saveParams(int v) { return call(&Handlers::saveParams, v); }
+    static int reboot() { return call(&Handlers::reboot); }
+    static int otaStart() { return call(&Handlers::otaStart); }
+    static int otaPercent() { return call(&Handlers::otaPercent); }
+    static int registered() { return call(&Handlers::registered); }
+
+    static int aef(void* user, int op, const char* name, int argtype, char* text, int length) {
+        Processor* p = static_cast<Processor*>(user);
+        std::string values = op == 0 ? std::string(text, static_cast<size_t>(length)) : std::string(text);
+        int rc;
+        {
+            std::lock_guard<std::mutex> lock(p->handlersMutex_);
+            if (!p->handlers_.aef)
+                return -5;
+            rc = p->handlers_.aef(op, name, argtype, values);
+        }
+        if (op == 1) {
+            if (static_cast<int>(values.size()) >= length)
+                return -8;
+            std::memcpy(text, values.c_str(), values.size() + 1);
+        }
+        return rc;
+    }
+    static int fileWritten(void* user, int id, int type, const uint8_t* data, int size, const char* name) {
+        Processor* p = static_cast<Processor*>(user);
+        std::lock_guard<std::mutex> lock(p->handlersMutex_);
+        return p->handlers_.fileWritten ? p->handlers_.fileWritten(id, type, toBytes(data, size), name) : 0;
+    }
+    static int fileRead(void* user, const char* name, int id, int type, uint8_t** data, int* size) {
+        Processor* p = static_cast<Processor*>(user);
+        Bytes bytes;
+        int rc;
+        {
+            std::lock_guard<std::mutex> lock(p->handlersMutex_);
+            if (!p->handlers_.fileRead)
+                return -1;
+            rc = p->handlers_.fileRead(name, id, type, bytes);
+        }
+        if (rc < 0)
+            return rc;
+        *data = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
+        if (!bytes.empty())
+            std::memcpy(*data, bytes.data(), bytes.size());
+        *size = static_cast<int>(bytes.size());
+        return rc;
+    }
+    static int otaFrame(const char* name, int size, int id, int kind, const uint8_t* data, int length) {
+        return call(&Handlers::otaFrame, std::string(name), size, id, kind, toBytes(data, length));
+    }
+    static int replyTest(std::function<int(const Bytes&, Bytes&)> Handlers::*slot, const uint8_t* payload,
+                         int length, uint8_t* reply, int* replyLength) {
+        Bytes out;
+        int rc = call(slot, toBytes(payload, length), out);
+        std::memcpy(reply, out.data(), std::min<size_t>(out.size(), 510));
+        *replyLength = static_cast<int>(out.size());
+        return rc;
+    }
+    static int devTest(const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
+        return replyTest(&Handlers::devTest, payload, length, reply, replyLength);
+    }
+    static int tts(const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
+        return replyTest(&Handlers::tts, payload, length, reply, replyLength);
+    }
+    static int prdSet(const char* text, int length) {
+        return call(&Handlers::prdSet, std::string(text, static_cast<size_t>(std::max(length, 0))));
+    }
+    static int prdGet(const char* text, int length, char* reply, int* replyLength) {
+        std::string out;
+        int rc = call(&Handlers::prdGet, std::string(text, static_cast<size_t>(std::max(length, 0))), out);
+        size_t n = std::min<size_t>(out.size(), 510);
+        std::memcpy(reply, out.data(), n);
+        *replyLength = static_cast<int>(out.size());
+        return rc;
+    }
+};
+
+Processor::Processor(int relayTimeoutMs) {
+    device_ = msgCom_open(relayTimeoutMs, 2048);
+    msgCom_setHostComWrite(device_, &Processor::deviceWrite, this);
+    deviceThread_ = std::thread([this] { deviceLoop(); });
+    deliveryThread_ = std::thread([this] { deliveryLoop(); });
+}
+
+Processor::~Processor() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    deviceThread_.join();
+    deliveryThread_.join();
+    msgCom_close(device_);
+}
+
+void Processor::connect(tMsgCom* host) {
+    msgCom_setSlaveComWrite(host, &Processor::send, this);
+    setDeliver([host](const uint8_t* data, int length) { msgCom_writeRespData(host, data, length); });
+}
+
+void Processor::setDeliver(std::function<void(const uint8_t*, int)> deliver) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    deliver_ = std::move(deliver);
+}
+
+void Processor::setHandlers(const Handlers& handlers) {
+    {
+        std::lock_guard<std::mutex> lock(handlersMutex_);
+        handlers_ = handlers;
+    }
+    installCallbacks();
+}
+
+// Registers exactly the callbacks whose handler is set, so an unset one takes
+// the device role's "not register" path.
+void Processor::installCallbacks() {
+    using T = Trampolines;
+    Handlers& h = handlers_;
+    msgCom_setCB_getVersion(device_, h.version ? T::version : nullptr);
+    msgCom_setCB_getModeList(device_, h.modeList ? T::modeList : nullptr);
+    msgCom_setCB_getCurMode(device_, h.currentMode ? T::currentMode : nullptr);
+    msgCom_setCB_setCurMode(device_, h.setMode ? T::setMode : nullptr);
+    msgCom_setCB_saveAefParam(device_, h.saveParams ? T::saveParams : nullptr);
+    msgCom_setCB_reboot(device_, h.reboot ? T::reboot : nullptr);
+    msgCom_setCB_otaStart(device_, h.otaStart ? T::otaStart : nullptr);
+    msgCom_setCB_otaPercent(device_, h.otaPercent ? T::otaPercent : nullptr);
+    msgCom_setCB_getRegisted(device_, h.registered ? T::registered : nullptr);
+    msgCom_setCB_Aef(device_, h.aef ? T::aef : nullptr, this);
+    msgCom_setCB_FileOps(device_, h.fileWritten ? T::fileWritten : nullptr, h.fileRead ? T::fileRead : nullptr, this);
+    msgCom_setCB_otaFrameWrite(device_, h.otaFrame ? T::otaFrame : nullptr);
+    msgCom_setCB_devTest(device_, h.devTest ? T::devTest : nullptr);
+    msgCom_setCB_tts(device_, h.tts ? T::tts : nullptr);
+    msgCom_setCB_PrdSetGeneral(device_, h.prdSet ? T::prdSet : nullptr);
+    msgCom_setCB_PrdGetGeneral(device_, h.prdGet ? T::prdGet : nullptr);
+}
+
+int Processor::send(void* processor, const uint8_t* frame, int length) {
+    Processor* p = static_cast<Processor*>(processor);
+    std::unique_lock<std::mutex> lock(p->mutex_);
+    if (p->failSends_)
+        return -1;
+    Bytes bytes = toBytes(frame, length);
+    p->received_.push_back(bytes);
+    if (!p->answers_.empty()) {
+        Bytes answer = std::move(p->answers_.front());
+        p->answers_.pop_front();
+        lock.unlock();
+        p->progress_.notify_all();
+        deviceWrite(p, answer.data(), static_cast<int>(answer.size()));
+        return length;
+    }
+    p->inbox_.push_back(std::move(bytes));
+    lock.unlock();
+    p->wake_.notify_all();
+    p->progress_.notify_all();
+    return length;
+}
+
+int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
+    Processor* p = static_cast<Processor*>(processor);
+    Bytes bytes = toBytes(frame, length);
+    int delay;
+    {
+        std::lock_guard<std::mutex> lock(p->mutex_);
+        if (p->silent_)
+            return length;
+        if (p->dropCount_ > 0) {
+            --p->dropCount_;
+            return length;
+        }
+        if (p->flipOffset_ >= 0) {
+            if (p->flipOffset_ < static_cast<int>(bytes.size()))
+                bytes[static_cast<size_t>(p->flipOffset_)] ^= p->flipMask_;
+            p->flipOffset_ = -1;
+        }
+        delay = p->replyDelayMs_ + p->nextDelayMs_;
+        p->nextDelayMs_ = 0;
+        if (!p->garbage_.empty())
+            bytes.insert(bytes.begin(), p->garbage_.begin(), p->garbage_.end());
+    }
+    p->pushOutgoing(std::move(bytes), delay);
+    return length;
+}
+
+void Processor::pushOutgoing(Bytes bytes, int delayMs) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outbox_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), std::move(bytes)});
+    }
+    wake_.notify_all();
+}
+
+void Processor::deviceLoop() {
+    t_current = this;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !inbox_.empty(); });
+        if (stopping_)
+            return;
+        Bytes bytes = std::move(inbox_.front());
+        inbox_.pop_front();
+        ++busy_;
+        lock.unlock();
+        msgCom_writeData(device_, bytes.data(), static_cast<int>(bytes.size()));
+        lock.lock();
+        --busy_;
+        progress_.notify_all();
+    }
+}
+
+void Processor::deliveryLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !outbox_.empty(); });
+        if (stopping_)
+            return;
+        auto due = outbox_.front().due;
+        if (std::chrono::steady_clock::now() < due) {
+            wake_.wait_until(lock, due, [this] { return stopping_; });
+            continue;
+        }
+        Bytes bytes = std::move(outbox_.front().bytes);
+        outbox_.pop_front();
+        ++busy_;
+        std::vector<size_t> cuts;
+        for (size_t pos = 0; pos < bytes.size();) {
+            size_t n = bytes.size() - pos;
+            switch (split_) {
+            case Split::Whole: break;
+            case Split::OneByte: n = 1; break;
+            case Split::HidReport: n = std::min<size_t>(n, 63); break;
+            case Split::Random: n = std::min<size_t>(n, 1 + random_() % 64); break;
+            }
+            cuts.push_back(n);
+            pos += n;
+        }
+        auto deliver = deliver_;
+        lock.unlock();
+        size_t pos = 0;
+        for (size_t n : cuts) {
+            if (deliver)
+                deliver(bytes.data() + pos, static_cast<int>(n));
+            pos += n;
+        }
+        lock.lock();
+        --busy_;
+        ++delivered_;
+        progress_.notify_all();
+    }
+}
+
+void Processor::setSplit(Split split, unsigned seed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    split_ = split;
+    random_.seed(seed);
+}
+
+void Processor::setGarbage(const Bytes& garbage) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    garbage_ = garbage;
+}
+
+void Processor::flipNextReply(int byteOffset, uint8_t mask) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    flipOffset_ = byteOffset;
+    flipMask_ = mask;
+}
+
+void Processor::dropNextReplies(int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropCount_ = count;
+}
+
+void Processor::setSilent(bool silent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    silent_ = silent;
+}
+
+void Processor::delayNextReply(int ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nextDelayMs_ = ms;
+}
+
+void Processor::setReplyDelay(int ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replyDelayMs_ = ms;
+}
+
+void Processor::failSends(bool fail) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failSends_ = fail;
+}
+
+void Processor::answerNextWith(int type, const Bytes& payload) {
+    answerNextWithBytes(wire::frame(static_cast<uint8_t>(type), payload));
+}
+
+void Processor::answerNextWithBytes(const Bytes& raw) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(raw);
+}
+
+int Processor::report(const Bytes& payload) {
+    if (payload.empty())
+        return -1;
+    Bytes data(payload.begin() + 1, payload.end());
+    tMsgReq req{payload[0], data.data(), static_cast<int>(data.size()), 0};
+    return msgCom_reportCmd(device_, MSG_REPORT, &req);
+}
+
+std::vector<Frame> Processor::received() const {
+    std::vector<Frame> frames;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Bytes& raw : received_) {
+        if (raw.size() < 6)
+            continue;
+        frames.push_back({raw[4], Bytes(raw.begin() + 5, raw.end() - 1)});
+    }
+    return frames;
+}
+
+std::vector<Bytes> Processor::receivedRaw() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+void Processor::clearReceived() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.clear();
+}
+
+bool Processor::waitReceived(size_t count, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= count; });
+}
+
+size_t Processor::deliveredFrames() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return delivered_;
+}
+
+bool Processor::waitDelivered(size_t frames, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return delivered_ >= frames; });
+}
+
+bool Processor::waitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return inbox_.empty() && outbox_.empty() && busy_ == 0; });
+}
+
+}  // namespace sim
