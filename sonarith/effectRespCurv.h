@@ -1,0 +1,78 @@
+// Magnitude response curves of one output channel: its equaliser bands and
+// crossover filters, band by band in dB over a frequency axis, and summed.
+// No lock: one thread at a time per object.
+#ifndef SONARITH_EFFECTRESPCURV_H
+#define SONARITH_EFFECTRESPCURV_H
+
+#include "sonarith/bqf_design.h"
+#include "sonarith/xover_design.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    RESPCURV_KIND_BQF = 0,
+    RESPCURV_KIND_XOVER = 1,
+    RESPCURV_LOWPASS = 0,
+    RESPCURV_HIGHPASS = 1,
+};
+
+typedef struct tRespCurvBand {
+    int designed;      // set once; from then on an axis change recomputes it
+    int kind;          // RESPCURV_KIND_BQF or RESPCURV_KIND_XOVER
+    int enable;        // counts in the line (and in the node line under show bypass)
+    float* curve;      // dB per axis point, zero until the band is set
+    tBqfDesign bqf;    // last biquad values
+    tXoverDesign xover;  // last crossover values
+    int direction;     // crossover: RESPCURV_LOWPASS or RESPCURV_HIGHPASS
+    int section_count;   // sections allocated: 0, 1 or 4
+    // enable of a section here means "designed": the band's own enable
+    // gates the sums instead.
+    tBqfSection* sections;
+} tRespCurvBand;
+
+typedef struct tRespCurv {
+    int band_count;
+    int fs;
+    int linear_axis;
+    int points;
+    int show_bypass;
+    float* line;
+    tRespCurvBand* bands;
+    int eq_enable;
+    float* axis;
+    float* scratch[XOVER_SECTIONS];
+    // sin^2(pi f / fs) of every axis point, shared by every section's response.
+    double* axis_phi;
+} tRespCurv;
+
+// Null when an allocation fails, points < 2 or band_count < 1.
+tRespCurv* effectRespCurv_create(int band_count, int points, int fs, int linear_axis);
+int effectRespCurv_destroy(tRespCurv* curv);
+
+int effectRespCurv_set_xZone(tRespCurv* curv, float low_Hz, float high_Hz);
+int effectRespCurv_update_freqs(tRespCurv* curv, const float* freqs_Hz, int count);
+int effectRespCurv_get_axisX(tRespCurv* curv, float* out);
+
+int effectRespCurv_add_bqf(tRespCurv* curv, int band);
+int effectRespCurv_add_xover(tRespCurv* curv, int band);
+
+int effectRespCurv_set_bqf(tRespCurv* curv, int band, int enable, int type, float gain_dB, float Q, float freq_Hz);
+int effectRespCurv_set_bqf_enable(tRespCurv* curv, int band, int enable);
+int effectRespCurv_set_xover(tRespCurv* curv, int band, int enable, int direction, int family, float freq_Hz, int slope);
+int effectRespCurv_set_xover_enable(tRespCurv* curv, int band, int enable);
+
+int effectRespCurv_set_eq_enable(tRespCurv* curv, int enable);
+int effectRespCurv_nodeDisable_showbypass(tRespCurv* curv, int flag);
+
+int effectRespCurv_get_line(tRespCurv* curv, float* out);
+int effectRespCurv_get_nodeline(tRespCurv* curv, int band, float* out);
+
+int effectRespCurv_ChangeViewMode(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
