@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kSrc = "msgCom";
 constexpr int kParamTextCap = MSGCOM_BUFFER_SIZE;
 constexpr int kMaxHandlerReply = MSGCORE_MAX_REPLY_DATA - 1;  // after the sub/kind byte
 
