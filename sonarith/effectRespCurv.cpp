@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kDefaultQ = 0.667f;
 constexpr float kMinQ = 0.0001f;
+constexpr double kTenLog10Of2 = 3.0102999566398119521;  // 10 log10(2)
 
 template <typename T>
 T* allocArray(int count, const char* func, int line)
@@ -19,6 +20,17 @@ T* allocArray(int count, const char* func, int line)
     T* p = static_cast<T*>(sonarith::zalloc(sizeof(T) * static_cast<std::size_t>(count)));
     if (p == nullptr) rvk_log_console("[%s][%d] rvk_malloc failed\n", func, line);
     return p;
+}
+
+// dst and src never overlap. Blocks of eight let the compiler vectorise the
+// sum at -O2, where it leaves a plain loop of unknown length scalar.
+void addCurve(float* __restrict dst, const float* __restrict src, int n)
+{
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        for (int i = 0; i < 8; ++i) dst[j + i] += src[j + i];
+    }
+    for (; j < n; ++j) dst[j] += src[j];
 }
 
 bool validBand(const tRespCurv* curv, int band) { return curv != nullptr && band >= 0 && band < curv->band_count; }
@@ -49,7 +61,8 @@ void sectionCurve(const tRespCurv* curv, const tBqfSection& section, float* out)
         const double x = phi[j];
         const double num = p.n0 + x * (p.n1 + x * p.n2);
         const double den = p.d0 + x * (p.d1 + x * p.d2);
-        out[j] = static_cast<float>(10.0 * std::log10(num / den));
+        // 10 log10 through log2, which the C library computes faster.
+        out[j] = static_cast<float>(kTenLog10Of2 * std::log2(num / den));
     }
 }
 
@@ -72,7 +85,7 @@ void computeXoverCurve(tRespCurv* curv, tRespCurvBand* band)
         if (!band->sections[k].enable) continue;
         float* scratch = curv->scratch[k];
         sectionCurve(curv, band->sections[k], scratch);
-        for (int j = 0; j < n; ++j) band->curve[j] += scratch[j];
+        addCurve(band->curve, scratch, n);
     }
 }
 
@@ -309,8 +322,7 @@ extern "C" int effectRespCurv_get_line(tRespCurv* curv, float* out)
         if (!band.enable) continue;
         // The channel's EQ switch gates the equaliser bands, never the crossovers.
         if (band.kind == RESPCURV_KIND_BQF && !curv->eq_enable) continue;
-        const float* curve = band.curve;
-        for (int j = 0; j < n; ++j) line[j] += curve[j];
+        addCurve(line, band.curve, n);
     }
     std::memcpy(out, line, sizeof(float) * static_cast<std::size_t>(n));
     return 0;
