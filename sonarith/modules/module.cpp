@@ -1,0 +1,345 @@
+#include "sonarith/modules/module.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "sonarith/flow.h"
+#include "sonarith/flow_node.h"
+#include "sonarith/modules/api_fmt.h"
+#include "sonarith/rvk_log.h"
+
+using sonarith::kModuleSrc;
+
+namespace {
+
+int moduleStub() {
+    return 0;
+}
+
+tModuleDef kModules[] = {
+    {NODE_VIN, 0, 1, am_input_cmd, moduleStub, am_input_process},
+    {NODE_VOUT, 1, 0, am_output_cmd, moduleStub, am_output_process},
+    {NODE_SUBFLOW, 0, 0, am_subflow_cmd, moduleStub, nullptr},
+    {NODE_CPU, 0, 0, am_cpu_cmd, moduleStub, nullptr},
+    {NODE_INPUT, 0, 1, am_input_cmd, moduleStub, am_input_process},
+    {NODE_OUTPUT, 1, 0, am_output_cmd, moduleStub, am_output_process},
+    {NODE_ASRC, 1, 1, nullptr, nullptr, nullptr},
+    {NODE_DELAY, 1, 1, am_delay_cmd, moduleStub, am_passthrough_process},
+    {NODE_NLP, 1, 1, am_nlp_cmd, moduleStub, am_passthrough_process},
+    {NODE_GAIN, 1, 1, am_gain_cmd, moduleStub, am_passthrough_process},
+    {NODE_NOISEGATE, 1, 1, am_noisegt_cmd, moduleStub, am_passthrough_process},
+    {NODE_SIL_CHECK, 1, 0, am_sildt_cmd, moduleStub, am_passthrough_process},
+    {NODE_RMS_LEVEL, 1, 0, am_rmslevel_cmd, moduleStub, am_passthrough_process},
+    {NODE_PEAK_LEVEL, 1, 0, am_peaklevel_cmd, moduleStub, am_passthrough_process},
+    {NODE_XOVER, 1, 1, am_xover_cmd, moduleStub, am_passthrough_process},
+    {NODE_COMPR, 1, 1, am_compr_cmd, moduleStub, am_passthrough_process},
+    {NODE_COMPAND, 1, 1, am_compand_cmd, moduleStub, am_passthrough_process},
+    {NODE_AGC, 1, 1, am_agc_cmd, moduleStub, am_passthrough_process},
+    {NODE_LIMITER, 1, 1, am_limiter_cmd, moduleStub, am_passthrough_process},
+    {NODE_PEQ, 1, 1, am_peq_cmd, moduleStub, am_passthrough_process},
+    {NODE_GEQ, 1, 1, am_geq_cmd, moduleStub, am_passthrough_process},
+    {NODE_DEQ, 1, 1, am_deq_cmd, moduleStub, am_passthrough_process},
+    {NODE_LDEQ, 1, 1, am_loudeq_cmd, moduleStub, am_passthrough_process},
+    {NODE_FIR, 1, 1, am_fir_cmd, moduleStub, am_passthrough_process},
+    {NODE_MIXER, 0, 1, am_mixer_cmd, moduleStub, am_passthrough_process},
+    {NODE_AUTOMIX, 0, 1, am_automixer_cmd, moduleStub, am_passthrough_process},
+    {NODE_SURROUND, 2, 2, am_surround_cmd, moduleStub, am_passthrough_process},
+    {NODE_DIFFUSION, 1, 1, am_diffusion_cmd, moduleStub, am_passthrough_process},
+    {NODE_DELAYCOMB, 1, 1, am_delaycomb_cmd, moduleStub, am_passthrough_process},
+    {NODE_MTDELAY, 1, 1, am_mtdelay_cmd, moduleStub, am_passthrough_process},
+    {NODE_ALLPASS, 1, 1, am_allpass_cmd, moduleStub, am_passthrough_process},
+    {NODE_REVERBDIFS, 1, 1, am_reverbdifs_cmd, moduleStub, am_passthrough_process},
+    {NODE_FSHIFT, 1, 1, am_fshift_cmd, moduleStub, am_passthrough_process},
+    {NODE_CLASSIFY, 0, 0, am_classify_cmd, moduleStub, am_passthrough_process},
+    {NODE_VBASS, 1, 1, am_vbass_cmd, moduleStub, am_passthrough_process},
+    {NODE_REVERB, 0, 0, am_reverb_cmd, moduleStub, am_passthrough_process},
+    {NODE_MATRIX, 0, 0, am_matrix_cmd, moduleStub, am_passthrough_process},
+    {NODE_PITCH, 1, 1, am_pitch_cmd, moduleStub, am_passthrough_process},
+    {NODE_CENTRAL, 2, 3, am_cse_cmd, moduleStub, am_passthrough_process},
+    {NODE_SURROUND_SG1, 3, 3, am_surrSG1_cmd, moduleStub, am_passthrough_process},
+    {NODE_SWITCH, 0, 1, am_switch_cmd, moduleStub, am_passthrough_process},
+    {NODE_SURROUND_QO, 3, 3, am_surrQOR1_cmd, moduleStub, am_passthrough_process},
+};
+
+constexpr int kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
+static_assert(kModuleCount == NODE_TYPE_COUNT);
+
+const char* const kBqfTypeNames[] = {"AP1", "LP1", "HP1", "LS1", "HS1", "LP2", "HP2",
+                                     "LS2", "HS2", "PEAK", "NOTCH", "AP2", "BP2", "BP2_0GAIN"};
+
+// One out-bus entry as the flow line writes it.
+std::string outbusEntry(const tOutBus& bus) {
+    std::string entry = bus.target;
+    if (bus.out != 0 && bus.in != 0)
+        entry += "-#" + std::to_string(bus.out) + "@" + std::to_string(bus.in);
+    else if (bus.out != 0)
+        entry += "-#" + std::to_string(bus.out);
+    else if (bus.in != 0)
+        entry += "-@" + std::to_string(bus.in);
+    return entry;
+}
+
+// Grows the sink to hold need bytes; false when it cannot.
+bool growSink(tTextSink* sink, size_t need) {
+    if (need <= static_cast<size_t>(sink->capacity))
+        return true;
+    char* grown = static_cast<char*>(std::realloc(*sink->text, need));
+    if (!grown)
+        return false;
+    *sink->text = grown;
+    sink->capacity = static_cast<int>(need);
+    return true;
+}
+
+}  // namespace
+
+extern "C" const tModuleDef* am_module_table(int* count) {
+    if (count)
+        *count = kModuleCount;
+    return kModules;
+}
+
+extern "C" const tModuleDef* am_find_module(int type) {
+    for (const tModuleDef& row : kModules)
+        if (row.type == type)
+            return &row;
+    return nullptr;
+}
+
+extern "C" int am_call(tModuleInst* inst, int op, void* arg) {
+    if (!inst || !inst->operations || !inst->operations->ops)
+        return -1;
+    return inst->operations->ops(inst, op, arg);
+}
+
+extern "C" int am_parse_onoff(const char* word) {
+    return word && strcasecmp(word, "ON") == 0 ? 1 : 0;
+}
+
+extern "C" const char* am_onoff_word(int value) {
+    return value ? "ON" : "OFF";
+}
+
+extern "C" int am_parse_damp_slot(const char* word) {
+    if (!word)
+        return 0;
+    if (strcasecmp(word, "BQF2") == 0)
+        return 1;
+    if (strcasecmp(word, "DAMP") == 0)
+        return 2;
+    return 0;
+}
+
+extern "C" int am_bqf_type_from_name(const char* word) {
+    if (word)
+        for (int i = 0; i < 14; ++i)
+            if (std::strcmp(word, kBqfTypeNames[i]) == 0)
+                return i;
+    rvk_log_printf(1, "bqf type is wrong\r\n\n\r");
+    return -1;
+}
+
+extern "C" const char* am_bqf_type_name(int type) {
+    return type >= 0 && type < 14 ? kBqfTypeNames[type] : nullptr;
+}
+
+extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) {
+    if (!inst || !inst->node || !sink || !sink->text)
+        return -1;
+    const tFlowNode* node = inst->node;
+    std::string list;
+    for (int i = 0; i < node->outbus_count && i < FLOW_MAX_OUTBUS; ++i) {
+        if (i)
+            list += ' ';
+        list += outbusEntry(node->outbus[i]);
+    }
+    const char* type = node_type2str(node->type);
+    std::string line = std::string(node->name) + "," + (type ? type : "") + ",[" + list + "],[" +
+                       sonarith::formatFixed(node->x, 1) + " " + sonarith::formatFixed(node->y, 1) + "]\n";
+    // The parser refuses lines of 512 characters or more (the break not counted).
+    if (line.size() - 1 >= AM_FLOW_LINE_MAX) {
+        RVK_LOG(1, kModuleSrc, "flow line of node[%s] is too long\n\r", node->name);
+        return -1;
+    }
+    size_t length = *sink->text ? std::strlen(*sink->text) : 0;
+    if (!growSink(sink, length + line.size() + 1))
+        return -1;
+    std::memcpy(*sink->text + length, line.c_str(), line.size() + 1);
+    return 0;
+}
+
+extern "C" int am_append_param_line(tTextSink* sink, const char* line) {
+    if (!sink || !sink->text || !*sink->text || !line)
+        return -1;
+    size_t length = std::strlen(*sink->text);
+    size_t add = std::strlen(line);
+    if (!growSink(sink, length + add + 3))
+        return -1;
+    std::memcpy(*sink->text + length, line, add);
+    (*sink->text)[length + add] = '\n';
+    (*sink->text)[length + add + 1] = '\0';
+    return 0;
+}
+
+extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) {
+    if (!req || !req->flow || !req->flow->link || !text)
+        return -1;
+    char buffer[AM_LINE_BUFFER] = {};
+    std::strncpy(buffer, text, sizeof buffer - 1);
+    req->argtype = argtype;
+    req->text = buffer;
+    req->text_cap = sizeof buffer;
+    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_SET, req);
+    req->text = nullptr;
+    req->text_cap = 0;
+    return result;
+}
+
+extern "C" int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype) {
+    if (!inst || !inst->param || !inst->node || !req)
+        return -1;
+    if (!req->flow || !req->flow->link)
+        return -1;
+    char reply[AM_REPLY_BUFFER] = {};
+    req->argtype = argtype;
+    req->text = reply;
+    req->text_cap = sizeof reply;
+    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
+    req->text = nullptr;
+    req->text_cap = 0;
+    if (result != 0)
+        return result;
+    reply[sizeof reply - 1] = '\0';
+    tParamText text = {argtype, reply};
+    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
+}
+
+extern "C" int am_passthrough_process(tModuleInst*, int, float**, int count) {
+    return count;
+}
+
+namespace {
+
+int clearProcess(float** samples, int count) {
+    if (samples && *samples && count > 0)
+        std::memset(*samples, 0, sizeof(float) * static_cast<size_t>(count));
+    return count;
+}
+
+// Both io records start with channel, enable.
+struct IoHead {
+    int channel;
+    int enable;
+};
+
+}  // namespace
+
+extern "C" int am_input_process(tModuleInst* inst, int, float** samples, int count) {
+    if (!inst || !inst->param)
+        return -1;
+    if (static_cast<IoHead*>(inst->param)->enable == 0)
+        return clearProcess(samples, count);
+    return count;
+}
+
+extern "C" int am_output_process(tModuleInst* inst, int, float** samples, int count) {
+    if (inst && inst->param && static_cast<IoHead*>(inst->param)->enable == 0)
+        return clearProcess(samples, count);
+    return count;
+}
+
+namespace sonarith {
+
+tModuleOpFn replaceModuleOps(int type, tModuleOpFn ops) {
+    for (tModuleDef& row : kModules)
+        if (row.type == type) {
+            tModuleOpFn previous = row.ops;
+            row.ops = ops;
+            return previous;
+        }
+    return nullptr;
+}
+
+int applyFields(void* record, int classtype, int argtype, const char* text, const RecordField* fields,
+                int count, bool* rowMissing) {
+    if (rowMissing)
+        *rowMissing = false;
+    if (!record)
+        return -1;
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    if (!row || !row->scan_fmt) {
+        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
+                       argtype);
+        if (rowMissing)
+            *rowMissing = true;
+        return -1;
+    }
+    ApiValue values[kMaxApiValues];
+    int n = scanValues(row->scan_fmt, text, values, kMaxApiValues);
+    if (n != row->count || n > count)
+        return -1;
+    char* base = static_cast<char*>(record);
+    for (int i = 0; i < n; ++i) {
+        if (fields[i].kind == kFieldInt)
+            std::memcpy(base + fields[i].offset, &values[i].i, sizeof(int));
+        else
+            std::memcpy(base + fields[i].offset, &values[i].f, sizeof(float));
+    }
+    return 0;
+}
+
+int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, const RecordField* fields,
+               int count) {
+    if (!inst || !inst->param || !inst->node || !req)
+        return -1;
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    if (!row || !row->print_fmt || row->count > count)
+        return -1;
+    ApiValue values[kMaxApiValues];
+    const char* base = static_cast<const char*>(inst->param);
+    for (int i = 0; i < row->count; ++i) {
+        if (fields[i].kind == kFieldInt) {
+            values[i].conv = 'd';
+            std::memcpy(&values[i].i, base + fields[i].offset, sizeof(int));
+        } else {
+            values[i].conv = 'f';
+            std::memcpy(&values[i].f, base + fields[i].offset, sizeof(float));
+        }
+    }
+    char text[AM_LINE_BUFFER];
+    if (!printValues(row->print_fmt, values, row->count, text, sizeof text))
+        return -1;
+    return am_send_param_text(req, argtype, text);
+}
+
+int wordToInt(const char* word) {
+    if (!word)
+        return 0;
+    long value = std::strtol(word, nullptr, 10);
+    if (value > 2147483647L)
+        return 2147483647;
+    if (value < -2147483647L - 1)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+float wordToFloat(const char* word) {
+    if (!word)
+        return 0;
+    while (std::isspace(static_cast<unsigned char>(*word)))
+        ++word;
+    bool negative = false;
+    if (*word == '+' || *word == '-')
+        negative = *word++ == '-';
+    float value = 0;
+    auto [end, ec] = std::from_chars(word, word + std::strlen(word), value);
+    if (end == word || ec != std::errc())
+        return 0;
+    return negative ? -value : value;
+}
+
+}  // namespace sonarith

@@ -1,0 +1,73 @@
+// Operation functions of the module types whose records are not built yet.
+// They write the shared flow line, so graphs that hold such nodes still load
+// and regenerate, and refuse every parameter operation.
+#include "sonarith/flow_node.h"
+#include "sonarith/modules/module.h"
+#include "sonarith/rvk_log.h"
+
+namespace {
+
+int refuse(tModuleInst* inst, int op, void* arg) {
+    if (!inst)
+        return -1;
+    switch (op) {
+    case AM_OP_DESTROY:
+        return 0;
+    case AM_OP_GEN_FLOWSTR:
+        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
+    case AM_OP_CREATE:
+    case AM_OP_PARAM_INIT:
+    case AM_OP_SET_DEFAULT:
+    case AM_OP_SET_PARAM:
+    case AM_OP_COPY:
+    case AM_OP_GEN_PARAMSTR:
+    case AM_OP_SYNC_PARAM:
+    case AM_OP_SYNCUP_PARAM:
+        if (op == AM_OP_CREATE || op == AM_OP_PARAM_INIT)
+            RVK_LOG(2, sonarith::kModuleSrc, "module of node type %d is not available\n\r",
+                    inst->node ? inst->node->type : -1);
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+#define UNBUILT_MODULE(fn) \
+    extern "C" int fn(tModuleInst* inst, int op, void* arg) { return refuse(inst, op, arg); }
+
+UNBUILT_MODULE(am_delay_cmd)
+UNBUILT_MODULE(am_nlp_cmd)
+UNBUILT_MODULE(am_gain_cmd)
+UNBUILT_MODULE(am_noisegt_cmd)
+UNBUILT_MODULE(am_sildt_cmd)
+UNBUILT_MODULE(am_rmslevel_cmd)
+UNBUILT_MODULE(am_peaklevel_cmd)
+UNBUILT_MODULE(am_xover_cmd)
+UNBUILT_MODULE(am_compr_cmd)
+UNBUILT_MODULE(am_compand_cmd)
+UNBUILT_MODULE(am_agc_cmd)
+UNBUILT_MODULE(am_limiter_cmd)
+UNBUILT_MODULE(am_peq_cmd)
+UNBUILT_MODULE(am_geq_cmd)
+UNBUILT_MODULE(am_deq_cmd)
+UNBUILT_MODULE(am_loudeq_cmd)
+UNBUILT_MODULE(am_fir_cmd)
+UNBUILT_MODULE(am_mixer_cmd)
+UNBUILT_MODULE(am_automixer_cmd)
+UNBUILT_MODULE(am_surround_cmd)
+UNBUILT_MODULE(am_diffusion_cmd)
+UNBUILT_MODULE(am_delaycomb_cmd)
+UNBUILT_MODULE(am_mtdelay_cmd)
+UNBUILT_MODULE(am_allpass_cmd)
+UNBUILT_MODULE(am_reverbdifs_cmd)
+UNBUILT_MODULE(am_fshift_cmd)
+UNBUILT_MODULE(am_classify_cmd)
+UNBUILT_MODULE(am_vbass_cmd)
+UNBUILT_MODULE(am_reverb_cmd)
+UNBUILT_MODULE(am_matrix_cmd)
+UNBUILT_MODULE(am_pitch_cmd)
+UNBUILT_MODULE(am_cse_cmd)
+UNBUILT_MODULE(am_surrSG1_cmd)
+UNBUILT_MODULE(am_surrQOR1_cmd)
