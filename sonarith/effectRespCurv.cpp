@@ -59,7 +59,8 @@ void sectionCurve(const tRespCurv* curv, const tBqfSection& section, float* out)
     const double* phi = curv->axis_phi;
     for (int j = 0; j < curv->points; ++j) {
         const double x = phi[j];
-        const double num = p.n0 + x * (p.n1 + x * p.n2);
+        // At a zero of the response rounding can dip below 0: keep -inf, not NaN.
+        const double num = std::fmax(p.n0 + x * (p.n1 + x * p.n2), 0.0);
         const double den = p.d0 + x * (p.d1 + x * p.d2);
         // 10 log10 through log2, which the C library computes faster.
         out[j] = static_cast<float>(kTenLog10Of2 * std::log2(num / den));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "sonarith/internal/alloc.h"
+#include "sonarith/rvk_log.h"
 
 namespace {
 
@@ -127,6 +129,9 @@ TEST(RespCurv, CreateRefusesWhatCannotWork)
 // (and, under ASan, nothing leaked).
 TEST(RespCurv, CreateNeverReturnsHalfBuilt)
 {
+    FILE* console = std::tmpfile();
+    ASSERT_NE(console, nullptr);
+    rvk_log_set_console(console);
     int failures = 0;
     for (int n = 0; n < 100; ++n) {
         sonarith::failAllocationAfter(n);
@@ -142,7 +147,16 @@ TEST(RespCurv, CreateNeverReturnsHalfBuilt)
         effectRespCurv_destroy(c);
         break;
     }
+    rvk_log_set_console(nullptr);
     EXPECT_GE(failures, 9);  // object, line, axis, axis trig, 4 scratch, bands, curves
+
+    // Each failure is told on the console, whatever the log thresholds.
+    std::rewind(console);
+    std::string text;
+    for (int ch = std::fgetc(console); ch != EOF; ch = std::fgetc(console)) text += char(ch);
+    std::fclose(console);
+    EXPECT_NE(text.find("[effectRespCurv_create]"), std::string::npos) << text;
+    EXPECT_NE(text.find("rvk_malloc failed\n"), std::string::npos) << text;
 }
 
 TEST(RespCurv, NewObjectState)
@@ -212,6 +226,16 @@ TEST(RespCurv, BiquadBandCurves)
         ASSERT_EQ(effectRespCurv_set_bqf(p, 1, 1, type, -7.5f, 3.3f, 440), 0);
         EXPECT_EQ(p->bands[1].designed, 1);
         expectCurvesNear(nodeLine(p, 1), pointResponse(p, p->bands[1].sections[0]), bqf_type_names[type]);
+    }
+
+    // On the zero of a notch: deep, never NaN.
+    for (int fs : {48000, 44100}) {
+        Curv notch(effectRespCurv_create(1, 64, fs, 0));
+        for (float f0 : {50.0f, 440.0f, 1000.0f, 12345.6f}) {
+            ASSERT_EQ(effectRespCurv_update_freqs(notch.get(), std::vector<float>(64, f0).data(), 64), 0);
+            ASSERT_EQ(effectRespCurv_set_bqf(notch.get(), 0, 1, BQF_NOTCH, 0, 3, f0), 0);
+            for (float x : nodeLine(notch.get(), 0)) ASSERT_TRUE(x < -90.0f) << f0 << " " << x;
+        }
     }
 
     // Q below 0.0001 designs with 0.667.
