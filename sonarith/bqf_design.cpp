@@ -1,6 +1,7 @@
 #include "sonarith/bqf_design.h"
 
 #include <cmath>
+#include <cstddef>
 #include <complex>
 #include <numbers>
 
@@ -158,3 +159,10 @@ extern "C" void bqf_freq_response_array(int fs, const tBqfSection* section, cons
         bqf_freq_response(fs, section, freqs_Hz[i], &dB[i], nullptr);
     }
 }
+
+// A band record can be read as the head of a design record.
+static_assert(offsetof(tBqfDesign, enable) == offsetof(tBqfBand, enable));
+static_assert(offsetof(tBqfDesign, type) == offsetof(tBqfBand, type));
+static_assert(offsetof(tBqfDesign, gain_dB) == offsetof(tBqfBand, gain_dB));
+static_assert(offsetof(tBqfDesign, Q) == offsetof(tBqfBand, Q));
+static_assert(offsetof(tBqfDesign, freq_Hz) == offsetof(tBqfBand, freq_Hz));
