@@ -206,8 +206,12 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
         if (p->silent_)
             return length;
         if (p->dropCount_ > 0) {
-            --p->dropCount_;
-            return length;
+            if (p->dropAfter_ > 0) {
+                --p->dropAfter_;
+            } else {
+                --p->dropCount_;
+                return length;
+            }
         }
         if (p->flipOffset_ >= 0) {
             if (p->flipOffset_ < static_cast<int>(bytes.size()))
@@ -307,9 +311,10 @@ void Processor::flipNextReply(int byteOffset, uint8_t mask) {
     flipMask_ = mask;
 }
 
-void Processor::dropNextReplies(int count) {
+void Processor::dropNextReplies(int count, int after) {
     std::lock_guard<std::mutex> lock(mutex_);
     dropCount_ = count;
+    dropAfter_ = after;
 }
 
 void Processor::setSilent(bool silent) {

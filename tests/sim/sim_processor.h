@@ -78,7 +78,8 @@ public:
     void setSplit(Split split, unsigned seed = 1);
     void setGarbage(const Bytes& garbage);   // sent before every frame
     void flipNextReply(int byteOffset = 5, uint8_t mask = 0x01);
-    void dropNextReplies(int count);
+    // Drops `count` replies after letting `after` replies through.
+    void dropNextReplies(int count, int after = 0);
     void setSilent(bool silent);            // no reply at all
     void delayNextReply(int ms);            // the next reply is held back
     void setReplyDelay(int ms);             // every reply is held back
@@ -130,6 +131,7 @@ private:
     int flipOffset_ = -1;
     uint8_t flipMask_ = 0;
     int dropCount_ = 0;
+    int dropAfter_ = 0;
     bool silent_ = false;
     int nextDelayMs_ = 0;
     int replyDelayMs_ = 0;
