@@ -116,7 +116,8 @@ int parseSuffix(const char* suffix, int* out, int* in) {
 bool parseOutbusEntry(const char* entry, tOutBus* bus) {
     *bus = {};
     const char* dash = std::strrchr(entry, '-');
-    if (dash) {
+    // A suffix needs a name before it; "-#0" alone is a name.
+    if (dash && dash != entry) {
         int out, in;
         int kind = parseSuffix(dash + 1, &out, &in);
         if (kind < 0)

@@ -160,6 +160,15 @@ TEST_F(FlowStringTest, OutbusEntries) {
     }
 }
 
+TEST_F(FlowStringTest, SuffixNeedsANameBeforeIt) {
+    const char* text = "In1_Gain,GAIN,[B -#0],[1.0 2.0]\n";
+    ASSERT_EQ(flow_load_flowStr(flow_, text), 0);
+    tFlowNode* n = node(nullptr, "In1_Gain");
+    ASSERT_EQ(n->outbus_count, 2);
+    EXPECT_STREQ(n->outbus[1].target, "-#0");
+    EXPECT_EQ(flowStr(), std::string("@FIR,[]\r\n") + text);
+}
+
 TEST_F(FlowStringTest, AcceptedShapes) {
     struct Case {
         const char* name;
