@@ -1,0 +1,109 @@
+// Text commands of the product API: "prefix=P;key=values" out, "key=values" back.
+#include "sonarith/product/car_audio/tdsp_command.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "sonarith/flow_runtime.h"
+#include "sonarith/modules/api_fmt.h"
+#include "sonarith/msgCom.h"
+#include "sonarith/product/car_audio/tdsp_state.h"
+
+namespace tdsp {
+
+int textToInt(const char* text) {
+    if (!text)
+        return 0;
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+float textToFloat(const char* text) {
+    if (!text)
+        return 0.0f;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    float value = 0.0f;
+    auto [end, ec] = std::from_chars(text, text + std::strlen(text), value, std::chars_format::general);
+    if (end == text)
+        return 0.0f;
+    (void)ec;  // out of range keeps what from_chars made of it
+    return negative ? -value : value;
+}
+
+std::string formatG(double value) { return sonarith::formatG(value); }
+std::string formatFixed(double value, int precision) { return sonarith::formatFixed(value, precision); }
+
+}  // namespace tdsp
+
+int tdsp_prd_set(const char* text) {
+    if (!text)
+        return -6;
+    return flow_set_prd(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
+}
+
+int tdsp_prd_set_nowait(const char* text) {
+    if (!text)
+        return -6;
+    return flow_set_prd_nowait(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
+}
+
+int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
+    if (!text || !key || !value || cap <= 0)
+        return -6;
+    value[0] = 0;
+    size_t length = std::strlen(text);
+    if (length > FLOW_PRD_MAX)
+        return -6;
+    // The reply replaces the request in the same buffer; one more byte for its NUL.
+    uint8_t buffer[MSGCOM_MAX_REPLY_DATA + 1];
+    std::memcpy(buffer, text, length);
+    tMsgReq req{0, buffer, static_cast<int>(length), MSGCOM_MAX_REPLY_DATA};
+    int rc = msgCom_sendCmd(flow_runtime_get_comIns(tdsp_state.flow), MSG_PRD_GET, &req);
+    if (rc < 0)
+        return rc;
+    buffer[req.len] = 0;
+    const char* reply = reinterpret_cast<const char*>(buffer);
+    const char* equals = std::strchr(reply, '=');
+    if (!equals)
+        return -1;
+    size_t keyLength = std::strlen(key);
+    if (static_cast<size_t>(equals - reply) != keyLength || std::memcmp(reply, key, keyLength) != 0)
+        return -1;
+    size_t valueLength = std::strlen(equals + 1);
+    if (valueLength + 1 > static_cast<size_t>(cap))
+        return -8;
+    std::memcpy(value, equals + 1, valueLength + 1);
+    return 0;
+}
+
+int tdsp_split(char* text, char sep, char** fields, int max) {
+    if (!text || !fields || max <= 0)
+        return 0;
+    int count = 0;
+    char* p = text;
+    while (*p && count < max) {
+        while (*p == sep)
+            ++p;
+        if (!*p)
+            break;
+        fields[count++] = p;
+        char* end = std::strchr(p, sep);
+        if (!end)
+            break;
+        *end = 0;
+        p = end + 1;
+    }
+    return count;
+}

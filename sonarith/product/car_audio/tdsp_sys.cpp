@@ -1,0 +1,548 @@
+// Cached system settings and the stand-alone queries that fill the cache.
+#include "sonarith/product/car_audio/tdsp_sys.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_state.h"
+
+namespace {
+
+constexpr int kMaxFields = 32;
+constexpr int kValueCap = 512;
+constexpr int kSubwooferBand = 6;
+
+bool validInputType(int intype) { return intype >= 1 && intype <= 6; }
+
+// dB + 60 truncated toward zero; held within int so that no value read from
+// the device makes the conversion undefined.
+int levelOf(float db) {
+    float shifted = db + 60.0f;
+    if (!(shifted == shifted))
+        return 0;
+    if (shifted >= 2147483520.0f)
+        return INT_MAX;
+    if (shifted <= -2147483520.0f)
+        return INT_MIN;
+    return static_cast<int>(shifted);
+}
+
+// A setter sends only while connected; a refusal leaves the cache alone and is
+// handed back to the caller.
+int sendSetting(const char* text) { return tdsp::isConnected() ? tdsp_prd_set(text) : 0; }
+
+int sendSetting(const std::string& text) { return sendSetting(text.c_str()); }
+
+// The queries that carry one int. Values used as indices or codes have a range;
+// a reply outside it is refused before it reaches the cache.
+struct IntQuery {
+    const char* text;
+    const char* key;
+    int tTdspState::*field;
+    bool ranged;
+    int min;
+    int max;
+};
+
+constexpr IntQuery kNoisegate{"prefix=2;noisegt=", "noisegt", &tTdspState::noisegate, false, 0, 0};
+constexpr IntQuery kDefaultSource{"prefix=2;defaultInSrc=", "defaultInSrc", &tTdspState::default_source, true, 0, 6};
+constexpr IntQuery kInputSource{"prefix=2;inSrc=", "inSrc", &tTdspState::input_source, true, 1, 6};
+constexpr IntQuery kMixSource{"prefix=2;mixSrc=", "mixSrc", &tTdspState::mix_source, true, 0, 6};
+constexpr IntQuery kMainSrcDecay{"prefix=2;mainSrcDecay=", "mainSrcDecay", &tTdspState::main_src_decay, false, 0, 0};
+constexpr IntQuery kMusicEffect{"prefix=2;musicEffect=", "musicEffect", &tTdspState::music_effect, true, 0, 5};
+constexpr IntQuery kOutJoint{"prefix=0;outJoint=", "outJoint", &tTdspState::out_joint, true, 0, 2};
+constexpr IntQuery kVoice{"prefix=0;voice=", "voice", &tTdspState::voice, true, 0, 10};
+
+// The enable "&" count pairs of the power settings.
+struct PairQuery {
+    const char* text;
+    const char* key;
+    int tTdspState::*enable;
+    int tTdspState::*value;
+};
+
+constexpr PairQuery kStartup{"prefix=0;startupDelay=", "startupDelay", &tTdspState::startup_enable,
+                             &tTdspState::startup_seconds};
+constexpr PairQuery kShutdown{"prefix=0;shutdownDelay=", "shutdownDelay", &tTdspState::shutdown_enable,
+                              &tTdspState::shutdown_seconds};
+constexpr PairQuery kPowersave{"prefix=0;powersave=", "powersave", &tTdspState::powersave_enable,
+                               &tTdspState::powersave_seconds};
+
+}  // namespace
+
+// The common head of every stand-alone query: open, connected, sent. The
+// value text lands in `value`.
+#define TDSP_DEV_QUERY(text, key, value)                                 \
+    do {                                                                 \
+        TDSP_REQUIRE_OPEN();                                             \
+        if (!tdsp::isConnected())                                        \
+            return -2;                                                   \
+        int sent_ = tdsp_prd_query((text), (key), (value), kValueCap);   \
+        if (sent_ < 0) {                                                 \
+            RVK_LOG(1, tdsp::kSrc, "ret:%d\n\r", sent_);                 \
+            return sent_;                                                \
+        }                                                                \
+    } while (0)
+
+namespace {
+
+int queryInt(const IntQuery& q) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY(q.text, q.key, value);
+    int v = tdsp::textToInt(value);
+    if (q.ranged && (v < q.min || v > q.max))
+        return -8;
+    tdsp_state.*q.field = v;
+    return 0;
+}
+
+int queryPair(const PairQuery& q) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY(q.text, q.key, value);
+    const char* amp = std::strchr(value, '&');
+    if (!amp)
+        return 0;  // kept as it was
+    tdsp_state.*q.enable = tdsp::textToInt(value);
+    tdsp_state.*q.value = tdsp::textToInt(amp + 1);
+    return 0;
+}
+
+// One "," item per output, each an int within [min, max].
+int queryPerOutputInt(const char* text, const char* key, int* target, int min, int max) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY(text, key, value);
+    char* fields[kMaxFields];
+    int n = tdsp_split(value, ',', fields, kMaxFields);
+    if (n != tdsp::outputs())
+        return -8;
+    int parsed[kMaxFields];
+    for (int i = 0; i < n; ++i) {
+        parsed[i] = tdsp::textToInt(fields[i]);
+        if (parsed[i] < min || parsed[i] > max)
+            return -8;
+    }
+    for (int i = 0; i < n; ++i)
+        target[i] = parsed[i];
+    return 0;
+}
+
+}  // namespace
+
+// ---- stand-alone queries of the read-back ----
+
+int dev_sys_get_noisegate(void) { return queryInt(kNoisegate); }
+int dev_sys_get_default_source(void) { return queryInt(kDefaultSource); }
+int dev_sys_get_input_source(void) { return queryInt(kInputSource); }
+int dev_sys_get_mix_source(void) { return queryInt(kMixSource); }
+int dev_sys_get_mainSource_attenuation(void) { return queryInt(kMainSrcDecay); }
+int dev_sys_get_musicEffect(void) { return queryInt(kMusicEffect); }
+int dev_sys_get_outJoint(void) { return queryInt(kOutJoint); }
+int dev_sys_get_voice(void) { return queryInt(kVoice); }
+int dev_sys_get_startupDelay(void) { return queryPair(kStartup); }
+int dev_sys_get_shutdownDelay(void) { return queryPair(kShutdown); }
+int dev_sys_get_powersave(void) { return queryPair(kPowersave); }
+
+int dev_sys_get_inupt_volume(void) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY("prefix=2;inVol=", "inVol", value);
+    char* fields[kMaxFields];
+    if (tdsp_split(value, ',', fields, kMaxFields) != TDSP_INPUT_TYPES)
+        return -8;
+    for (int i = 0; i < TDSP_INPUT_TYPES; ++i)
+        tdsp_state.in_volume[i] = tdsp::textToInt(fields[i]);
+    return 0;
+}
+
+int dev_sys_get_main_volume(void) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY("prefix=2;mainVol=", "mainVol", value);
+    const char* amp = std::strchr(value, '&');
+    if (!amp)
+        return -8;
+    tdsp_state.main_volume = tdsp::textToFloat(value);
+    tdsp_state.main_mute = tdsp::textToInt(amp + 1);
+    return 0;
+}
+
+int dev_sys_get_output_speaker(void) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY("prefix=2;speaker=", "speaker", value);
+    char* fields[kMaxFields];
+    int n = tdsp_split(value, ',', fields, kMaxFields);
+    if (n != tdsp::outputs())
+        return -8;
+    int position[kMaxFields];
+    int band[kMaxFields];
+    for (int i = 0; i < n; ++i) {
+        const char* amp = std::strchr(fields[i], '&');
+        if (!amp)
+            return -8;
+        position[i] = tdsp::textToInt(fields[i]);
+        band[i] = tdsp::textToInt(amp + 1);
+        if (position[i] < 0 || position[i] > 8 || band[i] < 0 || band[i] > 6)
+            return -8;
+    }
+    for (int i = 0; i < n; ++i) {
+        tdsp_state.spk_idx[i] = position[i];
+        tdsp_state.spk_type[i] = band[i];
+    }
+    return 0;
+}
+
+int dev_sys_output_eqType(void) {
+    return queryPerOutputInt("prefix=2;outEqType=", "outEqType", tdsp_state.eq_type, 0, 1);
+}
+
+int dev_sys_get_outphase(void) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY("prefix=2;outphase=", "outphase", value);
+    char* fields[kMaxFields];
+    int n = tdsp_split(value, ',', fields, kMaxFields);
+    if (n != tdsp::outputs())
+        return -8;
+    for (int i = 0; i < n; ++i)
+        tdsp_state.phase[i] = tdsp::textToFloat(fields[i]);
+    return 0;
+}
+
+int dev_sys_get_tone(void) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY("prefix=2;tone=", "tone", value);
+    char* fields[kMaxFields];
+    if (tdsp_split(value, '&', fields, kMaxFields) != 3)
+        return -8;
+    for (int i = 0; i < 3; ++i)
+        tdsp_state.tone[i] = tdsp::textToFloat(fields[i]);
+    return 0;
+}
+
+int dev_sys_get_carback(void) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY("prefix=0;carback=", "carback", value);
+    char* fields[kMaxFields];
+    if (tdsp_split(value, '&', fields, kMaxFields) != 3)
+        return -8;
+    tdsp_state.carback_enable = tdsp::textToInt(fields[0]);
+    tdsp_state.carback_type = tdsp::textToInt(fields[1]);
+    tdsp_state.carback_value = tdsp::textToInt(fields[2]);
+    return 0;
+}
+
+int dev_sys_get_encyption(void) {
+    char value[kValueCap];
+    TDSP_DEV_QUERY("prefix=0;encrypt=", "encrypt", value);
+    char* amp = std::strchr(value, '&');
+    if (!amp)
+        return -1;
+    *amp = 0;
+    tdsp_state.lock = tdsp::textToInt(value);
+    std::snprintf(tdsp_state.password, sizeof tdsp_state.password, "%.*s", TDSP_PASSWORD_MAX, amp + 1);
+    return 0;
+}
+
+// ---- cached settings ----
+
+extern "C" {
+
+int tdsp_dev_sys_set_factory(void) {
+    TDSP_TRACE("\n\r");
+    TDSP_REQUIRE_OPEN();
+    if (!tdsp::isConnected())
+        return -2;
+    tdsp_sync_percent.store(0);
+    int rc = tdsp_prd_set("prefix=0;reset=");
+    if (rc < 0)
+        return rc;
+    return tdsp_resync_after_change();
+}
+
+int tdsp_dev_sys_get_noisegate(int* threshold) {
+    TDSP_REQUIRE_OPEN();
+    if (!threshold)
+        return -6;
+    *threshold = tdsp_state.noisegate;
+    TDSP_TRACE("threshold[%d]\n\r", *threshold);
+    return 0;
+}
+
+int tdsp_dev_sys_set_noisegate(int threshold) {
+    TDSP_TRACE("threshold[%d]\n\r", threshold);
+    TDSP_REQUIRE_OPEN();
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=2;noisegt=%d", threshold);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.noisegate = threshold;
+    return 0;
+}
+
+int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) {
+    TDSP_REQUIRE_OPEN();
+    if (!validInputType(intype)) {
+        RVK_PLOG(1, "intype not allowed\n\r");
+        return -6;
+    }
+    if (!volume)
+        return -6;
+    *volume = tdsp_state.in_volume[intype];
+    TDSP_TRACE("intype[%d] vol[%d]\n\r", intype, *volume);
+    return 0;
+}
+
+int tdsp_dev_sys_set_inupt_volume(int intype, int volume) {
+    TDSP_TRACE("intype[%d] vol[%d]\n\r", intype, volume);
+    TDSP_REQUIRE_OPEN();
+    if (!validInputType(intype)) {
+        RVK_PLOG(1, "intype not allowed\n\r");
+        return -6;
+    }
+    volume = volume < 0 ? 0 : volume > 50 ? 50 : volume;
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=2;inVol=%d&%d", intype, volume);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.in_volume[intype] = volume;
+    return 0;
+}
+
+int tdsp_dev_sys_get_default_source(int* intype) {
+    TDSP_REQUIRE_OPEN();
+    if (!intype)
+        return -6;
+    *intype = tdsp_state.default_source;
+    TDSP_TRACE("intype:%d\n\r", *intype);
+    return 0;
+}
+
+int tdsp_dev_sys_set_default_source(int intype) {
+    TDSP_TRACE("intype:%d\n\r", intype);
+    TDSP_REQUIRE_OPEN();
+    if (intype < 0 || intype > 6)
+        return -6;
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=2;defaultInSrc=%d", intype);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.default_source = intype;
+    return 0;
+}
+
+int tdsp_dev_sys_get_input_source(int* intype) {
+    TDSP_REQUIRE_OPEN();
+    if (!intype)
+        return -6;
+    *intype = tdsp_state.input_source;
+    TDSP_TRACE("intype:%d\n\r", *intype);
+    return 0;
+}
+
+int tdsp_dev_sys_set_input_source(int intype) {
+    TDSP_TRACE("intype[%d]\n\r", intype);
+    TDSP_REQUIRE_OPEN();
+    if (!validInputType(intype))
+        return -6;
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=2;inSrc=%d", intype);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.input_source = intype;
+    return 0;
+}
+
+int tdsp_dev_sys_get_mix_source(int* intype) {
+    TDSP_REQUIRE_OPEN();
+    if (!intype)
+        return -6;
+    *intype = tdsp_state.mix_source;
+    TDSP_TRACE("intype:%d\n\r", *intype);
+    return 0;
+}
+
+int tdsp_dev_sys_set_mix_source(int intype) {
+    TDSP_TRACE("intype:%d\n\r", intype);
+    TDSP_REQUIRE_OPEN();
+    if (intype < 0 || intype > 6)
+        return -6;
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=2;mixSrc=%d", intype);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.mix_source = intype;
+    return 0;
+}
+
+int tdsp_dev_sys_get_mainSource_attenuation(int* percent) {
+    TDSP_REQUIRE_OPEN();
+    if (!percent)
+        return -6;
+    *percent = tdsp_state.main_src_decay;
+    TDSP_TRACE("percent[%d]\n\r", *percent);
+    return 0;
+}
+
+int tdsp_dev_sys_set_mainSource_attenuation(int percent) {
+    TDSP_TRACE("percent[%d]\n\r", percent);
+    TDSP_REQUIRE_OPEN();
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=2;mainSrcDecay=%d", percent);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.main_src_decay = percent;
+    return 0;
+}
+
+int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
+    TDSP_REQUIRE_OPEN();
+    if (!volumeDb || !mute)
+        return -6;
+    *volumeDb = tdsp_state.main_volume;
+    *mute = tdsp_state.main_mute;
+    TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(*volumeDb), *mute);
+    return 0;
+}
+
+int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) {
+    TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(volumeDb), mute);
+    TDSP_REQUIRE_OPEN();
+    int rc = sendSetting("prefix=2;mainVol=" + tdsp::formatG(volumeDb) + "&" + std::to_string(mute));
+    if (rc < 0)
+        return rc;
+    tdsp_state.main_volume = volumeDb;
+    tdsp_state.main_mute = mute;
+    return 0;
+}
+
+int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
+    TDSP_REQUIRE_OPEN();
+    if (!level || !mute)
+        return -6;
+    float db = tdsp_state.main_volume;
+    TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(db), tdsp_state.main_mute);
+    *level = levelOf(db);
+    *mute = tdsp_state.main_mute;
+    return 0;
+}
+
+int tdsp_dev_sys_set_main_volume_linear(int level, int mute) {
+    return tdsp_dev_sys_set_main_volume(static_cast<float>(level) - 60.0f, mute);
+}
+
+int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) {
+    TDSP_TRACE("voldB/mute [%d/%d]\n\r", level, mute);
+    TDSP_REQUIRE_OPEN();
+    float db = level > 60 ? 0.0f : level < 0 ? -60.0f : static_cast<float>(level - 60);
+    int rc = 0;
+    for (int ch = 0; ch < tdsp::outputs(); ++ch) {
+        if (tdsp_state.spk_type[ch] != kSubwooferBand)
+            continue;
+        rc = tdsp_audio_output_gain_set_gain(ch, db, mute);
+        if (rc < 0)
+            return rc;
+    }
+    return rc;
+}
+
+int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
+    TDSP_REQUIRE_OPEN();
+    if (!level || !mute)
+        return -6;
+    *level = 0;
+    *mute = 0;
+    for (int ch = 0; ch < tdsp::outputs(); ++ch) {
+        if (tdsp_state.spk_type[ch] != kSubwooferBand)
+            continue;
+        int phase = 0;
+        float db = 0.0f;
+        int m = 0;
+        if (tdsp_audio_output_gain_get(ch, &phase, &db, &m) < 0)
+            return -1;
+        if (!(db >= -60.0f))
+            db = -60.0f;
+        *level = levelOf(db);
+        *mute = m;
+        break;
+    }
+    TDSP_TRACE("voldB/mute [%d/%d]\n\r", *level, *mute);
+    return 0;
+}
+
+int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) {
+    TDSP_REQUIRE_OPEN();
+    if (!enable || !delay)
+        return -6;
+    *enable = tdsp_state.startup_enable;
+    *delay = tdsp_state.startup_seconds;
+    TDSP_TRACE("dev startup delay, enable/seconds[%d/%d]\n\r", *enable, *delay);
+    return 0;
+}
+
+int tdsp_dev_sys_set_startup_delay(int enable, int delay) {
+    TDSP_TRACE("dev startup delay:enable/seconds [%d/%d]\n\r", enable, delay);
+    TDSP_REQUIRE_OPEN();
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=0;startupDelay=%d&%d", enable, delay);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.startup_enable = enable;
+    tdsp_state.startup_seconds = delay;
+    return 0;
+}
+
+int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) {
+    TDSP_REQUIRE_OPEN();
+    if (!enable || !delay)
+        return -6;
+    *enable = tdsp_state.shutdown_enable;
+    *delay = tdsp_state.shutdown_seconds;
+    TDSP_TRACE("##dev shutdown delay, enable/seconds[%d/%d]\n\r", *enable, *delay);
+    return 0;
+}
+
+int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) {
+    TDSP_TRACE("##dev shutdown delay:enable/seconds [%d/%d]\n\r", enable, delay);
+    TDSP_REQUIRE_OPEN();
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=0;shutdownDelay=%d&%d", enable, delay);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.shutdown_enable = enable;
+    tdsp_state.shutdown_seconds = delay;
+    return 0;
+}
+
+int tdsp_dev_sys_get_powersave(int* enable, int* seconds) {
+    TDSP_REQUIRE_OPEN();
+    if (!enable || !seconds)
+        return -6;
+    *enable = tdsp_state.powersave_enable;
+    *seconds = tdsp_state.powersave_seconds;
+    TDSP_TRACE("##dev power-save delay, enable/seconds[%d/%d]\n\r", *enable, *seconds);
+    return 0;
+}
+
+int tdsp_dev_sys_set_powersave(int enable, int seconds) {
+    TDSP_TRACE("##dev power-save delay:enable/seconds [%d/%d]\n\r", enable, seconds);
+    TDSP_REQUIRE_OPEN();
+    char text[64];
+    std::snprintf(text, sizeof text, "prefix=0;powersave=%d&%d", enable, seconds);
+    int rc = sendSetting(text);
+    if (rc < 0)
+        return rc;
+    tdsp_state.powersave_enable = enable;
+    tdsp_state.powersave_seconds = seconds;
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,46 @@
+// The product API opened on a model whose transport is the simulated
+// car-audio processor, and marked connected without the read-back.
+#ifndef TESTS_SONARITH_PRODUCT_CAR_AUDIO_TDSP_FIXTURE_H
+#define TESTS_SONARITH_PRODUCT_CAR_AUDIO_TDSP_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "sim/sim_car_audio.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
+#include "sonarith/product/car_audio/tdsp_state.h"
+
+class TdspFixture : public ::testing::Test {
+protected:
+    void SetUp() override { openModel("QVB540"); }
+
+    void TearDown() override { closeModel(); }
+
+    void openModel(const std::string& model, bool connected = true, int timeoutMs = 300) {
+        closeModel();
+        car = std::make_unique<sim::CarAudio>(model);
+        tRuntimeCfg cfg{&sim::CarAudio::send, car.get(), timeoutMs};
+        ASSERT_EQ(tdsp_open(model.c_str(), 3, &cfg), 0);
+        rvk_log_set_level(1);  // the traces of every call drown the test output
+        car->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
+        tdsp_state.connected.store(connected ? 1 : 0);
+    }
+
+    void closeModel() {
+        if (!car)
+            return;
+        car->processor().waitIdle();
+        tdsp_state.connected.store(0);
+        car->processor().setDeliver(nullptr);
+        tdsp_close();
+        car.reset();
+    }
+
+    void setConnected(bool connected) { tdsp_state.connected.store(connected ? 1 : 0); }
+
+    std::unique_ptr<sim::CarAudio> car;
+};
+
+#endif
