@@ -37,14 +37,11 @@ int refuse(tModuleInst* inst, int op, void* arg) {
 #define UNBUILT_MODULE(fn) \
     extern "C" int fn(tModuleInst* inst, int op, void* arg) { return refuse(inst, op, arg); }
 
-UNBUILT_MODULE(am_delay_cmd)
 UNBUILT_MODULE(am_nlp_cmd)
-UNBUILT_MODULE(am_gain_cmd)
 UNBUILT_MODULE(am_noisegt_cmd)
 UNBUILT_MODULE(am_sildt_cmd)
 UNBUILT_MODULE(am_rmslevel_cmd)
 UNBUILT_MODULE(am_peaklevel_cmd)
-UNBUILT_MODULE(am_xover_cmd)
 UNBUILT_MODULE(am_compr_cmd)
 UNBUILT_MODULE(am_compand_cmd)
 UNBUILT_MODULE(am_agc_cmd)
