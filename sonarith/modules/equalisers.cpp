@@ -1,0 +1,763 @@
+// PEQ, GEQ and FIR modules. PEQ and GEQ keep band arrays whose size changes
+// with head lines and device texts; FIR only names a coefficient set.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sonarith/flow.h"
+#include "sonarith/flow_node.h"
+#include "sonarith/internal/alloc.h"
+#include "sonarith/modules/am_params.h"
+#include "sonarith/modules/api_fmt.h"
+#include "sonarith/modules/module.h"
+#include "sonarith/rvk_log.h"
+
+using namespace sonarith;
+
+namespace {
+
+constexpr const char* kSrc = kModuleSrc;
+
+struct GeqLayout {
+    int count;
+    const float* centres;
+};
+
+const float kGeq10[] = {31.5f, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+const float kGeq15[] = {31.5f, 50, 80, 126, 200, 318, 504, 800, 1270, 2016, 3200, 5080, 8064, 12800, 20320};
+const float kGeq20[] = {31.5f, 44,   63,   88,   125,  180,  250,  355,   500,   710,
+                        1000,  1400, 2000, 2800, 4000, 5600, 8000, 11300, 16000, 22000};
+const float kGeq31[] = {20,   25,   31.5f, 40,   50,   63,   80,   100,  125,   160,   200,
+                        250,  315,  400,   500,  630,  800,  1000, 1250, 1600,  2000,  2500,
+                        3150, 4000, 5000,  6300, 8000, 10000, 12500, 16000, 20000};
+const GeqLayout kGeqLayouts[GEQ_LAYOUT_COUNT] = {{10, kGeq10}, {15, kGeq15}, {20, kGeq20}, {31, kGeq31}};
+
+// A layout number outside the table stands for layout 0.
+const GeqLayout& geqLayout(int type) {
+    return kGeqLayouts[type >= 0 && type < GEQ_LAYOUT_COUNT ? type : 0];
+}
+
+int wrongCount(const char* function) {
+    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
+    return -1;
+}
+
+int appendLine(tTextSink* sink, const std::string& line) {
+    if (line.size() >= AM_LINE_BUFFER)
+        return -1;
+    return am_append_param_line(sink, line.c_str());
+}
+
+bool validBandCount(int count) {
+    return count >= 1 && count <= PEQ_MAX_BANDS;
+}
+
+tBqfBand defaultBand(int index, int count) {
+    tBqfBand band;
+    band.enable = 1;
+    band.type = BQF_PEAK;
+    band.gain_dB = 0.0f;
+    band.Q = 0.707f;
+    // Log spacing from 20 Hz to 15 kHz; logs in double, step, sum and power in float.
+    if (count <= 1) {
+        band.freq_Hz = 20.0f;
+    } else {
+        double lo = std::log10(20.0);
+        double hi = std::log10(15000.0);
+        float step = static_cast<float>(hi - lo) / static_cast<float>(count - 1);
+        float exponent = static_cast<float>(lo) + static_cast<float>(index) * step;
+        band.freq_Hz = std::pow(10.0f, exponent);
+    }
+    return band;
+}
+
+bool refuseWhileRunning(tModuleInst* inst, const char* function) {
+    if (!inst->run_state)
+        return false;
+    rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kSrc, function, __LINE__);
+    return true;
+}
+
+// Scans one text with the row of (classtype, argtype); false unless every
+// value of the row converted.
+bool scanRow(const tApiFmt* row, const char* text, ApiValue* values) {
+    return text && row && row->scan_fmt && scanValues(row->scan_fmt, text, values, kMaxApiValues) == row->count;
+}
+
+const tApiFmt* findRow(int classtype, int argtype) {
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    if (!row)
+        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
+                       argtype);
+    return row;
+}
+
+// A query whose text names the part of the node to read (type 6 "%s,%d,%s"),
+// its reply applied with the node's own op 4.
+int queryPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
+    if (!inst || !inst->param || !inst->node || !req || !req->flow || !req->flow->link)
+        return -1;
+    char reply[AM_REPLY_BUFFER] = {};
+    if (part.size() >= sizeof reply)
+        return -1;
+    std::memcpy(reply, part.c_str(), part.size() + 1);
+    req->argtype = argtype;
+    req->text = reply;
+    req->text_cap = sizeof reply;
+    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
+    req->text = nullptr;
+    req->text_cap = 0;
+    if (result != 0)
+        return result;
+    reply[sizeof reply - 1] = '\0';
+    tParamText text = {argtype, reply};
+    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
+}
+
+// ---- PEQ ----
+
+tPeqParam* peqOf(tModuleInst* inst) {
+    return inst ? static_cast<tPeqParam*>(inst->param) : nullptr;
+}
+
+// One band text "%d,%d,%d,%.2f,%.3f,%.1f"; false when it does not fit.
+bool peqBandText(const tPeqParam* p, int index, char* out, size_t cap) {
+    const tApiFmt* row = am_api_fmt_find(NODE_PEQ, 1);
+    const tBqfBand& b = p->bands[index];
+    ApiValue v[6];
+    v[0].i = index;
+    v[1].i = b.enable;
+    v[2].i = b.type;
+    v[3].f = b.gain_dB;
+    v[4].f = b.Q;
+    v[5].f = b.freq_Hz;
+    return row && printValues(row->print_fmt, v, 6, out, cap);
+}
+
+// Stores one scanned band text; false for an index outside the bands.
+bool storePeqBand(tPeqParam* p, const ApiValue* v) {
+    int index = v[0].i;
+    if (index < 0 || index >= p->band_count || !p->bands)
+        return false;
+    tBqfBand& b = p->bands[index];
+    b.enable = v[1].i;
+    b.type = v[2].i;
+    b.gain_dB = v[3].f;
+    b.Q = v[4].f;
+    b.freq_Hz = v[5].f;
+    return true;
+}
+
+// Resizes the band list to count: kept bands are copied, new ones get the
+// defaults of a list of count bands. The record is unchanged on failure.
+int resizePeq(tModuleInst* inst, int count) {
+    tPeqParam* p = peqOf(inst);
+    if (refuseWhileRunning(inst, "am_peq_set_param"))
+        return -1;
+    auto* bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(count)));
+    if (!bands) {
+        RVK_LOG(1, kSrc, "peq calloc failed\n\r");
+        return -1;
+    }
+    int kept = p->bands ? std::min(p->band_count, count) : 0;
+    for (int i = 0; i < count; ++i)
+        bands[i] = i < kept ? p->bands[i] : defaultBand(i, count);
+    std::free(p->bands);
+    p->bands = bands;
+    p->band_count = count;
+    return 0;
+}
+
+int copyPeq(tPeqParam* p, const tPeqParam* src) {
+    if (!src)
+        return -1;
+    if (src == p)
+        return 0;
+    int count = src->bands ? src->band_count : 0;
+    if (count < 0)
+        return -1;
+    if (count != p->band_count || !p->bands) {
+        tBqfBand* bands = nullptr;
+        if (count > 0) {
+            bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(count)));
+            if (!bands)
+                return -1;
+        }
+        std::free(p->bands);
+        p->bands = bands;
+    }
+    if (count > 0)
+        std::memcpy(p->bands, src->bands, sizeof(tBqfBand) * static_cast<size_t>(count));
+    p->band_count = count;
+    p->enable = src->enable;
+    return 0;
+}
+
+int peqParamStr(tModuleInst* inst, tTextSink* sink) {
+    tPeqParam* p = peqOf(inst);
+    if (!inst->node || !sink)
+        return -1;
+    const std::string name = inst->node->name;
+    if (appendLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->band_count)) != 0)
+        return -1;
+    for (int i = 0; p->bands && i < p->band_count; ++i) {
+        const tBqfBand& b = p->bands[i];
+        // A type outside the name list (only a device text can store one) is
+        // written as PEAK, so the text still loads.
+        const char* type = am_bqf_type_name(b.type);
+        std::string line = name + " " + std::to_string(i) + " " + am_onoff_word(b.enable) + " " +
+                           (type ? type : "PEAK") + " " + formatG(b.gain_dB) + " " + formatG(b.Q) + " " +
+                           formatG(b.freq_Hz);
+        if (appendLine(sink, line) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+int peqSend(tModuleInst* inst, tAefReq* req) {
+    tPeqParam* p = peqOf(inst);
+    if (!inst->node || !req)
+        return -1;
+    std::string head = std::to_string(p->enable) + "," + std::to_string(p->band_count);
+    int result = am_send_param_text(req, 0, head.c_str());
+    bool refused = false;
+    for (int first = 0; p->bands && first < p->band_count; first += PEQ_GROUP_BANDS) {
+        int last = std::min(first + PEQ_GROUP_BANDS, p->band_count) - 1;
+        char text[AM_LINE_BUFFER] = {};
+        size_t used = 0;
+        bool fits = true;
+        for (int i = first; i <= last && fits; ++i) {
+            char band[AM_LINE_BUFFER];
+            fits = peqBandText(p, i, band, sizeof band);
+            size_t length = fits ? std::strlen(band) : 0;
+            size_t need = used + (i > first ? 1 : 0) + length;
+            if (!fits || need >= sizeof text) {
+                fits = false;
+                break;
+            }
+            if (i > first)
+                text[used++] = '\n';
+            std::memcpy(text + used, band, length + 1);
+            used += length;
+        }
+        if (!fits) {
+            // A cut text would write wrong values into the device's bands.
+            RVK_LOG(1, kSrc, "bands %d-%d of node[%s] do not fit one text\n\r", first, last, req->name);
+            refused = true;
+            result = -6;
+            continue;
+        }
+        result = am_send_param_text(req, 2, text);
+    }
+    return refused ? -6 : result;
+}
+
+int peqReadBack(tModuleInst* inst, tAefReq* req) {
+    tPeqParam* p = peqOf(inst);
+    if (!inst->node || !req)
+        return -1;
+    int result = am_get_param_from_dev(inst, req, 0);
+    if (result < 0)
+        return result;
+    // The head reply may have resized the list, so the count is read each time.
+    for (int first = 0; first < p->band_count; first += PEQ_GROUP_BANDS) {
+        int last = std::min(first + PEQ_GROUP_BANDS - 1, p->band_count - 1);
+        result = queryPart(inst, req, 2, std::to_string(first) + "," + std::to_string(last));
+        if (result < 0)
+            return result;
+    }
+    return result;
+}
+
+// ---- GEQ ----
+
+tGeqParam* geqOf(tModuleInst* inst) {
+    return inst ? static_cast<tGeqParam*>(inst->param) : nullptr;
+}
+
+// A new band array of the layout's count; with centres the layout's
+// frequencies, otherwise all zero.
+tGeqBand* geqBands(const GeqLayout& layout, bool centres) {
+    auto* bands = static_cast<tGeqBand*>(zalloc(sizeof(tGeqBand) * static_cast<size_t>(layout.count)));
+    if (bands && centres)
+        for (int i = 0; i < layout.count; ++i)
+            bands[i].freq_Hz = layout.centres[i];
+    return bands;
+}
+
+int copyGeq(tGeqParam* p, const tGeqParam* src) {
+    if (!src)
+        return -1;
+    if (src == p)
+        return 0;
+    int count = src->bands ? src->band_count : 0;
+    if (count < 0)
+        return -1;
+    if (count != p->band_count || !p->bands) {
+        tGeqBand* bands = nullptr;
+        if (count > 0) {
+            bands = static_cast<tGeqBand*>(zalloc(sizeof(tGeqBand) * static_cast<size_t>(count)));
+            if (!bands)
+                return -1;
+        }
+        std::free(p->bands);
+        p->bands = bands;
+    }
+    if (count > 0)
+        std::memcpy(p->bands, src->bands, sizeof(tGeqBand) * static_cast<size_t>(count));
+    p->band_count = count;
+    p->enable = src->enable;
+    p->type = src->type;
+    return 0;
+}
+
+int geqParamStr(tModuleInst* inst, tTextSink* sink) {
+    tGeqParam* p = geqOf(inst);
+    if (!inst->node || !sink)
+        return -1;
+    const std::string name = inst->node->name;
+    if (appendLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->type) + "  ") != 0)
+        return -1;
+    for (int i = 0; p->bands && i < p->band_count; ++i) {
+        std::string line = name + " " + std::to_string(i) + " " + formatG(p->bands[i].freq_Hz) + " " +
+                           formatG(p->bands[i].gain_dB);
+        if (appendLine(sink, line) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+int geqSend(tModuleInst* inst, tAefReq* req) {
+    tGeqParam* p = geqOf(inst);
+    if (!inst->node || !req)
+        return -1;
+    const tApiFmt* head = am_api_fmt_find(NODE_GEQ, 0);
+    const tApiFmt* band = am_api_fmt_find(NODE_GEQ, 1);
+    if (!head || !band)
+        return -1;
+    char text[AM_LINE_BUFFER];
+    ApiValue v[3];
+    v[0].i = p->enable;
+    v[1].i = p->type;
+    if (!printValues(head->print_fmt, v, 2, text, sizeof text))
+        return -1;
+    int result = am_send_param_text(req, 0, text);
+    for (int i = 0; p->bands && i < p->band_count; ++i) {
+        v[0].i = i;
+        v[1].f = p->bands[i].freq_Hz;
+        v[2].f = p->bands[i].gain_dB;
+        if (!printValues(band->print_fmt, v, 3, text, sizeof text)) {
+            result = -6;
+            continue;
+        }
+        result = am_send_param_text(req, 1, text);
+    }
+    return result;
+}
+
+int geqReadBack(tModuleInst* inst, tAefReq* req) {
+    tGeqParam* p = geqOf(inst);
+    if (!inst->node || !req)
+        return -1;
+    int result = am_get_param_from_dev(inst, req, 0);
+    if (result < 0)
+        return result;
+    for (int i = 0; i < p->band_count; ++i) {
+        result = queryPart(inst, req, 1, std::to_string(i));
+        if (result < 0)
+            return result;
+    }
+    return result;
+}
+
+// ---- FIR ----
+
+int firSetParam(tFirParam* p, const tParamText* text) {
+    if (!text)
+        return -1;
+    // Listed in the format table, but a FIR node takes only its head text.
+    if (text->argtype == 1)
+        return -1;
+    const tApiFmt* row = findRow(NODE_FIR, text->argtype);
+    if (!row)
+        return -1;
+    ApiValue v[kMaxApiValues];
+    if (!scanRow(row, text->text, v))
+        return -1;
+    if (v[1].s.size() >= sizeof p->coeff_name)
+        return -1;
+    p->enable = v[0].i;
+    std::memcpy(p->coeff_name, v[1].s.c_str(), v[1].s.size() + 1);
+    return 0;
+}
+
+// Ops that need no record (create, destroy, the flow line, op numbers out of
+// range) and the refusal of the rest without one. *done is false when the op
+// is left to the module, which then has a record.
+template <typename T>
+int commonOp(tModuleInst* inst, int op, void* arg, bool* done, void (*release)(T*)) {
+    *done = true;
+    if (!inst)
+        return -1;
+    if (op < 0 || op >= AM_OP_COUNT)
+        return 0;
+    switch (op) {
+    case AM_OP_CREATE:
+        inst->param = zalloc(sizeof(T));
+        return inst->param ? 0 : -1;
+    case AM_OP_DESTROY:
+        if (inst->param)
+            release(static_cast<T*>(inst->param));
+        std::free(inst->param);
+        inst->param = nullptr;
+        return 0;
+    case AM_OP_GEN_FLOWSTR:
+        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
+    }
+    if (!inst->param)
+        return -1;
+    *done = false;
+    return 0;
+}
+
+void releasePeq(tPeqParam* p) {
+    std::free(p->bands);
+    p->bands = nullptr;
+}
+void releaseGeq(tGeqParam* p) {
+    std::free(p->bands);
+    p->bands = nullptr;
+}
+void releaseFir(tFirParam* p) {
+    std::free(p->coeffs);
+    p->coeffs = nullptr;
+}
+
+}  // namespace
+
+extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count) {
+    tPeqParam* p = peqOf(inst);
+    if (!p)
+        return -1;
+    if (p->bands) {
+        RVK_LOG(1, kSrc, "this case should not happen\n\r");
+        return -1;
+    }
+    if (!validBandCount(band_count)) {
+        RVK_LOG(1, kSrc, "peq band num is invalid:%d\n\r", band_count);
+        return -1;
+    }
+    auto* bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(band_count)));
+    if (!bands) {
+        RVK_LOG(1, kSrc, "peq calloc failed\n\r");
+        return -1;
+    }
+    for (int i = 0; i < band_count; ++i)
+        bands[i] = defaultBand(i, band_count);
+    p->enable = enable;
+    p->band_count = band_count;
+    p->bands = bands;
+    return 0;
+}
+
+extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) {
+    tPeqParam* p = peqOf(inst);
+    if (!p)
+        return -1;
+    if (!words)
+        return wrongCount("am_peq_param_init");
+    if (words->argc == 3) {
+        // A second head line would change the count of a list that exists.
+        if (inst->header_seen || p->bands) {
+            rvk_log_printf(1, "peq head line of [%s] is repeated\n\n\r", words->argv[0]);
+            return -1;
+        }
+        if (am_peq_set_default(inst, am_parse_onoff(words->argv[1]), wordToInt(words->argv[2])) != 0)
+            return -1;
+        inst->header_seen = 1;
+        return 0;
+    }
+    if (words->argc != 7)
+        return wrongCount("am_peq_param_init");
+    if (!inst->header_seen || !p->bands) {
+        rvk_log_printf(1, "peq params is not correct\n\n\r");
+        return -1;
+    }
+    int index = wordToInt(words->argv[1]);
+    if (index < 0 || index >= p->band_count) {
+        rvk_log_printf(1, "peq band id is invalid:%d\n\n\r", index);
+        return -1;
+    }
+    int type = am_bqf_type_from_name(words->argv[3]);
+    if (type < 0) {
+        rvk_log_printf(1, "peq band-%d type is invalid:%s\n\n\r", index, words->argv[3]);
+        return -1;
+    }
+    tBqfBand& b = p->bands[index];
+    b.enable = am_parse_onoff(words->argv[2]);
+    b.type = type;
+    b.gain_dB = wordToFloat(words->argv[4]);
+    b.Q = wordToFloat(words->argv[5]);
+    b.freq_Hz = wordToFloat(words->argv[6]);
+    return 0;
+}
+
+extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
+    tPeqParam* p = peqOf(inst);
+    if (!p || !text)
+        return -1;
+    const tApiFmt* row = findRow(NODE_PEQ, text->argtype);
+    if (!row || !text->text)
+        return -1;
+    ApiValue v[kMaxApiValues];
+    if (text->argtype == 0) {
+        if (!scanRow(row, text->text, v))
+            return -1;
+        int count = v[1].i;
+        if (!validBandCount(count)) {
+            RVK_LOG(1, kSrc, "peq band num is invalid:%d\n\r", count);
+            return -1;
+        }
+        if (count != p->band_count || !p->bands)
+            if (resizePeq(inst, count) != 0)
+                return -1;
+        p->enable = v[0].i;
+        return 0;
+    }
+    if (text->argtype == 1) {
+        if (!scanRow(row, text->text, v) || !storePeqBand(p, v))
+            return -1;
+        return 0;
+    }
+    // Several band texts, one per line; the first bad one ends the set.
+    const std::string all = text->text;
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = all.size();
+        if (end > at) {
+            std::string piece = all.substr(at, end - at);
+            if (!scanRow(row, piece.c_str(), v) || !storePeqBand(p, v))
+                return -1;
+        }
+        at = all.find_first_not_of("\r\n", end);
+        if (at == std::string::npos)
+            break;
+    }
+    return 0;
+}
+
+extern "C" int am_peq_cmd(tModuleInst* inst, int op, void* arg) {
+    bool done;
+    int result = commonOp<tPeqParam>(inst, op, arg, &done, releasePeq);
+    if (done)
+        return result;
+    switch (op) {
+    case AM_OP_PARAM_INIT:
+        return am_peq_param_init(inst, static_cast<tParamWords*>(arg));
+    case AM_OP_SET_DEFAULT:
+        return am_peq_set_default(inst, 1, 1);
+    case AM_OP_SET_PARAM:
+        return am_peq_set_param(inst, static_cast<tParamText*>(arg));
+    case AM_OP_COPY:
+        return copyPeq(peqOf(inst), static_cast<const tPeqParam*>(arg));
+    case AM_OP_GEN_PARAMSTR:
+        return peqParamStr(inst, static_cast<tTextSink*>(arg));
+    case AM_OP_SYNC_PARAM:
+        return peqSend(inst, static_cast<tAefReq*>(arg));
+    case AM_OP_SYNCUP_PARAM:
+        return peqReadBack(inst, static_cast<tAefReq*>(arg));
+    }
+    return 0;
+}
+
+extern "C" int am_geq_set_default(tModuleInst* inst) {
+    tGeqParam* p = geqOf(inst);
+    if (!p)
+        return -1;
+    if (p->bands) {
+        RVK_LOG(1, kSrc, "this case should not happen\n\r");
+        return -1;
+    }
+    tGeqBand* bands = geqBands(kGeqLayouts[0], true);
+    if (!bands) {
+        RVK_LOG(1, kSrc, "geq calloc failed\n\r");
+        return -1;
+    }
+    p->enable = 1;
+    p->type = 0;
+    p->band_count = kGeqLayouts[0].count;
+    p->bands = bands;
+    return 0;
+}
+
+extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) {
+    tGeqParam* p = geqOf(inst);
+    if (!p)
+        return -1;
+    if (!words)
+        return wrongCount("am_geq_param_init");
+    if (words->argc == 3) {
+        // A second head line would change the count of a list that exists.
+        if (inst->header_seen) {
+            rvk_log_printf(1, "geq head line of [%s] is repeated\n\n\r", words->argv[0]);
+            return -1;
+        }
+        int type = wordToInt(words->argv[2]);
+        if (type < 0 || type >= GEQ_LAYOUT_COUNT) {
+            rvk_log_printf(1, "geq type is invalid:%d, and reset to 0\n\n\r", type);
+            type = 0;
+        }
+        tGeqBand* bands = geqBands(kGeqLayouts[type], true);
+        if (!bands) {
+            RVK_LOG(1, kSrc, "geq calloc failed\n\r");
+            return -1;
+        }
+        std::free(p->bands);
+        p->bands = bands;
+        p->band_count = kGeqLayouts[type].count;
+        p->enable = am_parse_onoff(words->argv[1]);
+        p->type = type;
+        inst->header_seen = 1;
+        return 0;
+    }
+    if (words->argc != 4)
+        return wrongCount("am_geq_param_init");
+    if (!inst->header_seen || !p->bands) {
+        rvk_log_printf(1, "geq params is not correct\n\n\r");
+        return -1;
+    }
+    int index = wordToInt(words->argv[1]);
+    if (index < 0 || index >= p->band_count) {
+        rvk_log_printf(1, "geq band id is invalid:%d\n\n\r", index);
+        return -1;
+    }
+    p->bands[index].freq_Hz = wordToFloat(words->argv[2]);
+    p->bands[index].gain_dB = wordToFloat(words->argv[3]);
+    return 0;
+}
+
+extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) {
+    tGeqParam* p = geqOf(inst);
+    if (!p || !text)
+        return -1;
+    // The table holds argument types 0 and 1 only.
+    const tApiFmt* row = findRow(NODE_GEQ, text->argtype);
+    ApiValue v[kMaxApiValues];
+    if (!row || !scanRow(row, text->text, v))
+        return -1;
+    if (text->argtype == 0) {
+        if (v[1].i != p->type || !p->bands) {
+            if (refuseWhileRunning(inst, "am_geq_set_param"))
+                return -1;
+            // The device's band texts fill the new bands.
+            const GeqLayout& layout = geqLayout(v[1].i);
+            tGeqBand* bands = geqBands(layout, false);
+            if (!bands) {
+                RVK_LOG(1, kSrc, "geq calloc failed\n\r");
+                return -1;
+            }
+            std::free(p->bands);
+            p->bands = bands;
+            p->band_count = layout.count;
+        }
+        p->enable = v[0].i;
+        p->type = v[1].i;
+        return 0;
+    }
+    int index = v[0].i;
+    if (index < 0 || index >= p->band_count || !p->bands)
+        return -1;
+    p->bands[index].freq_Hz = v[1].f;
+    p->bands[index].gain_dB = v[2].f;
+    return 0;
+}
+
+extern "C" int am_geq_cmd(tModuleInst* inst, int op, void* arg) {
+    bool done;
+    int result = commonOp<tGeqParam>(inst, op, arg, &done, releaseGeq);
+    if (done)
+        return result;
+    switch (op) {
+    case AM_OP_PARAM_INIT:
+        return am_geq_param_init(inst, static_cast<tParamWords*>(arg));
+    case AM_OP_SET_DEFAULT:
+        return am_geq_set_default(inst);
+    case AM_OP_SET_PARAM:
+        return am_geq_set_param(inst, static_cast<tParamText*>(arg));
+    case AM_OP_COPY:
+        return copyGeq(geqOf(inst), static_cast<const tGeqParam*>(arg));
+    case AM_OP_GEN_PARAMSTR:
+        return geqParamStr(inst, static_cast<tTextSink*>(arg));
+    case AM_OP_SYNC_PARAM:
+        return geqSend(inst, static_cast<tAefReq*>(arg));
+    case AM_OP_SYNCUP_PARAM:
+        return geqReadBack(inst, static_cast<tAefReq*>(arg));
+    }
+    return 0;
+}
+
+extern "C" int am_fir_cmd(tModuleInst* inst, int op, void* arg) {
+    bool done;
+    int result = commonOp<tFirParam>(inst, op, arg, &done, releaseFir);
+    if (done)
+        return result;
+    auto* p = static_cast<tFirParam*>(inst->param);
+    switch (op) {
+    case AM_OP_PARAM_INIT: {
+        auto* words = static_cast<tParamWords*>(arg);
+        if (!words)
+            return 0;
+        if (words->argc >= 2)
+            p->enable = am_parse_onoff(words->argv[1]);
+        if (words->argc >= 3) {
+            size_t length = std::strlen(words->argv[2]);
+            if (length >= sizeof p->coeff_name)
+                rvk_log_printf(1, "fir[%s] params is not correct\n\n\r", words->argv[2]);
+            else
+                std::memcpy(p->coeff_name, words->argv[2], length + 1);
+        }
+        return 0;
+    }
+    case AM_OP_SET_DEFAULT:
+        p->enable = 0;
+        p->coeff_name[0] = '\0';
+        return 0;
+    case AM_OP_SET_PARAM:
+        return firSetParam(p, static_cast<tParamText*>(arg));
+    case AM_OP_COPY: {
+        auto* src = static_cast<const tFirParam*>(arg);
+        if (!src)
+            return -1;
+        p->enable = src->enable;
+        std::memmove(p->coeff_name, src->coeff_name, sizeof p->coeff_name);
+        p->coeff_name[sizeof p->coeff_name - 1] = '\0';
+        return 0;
+    }
+    case AM_OP_GEN_PARAMSTR:
+        if (!inst->node)
+            return -1;
+        return appendLine(static_cast<tTextSink*>(arg),
+                          std::string(inst->node->name) + " " + am_onoff_word(p->enable) + " " + p->coeff_name);
+    case AM_OP_SYNC_PARAM: {
+        auto* req = static_cast<tAefReq*>(arg);
+        if (!inst->node || !req)
+            return -1;
+        const tApiFmt* row = am_api_fmt_find(NODE_FIR, 0);
+        ApiValue v[2];
+        v[0].i = p->enable;
+        v[1].s = p->coeff_name;
+        char text[AM_LINE_BUFFER];
+        if (!row || !printValues(row->print_fmt, v, 2, text, sizeof text))
+            return -1;
+        return am_send_param_text(req, 0, text);
+    }
+    case AM_OP_SYNCUP_PARAM:
+        return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
+    }
+    return 0;
+}
