@@ -152,6 +152,14 @@ void Processor::setHandlers(const Handlers& handlers) {
     installCallbacks();
 }
 
+void Processor::setAefHandler(std::function<int(int, const std::string&, int, std::string&)> aef) {
+    {
+        std::lock_guard<std::mutex> lock(handlersMutex_);
+        handlers_.aef = std::move(aef);
+    }
+    installCallbacks();
+}
+
 // Registers exactly the callbacks whose handler is set, so an unset one takes
 // the device role's "not register" path.
 void Processor::installCallbacks() {

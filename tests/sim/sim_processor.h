@@ -73,6 +73,8 @@ public:
 
     tMsgCom* device() { return device_; }
     void setHandlers(const Handlers& handlers);
+    // Only the node-parameter handler, leaving the others as they are.
+    void setAefHandler(std::function<int(int, const std::string&, int, std::string&)> aef);
 
     // Faults on the way to the host.
     void setSplit(Split split, unsigned seed = 1);

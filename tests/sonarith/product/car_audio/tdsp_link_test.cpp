@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/sim_car_audio.h"
+#include "sim/sim_graph.h"
+#include "sonarith/modules/am_params.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
+#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/product/car_audio/tdsp_sys.h"
+
+namespace {
+
+const tProductDef* row(const char* model) {
+    for (const tProductDef& p : tdsp_product_table)
+        if (std::string(p.name) == model)
+            return &p;
+    return nullptr;
+}
+
+// A processor that answers text commands and node parameters, behind an
+// opened product API.
+class Link : public ::testing::Test {
+protected:
+    void open(const std::string& model, int timeoutMs = 500) {
+        close();
+        car = std::make_unique<sim::CarAudio>(model);
+        graph = std::make_unique<sim::DeviceGraph>();
+        const tProductDef* p = row(model.c_str());
+        ASSERT_EQ(graph->load(p->flow_str, p->param_str), 0);
+        car->processor().setAefHandler(graph->handler());
+        tRuntimeCfg cfg{&sim::CarAudio::send, car.get(), timeoutMs};
+        ASSERT_EQ(tdsp_open(model.c_str(), 3, &cfg), 0);
+        rvk_log_set_level(1);
+        car->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
+    }
+    void close() {
+        if (!car)
+            return;
+        car->processor().waitIdle();
+        car->processor().setDeliver(nullptr);
+        tdsp_close();
+        car.reset();
+        graph.reset();
+    }
+    void TearDown() override {
+        close();
+        tdsp_set_devReport_callback(nullptr);
+        tdsp_set_beat_tick_ms(0);
+    }
+    template <typename T>
+    T* hostRecord(const char* name) {
+        tFlowNode* n = tdsp_find_node(name);
+        return n ? static_cast<T*>(n->module.param) : nullptr;
+    }
+
+    std::unique_ptr<sim::CarAudio> car;
+    std::unique_ptr<sim::DeviceGraph> graph;
+};
+
+TEST(TdspOpen, ModelsAndRefusals) {
+    struct Case { const char* model; int result; int outputs; } cases[] = {
+        {"QVA440", 0, 6}, {"QVB440", 0, 8}, {"QVB540", 0, 10},
+        {"QVB460", -1, 0}, {"QVA400", -1, 0}, {"qvb540", -1, 0}, {"unknow", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        tRuntimeCfg cfg{nullptr, nullptr, 100};
+        EXPECT_EQ(tdsp_open(c.model, 3, &cfg), c.result);
+        int inputs = -1, outputs = -1;
+        EXPECT_EQ(tdsp_get_product_mainChannels(&inputs, &outputs), c.result);
+        EXPECT_EQ(outputs, c.outputs);
+        if (c.result == 0) {
+            EXPECT_EQ(tdsp_get_srate(), row(c.model)->srate);
+            EXPECT_EQ(tdsp_close(), 0);
+        } else {
+            EXPECT_EQ(tdsp_get_srate(), 48000);
+            EXPECT_EQ(tdsp_close(), -1);
+        }
+    }
+    EXPECT_EQ(tdsp_open(nullptr, 3, nullptr), -1);
+    EXPECT_EQ(tdsp_com_send_data(reinterpret_cast<const uint8_t*>("x"), 1), -1);
+}
+
+TEST(TdspOpen, NodeListAndDefaultCrossoversOfQvb540) {
+    ASSERT_EQ(tdsp_open("QVB540", 3, nullptr), 0);
+    EXPECT_NE(tdsp_find_node("Out10_PEQ"), nullptr);
+    EXPECT_NE(tdsp_find_node("MATRIX_1"), nullptr);
+    EXPECT_EQ(tdsp_find_node("In1_Gain"), nullptr);
+    // Outputs 1..5 full range at positions 1..5, 6..8 no speaker, 9 and 10 subwoofers.
+    struct Expect { int hpfEnable; float hpf; int lpfEnable; float lpf; } expect[10] = {
+        {1, 70, 1, 20000}, {1, 70, 1, 20000}, {1, 70, 1, 20000}, {1, 70, 1, 20000}, {1, 70, 1, 20000},
+        {0, 20, 0, 20000}, {0, 20, 0, 20000}, {0, 20, 0, 20000}, {1, 27, 1, 80}, {1, 27, 1, 80},
+    };
+    for (int ch = 0; ch < 10; ++ch) {
+        SCOPED_TRACE(ch);
+        int enable, func, slope;
+        float freq;
+        ASSERT_EQ(tdsp_audio_output_hpf_get(ch, &enable, &func, &freq, &slope), 0);
+        EXPECT_EQ(enable, expect[ch].hpfEnable);
+        EXPECT_FLOAT_EQ(freq, expect[ch].hpf);
+        EXPECT_EQ(func, 0);
+        EXPECT_EQ(slope, 1);
+        ASSERT_EQ(tdsp_audio_output_lpf_get(ch, &enable, &func, &freq, &slope), 0);
+        EXPECT_EQ(enable, expect[ch].lpfEnable);
+        EXPECT_FLOAT_EQ(freq, expect[ch].lpf);
+    }
+    // The surround group's full-range high-pass differs only in this model.
+    EXPECT_FLOAT_EQ(tdsp_xover_default(7, 0)->hpf_freq, 250.0f);
+    EXPECT_FLOAT_EQ(tdsp_xover_default(1, 2)->lpf_freq, 1900.0f);
+    EXPECT_EQ(tdsp_close(), 0);
+    ASSERT_EQ(tdsp_open("QVB440", 3, nullptr), 0);
+    EXPECT_FLOAT_EQ(tdsp_xover_default(7, 0)->hpf_freq, 70.0f);
+    EXPECT_EQ(tdsp_close(), 0);
+}
+
+// The percentages a link of the open model publishes, worked out from the
+// node list and the output count.
+std::vector<int> expectedProgress() {
+    std::vector<int> p = {0, 1, 2, 3};
+    int outputs = tdsp::outputs();
+    const int s = 3, h = (90 - s) / 2;
+    for (int i = 0; i < outputs; ++i)
+        p.push_back((h - s) * (i + 1) / outputs + s);
+    int n = tdsp_state.node_count;
+    for (int j = 0; j < n; ++j) {
+        int type = tdsp_state.nodes[j]->type;
+        if (type != NODE_GAIN && type != NODE_XOVER && type != NODE_DELAY)
+            p.push_back((90 - h) * (j + 1) / n + h);
+    }
+    int a = p.back();
+    for (int k = 1; k <= 9; ++k)
+        p.push_back(a + k * (100 - a) / 10);
+    p.push_back(100);
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    return p;
+}
+
+TEST_F(Link, EveryModelLinksToOneHundredPercent) {
+    for (const char* model : {"QVA440", "QVB440", "QVB540"}) {
+        SCOPED_TRACE(model);
+        open(model);
+        car->processor().setReplyDelay(1);
+        std::vector<int> seen;
+        std::atomic<bool> done{false};
+        std::thread poll([&] {
+            while (!done) {
+                int percent = 0;
+                tdsp_dev_get_process(nullptr, &percent);
+                if (seen.empty() || seen.back() != percent)
+                    seen.push_back(percent);
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        EXPECT_EQ(tdsp_dev_link(1, 0), 0);
+        done = true;
+        poll.join();
+        EXPECT_EQ(tdsp_check_connecting(), 1);
+        int phase = -1, percent = -1;
+        EXPECT_EQ(tdsp_dev_get_process(&phase, &percent), 1);
+        EXPECT_EQ(percent, 100);
+        if (seen.back() != percent)
+            seen.push_back(percent);
+        // Before the link starts the poll may still see the last link's 100.
+        seen.erase(seen.begin(), std::find_if(seen.begin(), seen.end(), [](int p) { return p <= 1; }));
+        // Each value the poll saw is one the formulas give, in their order; a
+        // step without a command in between may pass unseen.
+        std::vector<int> expected = expectedProgress();
+        EXPECT_TRUE(std::includes(expected.begin(), expected.end(), seen.begin(), seen.end()))
+            << ::testing::PrintToString(seen) << " within " << ::testing::PrintToString(expected);
+        int outputs = tdsp::outputs();
+        // From the shake-hand on, every output channel is one command: none passes unseen.
+        auto from = std::find(seen.begin(), seen.end(), 1);
+        ASSERT_LE(from + 3 + outputs, seen.end());
+        EXPECT_EQ(std::vector<int>(from, from + 3 + outputs),
+                  std::vector<int>(expected.begin() + 1, expected.begin() + 4 + outputs));
+        EXPECT_EQ(car->sets().front(), "prefix=0;shakehand=0&1");
+        EXPECT_EQ(tdsp_dev_connect(), -1) << "already connected";
+        tdsp_dev_link(0, 0);
+    }
+}
+
+TEST_F(Link, ReadBackTakesWhatTheProcessorHolds) {
+    open("QVB540");
+    car->edit([](sim::CarAudioState& s) {
+        s.noisegate = 9;
+        s.inSrc = 5;
+        s.mixSrc = 2;
+        s.mainVolDb = -12.5f;
+        s.mainMute = 1;
+        s.outputs[2].gainDb = -6.5f;
+        s.outputs[2].mute = 1;
+        s.outputs[2].delaySeconds = 0.0025f;
+        s.outputs[3].hpf = sim::CarXover{1, 2, 120.0f, 3};
+    });
+    auto* devicePeq = static_cast<tPeqParam*>(graph->node("CPU_1:Out7_PEQ")
+                                                  ? graph->node("CPU_1:Out7_PEQ")->module.param
+                                                  : nullptr);
+    tFlowNode* peqNode = tdsp_find_node("Out7_PEQ");
+    ASSERT_NE(peqNode, nullptr);
+    // The device's copy of the same node, wherever the graph keeps it.
+    std::string deviceName = peqNode->level && peqNode->level->is_subflow
+                                 ? std::string(peqNode->level->name) + ":Out7_PEQ"
+                                 : "Out7_PEQ";
+    devicePeq = static_cast<tPeqParam*>(graph->node(deviceName)->module.param);
+    devicePeq->bands[5] = tBqfBand{1, 9, -4.5f, 1.5f, 630.0f};
+
+    ASSERT_EQ(tdsp_dev_link(1, 0), 0);
+    int value = 0, mute = 0;
+    float dB = 0;
+    tdsp_dev_sys_get_noisegate(&value);
+    EXPECT_EQ(value, 9);
+    tdsp_dev_sys_get_input_source(&value);
+    EXPECT_EQ(value, 5);
+    tdsp_dev_sys_get_mix_source(&value);
+    EXPECT_EQ(value, 2);
+    tdsp_dev_sys_get_main_volume(&dB, &mute);
+    EXPECT_FLOAT_EQ(dB, -12.5f);
+    EXPECT_EQ(mute, 1);
+    int phase;
+    ASSERT_EQ(tdsp_audio_output_gain_get(2, &phase, &dB, &mute), 0);
+    EXPECT_FLOAT_EQ(dB, -6.5f);
+    EXPECT_EQ(mute, 1);
+    float seconds = 0;
+    tdsp_audio_output_delay_get(2, &seconds);
+    EXPECT_FLOAT_EQ(seconds, 0.0025f);
+    int enable, func, slope;
+    float freq;
+    tdsp_audio_output_hpf_get(3, &enable, &func, &freq, &slope);
+    EXPECT_EQ(func, 2);
+    EXPECT_FLOAT_EQ(freq, 120.0f);
+    EXPECT_EQ(slope, 3);
+    int type;
+    float q, gain;
+    ASSERT_EQ(tdsp_audio_output_eq_get_bqf(6, 5, &enable, &type, &freq, &q, &gain), 0);
+    EXPECT_EQ(enable, 1);
+    EXPECT_FLOAT_EQ(gain, -4.5f);
+    EXPECT_FLOAT_EQ(freq, 630.0f);
+}
+
+TEST_F(Link, AbortingAndIgnoredReads) {
+    open("QVB540");
+    car->refuse("tone", -3);
+    EXPECT_EQ(tdsp_dev_link(1, 0), 0) << "a refused tone query is ignored";
+    tdsp_dev_link(0, 0);
+
+    car->clearFaults();
+    car->refuse("mixSrc", -3);
+    EXPECT_EQ(tdsp_dev_link(1, 0), -3);
+    EXPECT_EQ(tdsp_check_connecting(), 0);
+
+    car->clearFaults();
+    car->refuse("shakehand", -4);
+    EXPECT_EQ(tdsp_dev_link(1, 0), -4);
+    EXPECT_EQ(tdsp_check_connecting(), 0);
+}
+
+std::vector<int> g_codes;
+int g_swc[3];
+void onReport(int code, void* data) {
+    g_codes.push_back(code);
+    if (code == 3)
+        std::copy_n(static_cast<int*>(data), 3, g_swc);
+}
+
+TEST_F(Link, ReportsReachTheCallback) {
+    open("QVB540");
+    g_codes.clear();
+    tdsp_set_devReport_callback(onReport);
+    auto sendReport = [&](int type, const std::string& text) {
+        size_t before = car->processor().deliveredFrames();
+        car->report(type, text);
+        car->processor().waitDelivered(before + 1);
+    };
+    sendReport(1, "beat=1;insrc=5");
+    sendReport(1, "mainVol=-20&0;udisk=1");
+    sendReport(1, "mainVol=-20&0");        // unchanged: nothing
+    sendReport(1, "what=1;beat=1");        // an unknown key ends the items
+    sendReport(1, "beat=1;what=1;insrc=2");
+    sendReport(1, "insrc=9");              // out of range: ignored
+    sendReport(3, "swcStudy=1&2&3");
+    EXPECT_EQ(g_codes, (std::vector<int>{1, 2, 4, 5, 1, 3}));
+    EXPECT_EQ(std::vector<int>(g_swc, g_swc + 3), (std::vector<int>{1, 2, 3}));
+    int source = 0;
+    tdsp_dev_sys_get_input_source(&source);
+    EXPECT_EQ(source, 5);
+}
+
+TEST_F(Link, HeartbeatWhileConnectedAndGoodbyeWithoutWaiting) {
+    tdsp_set_beat_tick_ms(2);
+    open("QVB540");
+    ASSERT_EQ(tdsp_dev_link(1, 0), 0);
+    car->processor().clearReceived();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    int beats = 0;
+    for (const sim::Frame& f : car->processor().received())
+        beats += f.type == 0x8C && f.payload == sim::Bytes{1};
+    EXPECT_GE(beats, 2) << "one report every 12 ticks";
+
+    tdsp_ota_running.store(1);
+    car->processor().waitIdle();
+    car->processor().clearReceived();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_TRUE(car->processor().received().empty()) << "no heartbeat during a firmware download";
+    tdsp_ota_running.store(0);
+
+    car->processor().setSilent(true);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(tdsp_dev_link(0, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(tdsp_check_connecting(), 0);
+    auto frames = car->processor().received();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().type, 0x8A);
+    EXPECT_EQ(std::string(frames.back().payload.begin() + 1, frames.back().payload.end()), "prefix=0;shakehand=0&0");
+}
+
+TEST_F(Link, ReopenAfterClose) {
+    open("QVB540");
+    EXPECT_EQ(tdsp_close(), 0);
+    EXPECT_EQ(tdsp_close(), -1);
+    car.reset();
+    open("QVA440");
+    EXPECT_EQ(tdsp_dev_link(1, 0), 0);
+}
+
+}  // namespace
