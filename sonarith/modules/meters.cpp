@@ -1,0 +1,40 @@
+// RMS-LEVEL and PEAK-LEVEL: the meters' settings travel in lines and texts of
+// argument type 0; the reading only arrives in a text of argument type 1.
+#include <cstddef>
+
+#include "sonarith/modules/am_mix_dyn.h"
+#include "sonarith/modules/value_module.h"
+
+using namespace sonarith;
+
+namespace {
+
+const RecordField kPeakFields[] = {
+    {kFieldInt, offsetof(tLevelParam, enable)},
+    {kFieldFloat, offsetof(tLevelParam, p1)},
+    {kFieldFloat, offsetof(tLevelParam, p2)},
+};
+const RecordField kPeakReading[] = {{kFieldFloat, offsetof(tLevelParam, reading)}};
+const float kPeakDefaults[] = {0.005f, 0.05f};
+
+const RecordField kRmsFields[] = {
+    {kFieldInt, offsetof(tRmsLevelParam, enable)},
+    {kFieldFloat, offsetof(tRmsLevelParam, p1)},
+};
+const RecordField kRmsReading[] = {{kFieldFloat, offsetof(tRmsLevelParam, reading)}};
+const float kRmsDefaults[] = {0.05f};
+
+const ValueModule kPeakLevel = {NODE_PEAK_LEVEL, "am_peaklevel_param_init", sizeof(tLevelParam), kPeakFields, 3,
+                                kPeakDefaults, kPeakReading, 1};
+const ValueModule kRmsLevel = {NODE_RMS_LEVEL, "am_rmslevel_param_init", sizeof(tRmsLevelParam), kRmsFields, 2,
+                               kRmsDefaults, kRmsReading, 1};
+
+}  // namespace
+
+extern "C" int am_peaklevel_cmd(tModuleInst* inst, int op, void* arg) {
+    return valueModuleCmd(kPeakLevel, inst, op, arg);
+}
+
+extern "C" int am_rmslevel_cmd(tModuleInst* inst, int op, void* arg) {
+    return valueModuleCmd(kRmsLevel, inst, op, arg);
+}
