@@ -217,8 +217,9 @@ void CarAudio::clearLog() {
 }
 
 int CarAudio::report(int type, const std::string& text) {
-    Bytes payload{static_cast<uint8_t>(type)};
-    payload.insert(payload.end(), text.begin(), text.end());
+    Bytes payload(text.size() + 1);
+    payload[0] = static_cast<uint8_t>(type);
+    std::memcpy(payload.data() + 1, text.data(), text.size());
     return processor_.report(payload);
 }
 
