@@ -543,6 +543,21 @@ TEST_F(Equalisers, GeqDeviceTexts) {
         EXPECT_EQ(p->type, 9);
     }
     EXPECT_TRUE(logged("can not find api, or set fun is null, [classtype-argtype]:[17-2]"));
+
+    // A running engine cannot take a new layout; op 3 does not replace bands.
+    int engine = 0;
+    geq->module.run_state = &engine;
+    clearLog();
+    EXPECT_EQ(setText(&geq->module, 0, "1,2 "), -1);
+    EXPECT_TRUE(logged("aef is running, cann't change the param"));
+    EXPECT_EQ(p->band_count, 10);
+    EXPECT_EQ(setText(&geq->module, 0, "1,9 "), 0) << "the same layout is no resize";
+    geq->module.run_state = nullptr;
+    clearLog();
+    EXPECT_EQ(op(geq, AM_OP_SET_DEFAULT), -1);
+    EXPECT_TRUE(logged("[am_geq_set_default]"));
+    EXPECT_TRUE(logged("this case should not happen"));
+    EXPECT_EQ(p->type, 9);
 }
 
 TEST_F(Equalisers, GeqSendsItsHeadThenOneTextPerBand) {
