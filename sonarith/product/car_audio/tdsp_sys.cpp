@@ -40,6 +40,7 @@ int sendSetting(const std::string& text) { return sendSetting(text.c_str()); }
 // The queries that carry one int. Values used as indices or codes have a range;
 // a reply outside it is refused before it reaches the cache.
 struct IntQuery {
+    const char* name;
     const char* text;
     const char* key;
     int tTdspState::*field;
@@ -48,51 +49,67 @@ struct IntQuery {
     int max;
 };
 
-constexpr IntQuery kNoisegate{"prefix=2;noisegt=", "noisegt", &tTdspState::noisegate, false, 0, 0};
-constexpr IntQuery kDefaultSource{"prefix=2;defaultInSrc=", "defaultInSrc", &tTdspState::default_source, true, 0, 6};
-constexpr IntQuery kInputSource{"prefix=2;inSrc=", "inSrc", &tTdspState::input_source, true, 1, 6};
-constexpr IntQuery kMixSource{"prefix=2;mixSrc=", "mixSrc", &tTdspState::mix_source, true, 0, 6};
-constexpr IntQuery kMainSrcDecay{"prefix=2;mainSrcDecay=", "mainSrcDecay", &tTdspState::main_src_decay, false, 0, 0};
-constexpr IntQuery kMusicEffect{"prefix=2;musicEffect=", "musicEffect", &tTdspState::music_effect, true, 0, 5};
-constexpr IntQuery kOutJoint{"prefix=0;outJoint=", "outJoint", &tTdspState::out_joint, true, 0, 2};
-constexpr IntQuery kVoice{"prefix=0;voice=", "voice", &tTdspState::voice, true, 0, 10};
+constexpr IntQuery kNoisegate{
+    "dev_sys_get_noisegate", "prefix=2;noisegt=", "noisegt", &tTdspState::noisegate, false, 0, 0};
+constexpr IntQuery kDefaultSource{
+    "dev_sys_get_default_source", "prefix=2;defaultInSrc=", "defaultInSrc", &tTdspState::default_source, true, 0, 6};
+constexpr IntQuery kInputSource{
+    "dev_sys_get_input_source", "prefix=2;inSrc=", "inSrc", &tTdspState::input_source, true, 1, 6};
+constexpr IntQuery kMixSource{
+    "dev_sys_get_mix_source", "prefix=2;mixSrc=", "mixSrc", &tTdspState::mix_source, true, 0, 6};
+constexpr IntQuery kMainSrcDecay{"dev_sys_get_mainSource_attenuation", "prefix=2;mainSrcDecay=", "mainSrcDecay",
+                                 &tTdspState::main_src_decay, false, 0, 0};
+constexpr IntQuery kMusicEffect{
+    "dev_sys_get_musicEffect", "prefix=2;musicEffect=", "musicEffect", &tTdspState::music_effect, true, 0, 5};
+constexpr IntQuery kOutJoint{
+    "dev_sys_get_outJoint", "prefix=0;outJoint=", "outJoint", &tTdspState::out_joint, true, 0, 2};
+constexpr IntQuery kVoice{"dev_sys_get_voice", "prefix=0;voice=", "voice", &tTdspState::voice, true, 0, 10};
 
 // The enable "&" count pairs of the power settings.
 struct PairQuery {
+    const char* name;
     const char* text;
     const char* key;
     int tTdspState::*enable;
     int tTdspState::*value;
 };
 
-constexpr PairQuery kStartup{"prefix=0;startupDelay=", "startupDelay", &tTdspState::startup_enable,
-                             &tTdspState::startup_seconds};
-constexpr PairQuery kShutdown{"prefix=0;shutdownDelay=", "shutdownDelay", &tTdspState::shutdown_enable,
-                              &tTdspState::shutdown_seconds};
-constexpr PairQuery kPowersave{"prefix=0;powersave=", "powersave", &tTdspState::powersave_enable,
-                               &tTdspState::powersave_seconds};
+constexpr PairQuery kStartup{"dev_sys_get_startupDelay", "prefix=0;startupDelay=", "startupDelay",
+                             &tTdspState::startup_enable, &tTdspState::startup_seconds};
+constexpr PairQuery kShutdown{"dev_sys_get_shutdownDelay", "prefix=0;shutdownDelay=", "shutdownDelay",
+                              &tTdspState::shutdown_enable, &tTdspState::shutdown_seconds};
+constexpr PairQuery kPowersave{"dev_sys_get_powersave", "prefix=0;powersave=", "powersave",
+                               &tTdspState::powersave_enable, &tTdspState::powersave_seconds};
+
+int devQuery(const char* name, int line, const char* text, const char* key, char* value) {
+    if (!tdsp::isOpen()) {
+        rvk_log_printf(4, "[%s] <%d>...tdsp not open\n\r", name, line);
+        return -1;
+    }
+    if (!tdsp::isConnected())
+        return -2;
+    int rc = tdsp_prd_query(text, key, value, kValueCap);
+    if (rc < 0)
+        rvk_log_printf(1, "{%s} [%s] <%d>...ret:%d\n\r", tdsp::kSrc, name, line, rc);
+    return rc;
+}
 
 }  // namespace
 
 // The common head of every stand-alone query: open, connected, sent. The
-// value text lands in `value`.
-#define TDSP_DEV_QUERY(text, key, value)                                 \
-    do {                                                                 \
-        TDSP_REQUIRE_OPEN();                                             \
-        if (!tdsp::isConnected())                                        \
-            return -2;                                                   \
-        int sent_ = tdsp_prd_query((text), (key), (value), kValueCap);   \
-        if (sent_ < 0) {                                                 \
-            RVK_LOG(1, tdsp::kSrc, "ret:%d\n\r", sent_);                 \
-            return sent_;                                                \
-        }                                                                \
+// value text lands in `value` (kValueCap bytes); the traces name the query.
+#define TDSP_DEV_QUERY(name, text, key, value)                          \
+    do {                                                                \
+        int sent_ = devQuery((name), __LINE__, (text), (key), (value)); \
+        if (sent_ < 0)                                                  \
+            return sent_;                                               \
     } while (0)
 
 namespace {
 
 int queryInt(const IntQuery& q) {
     char value[kValueCap];
-    TDSP_DEV_QUERY(q.text, q.key, value);
+    TDSP_DEV_QUERY(q.name, q.text, q.key, value);
     int v = tdsp::textToInt(value);
     if (q.ranged && (v < q.min || v > q.max))
         return -8;
@@ -102,7 +119,7 @@ int queryInt(const IntQuery& q) {
 
 int queryPair(const PairQuery& q) {
     char value[kValueCap];
-    TDSP_DEV_QUERY(q.text, q.key, value);
+    TDSP_DEV_QUERY(q.name, q.text, q.key, value);
     const char* amp = std::strchr(value, '&');
     if (!amp)
         return 0;  // kept as it was
@@ -112,9 +129,9 @@ int queryPair(const PairQuery& q) {
 }
 
 // One "," item per output, each an int within [min, max].
-int queryPerOutputInt(const char* text, const char* key, int* target, int min, int max) {
+int queryPerOutputInt(const char* name, const char* text, const char* key, int* target, int min, int max) {
     char value[kValueCap];
-    TDSP_DEV_QUERY(text, key, value);
+    TDSP_DEV_QUERY(name, text, key, value);
     char* fields[kMaxFields];
     int n = tdsp_split(value, ',', fields, kMaxFields);
     if (n != tdsp::outputs())
@@ -148,7 +165,7 @@ int dev_sys_get_powersave(void) { return queryPair(kPowersave); }
 
 int dev_sys_get_inupt_volume(void) {
     char value[kValueCap];
-    TDSP_DEV_QUERY("prefix=2;inVol=", "inVol", value);
+    TDSP_DEV_QUERY(__func__, "prefix=2;inVol=", "inVol", value);
     char* fields[kMaxFields];
     if (tdsp_split(value, ',', fields, kMaxFields) != TDSP_INPUT_TYPES)
         return -8;
@@ -159,7 +176,7 @@ int dev_sys_get_inupt_volume(void) {
 
 int dev_sys_get_main_volume(void) {
     char value[kValueCap];
-    TDSP_DEV_QUERY("prefix=2;mainVol=", "mainVol", value);
+    TDSP_DEV_QUERY(__func__, "prefix=2;mainVol=", "mainVol", value);
     const char* amp = std::strchr(value, '&');
     if (!amp)
         return -8;
@@ -170,7 +187,7 @@ int dev_sys_get_main_volume(void) {
 
 int dev_sys_get_output_speaker(void) {
     char value[kValueCap];
-    TDSP_DEV_QUERY("prefix=2;speaker=", "speaker", value);
+    TDSP_DEV_QUERY(__func__, "prefix=2;speaker=", "speaker", value);
     char* fields[kMaxFields];
     int n = tdsp_split(value, ',', fields, kMaxFields);
     if (n != tdsp::outputs())
@@ -194,12 +211,12 @@ int dev_sys_get_output_speaker(void) {
 }
 
 int dev_sys_output_eqType(void) {
-    return queryPerOutputInt("prefix=2;outEqType=", "outEqType", tdsp_state.eq_type, 0, 1);
+    return queryPerOutputInt(__func__, "prefix=2;outEqType=", "outEqType", tdsp_state.eq_type, 0, 1);
 }
 
 int dev_sys_get_outphase(void) {
     char value[kValueCap];
-    TDSP_DEV_QUERY("prefix=2;outphase=", "outphase", value);
+    TDSP_DEV_QUERY(__func__, "prefix=2;outphase=", "outphase", value);
     char* fields[kMaxFields];
     int n = tdsp_split(value, ',', fields, kMaxFields);
     if (n != tdsp::outputs())
@@ -211,7 +228,7 @@ int dev_sys_get_outphase(void) {
 
 int dev_sys_get_tone(void) {
     char value[kValueCap];
-    TDSP_DEV_QUERY("prefix=2;tone=", "tone", value);
+    TDSP_DEV_QUERY(__func__, "prefix=2;tone=", "tone", value);
     char* fields[kMaxFields];
     if (tdsp_split(value, '&', fields, kMaxFields) != 3)
         return -8;
@@ -222,7 +239,7 @@ int dev_sys_get_tone(void) {
 
 int dev_sys_get_carback(void) {
     char value[kValueCap];
-    TDSP_DEV_QUERY("prefix=0;carback=", "carback", value);
+    TDSP_DEV_QUERY(__func__, "prefix=0;carback=", "carback", value);
     char* fields[kMaxFields];
     if (tdsp_split(value, '&', fields, kMaxFields) != 3)
         return -8;
@@ -234,7 +251,7 @@ int dev_sys_get_carback(void) {
 
 int dev_sys_get_encyption(void) {
     char value[kValueCap];
-    TDSP_DEV_QUERY("prefix=0;encrypt=", "encrypt", value);
+    TDSP_DEV_QUERY(__func__, "prefix=0;encrypt=", "encrypt", value);
     char* amp = std::strchr(value, '&');
     if (!amp)
         return -1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/sim_car_audio.h"
+#include "sim/sim_graph.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_state.h"
 
@@ -36,11 +37,21 @@ protected:
         car->processor().setDeliver(nullptr);
         tdsp_close();
         car.reset();
+        graph.reset();
     }
 
     void setConnected(bool connected) { tdsp_state.connected.store(connected ? 1 : 0); }
 
+    // Node parameters answered from a graph of the open model's own, so that a
+    // whole read-back can run.
+    void attachGraph() {
+        graph = std::make_unique<sim::DeviceGraph>();
+        ASSERT_EQ(graph->load(tdsp_state.product->flow_str, tdsp_state.product->param_str), 0);
+        car->processor().setAefHandler(graph->handler());
+    }
+
     std::unique_ptr<sim::CarAudio> car;
+    std::unique_ptr<sim::DeviceGraph> graph;
 };
 
 #endif

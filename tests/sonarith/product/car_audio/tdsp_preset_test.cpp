@@ -246,9 +246,14 @@ TEST_F(Presets, UnlinkedOrClosed) {
 }
 
 TEST_F(Presets, LoadSendsThenReadsTheProcessorBack) {
+    attachGraph();
+    car->edit([](sim::CarAudioState& s) { s.presets[3] = "Club"; });
     tdsp_progress_phase.store(0);
-    tdsp_dev_preset_load(3);
+    EXPECT_EQ(tdsp_dev_preset_load(3), 0);
     EXPECT_EQ(tdsp_progress_phase.load(), 1);
+    EXPECT_EQ(tdsp_sync_percent.load(), 100);
+    EXPECT_EQ(tdsp_state.preset_count, 16);
+    EXPECT_STREQ(tdsp_state.preset_names[3], "Club");
     EXPECT_EQ(car->state().presetCur, 3);
     std::vector<std::string> sets = car->sets();
     ASSERT_FALSE(sets.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -394,6 +395,10 @@ std::string number(float v) {
     return text;
 }
 
+std::string tones() {
+    return number(tdsp_state.tone[0]) + "&" + number(tdsp_state.tone[1]) + "&" + number(tdsp_state.tone[2]);
+}
+
 std::string mainVolume() { return number(tdsp_state.main_volume) + "&" + std::to_string(tdsp_state.main_mute); }
 std::string intOf(int tTdspState::*field) { return std::to_string(tdsp_state.*field); }
 
@@ -465,10 +470,10 @@ TEST_F(SysQueries, ReplyParsing) {
          "1&300"},
         // three "&" fields exactly
         {"tone", "tone=1.5&-2&3", dev_sys_get_tone, 0,
-         [] { return number(tdsp_state.tone[0]) + "&" + number(tdsp_state.tone[1]) + "&" + number(tdsp_state.tone[2]); },
+         tones,
          "1.5&-2&3"},
         {"tone", "tone=1&2", dev_sys_get_tone, -8,
-         [] { return number(tdsp_state.tone[0]) + "&" + number(tdsp_state.tone[1]) + "&" + number(tdsp_state.tone[2]); },
+         tones,
          "0&0&0"},
         {"carback", "carback=1&0", dev_sys_get_carback, -8,
          [] { return intOf(&tTdspState::carback_type) + "&" + intOf(&tTdspState::carback_value); }, "1&0"},
@@ -513,7 +518,16 @@ TEST_F(SysQueries, AtMostThirtyTwoFieldsAreCounted) {
 
 TEST_F(SysQueries, RefusedSilentAndUnlinked) {
     car->refuse("noisegt", -4);
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* console = open_memstream(&buffer, &size);
+    rvk_log_set_console(console);
     EXPECT_EQ(dev_sys_get_noisegate(), -4);
+    rvk_log_set_console(nullptr);
+    std::fclose(console);
+    EXPECT_NE(std::string(buffer, size).find("{tdsp_product} [dev_sys_get_noisegate] <"), std::string::npos)
+        << "the trace names the query: " << buffer;
+    std::free(buffer);
     car->silence("inVol");
     EXPECT_EQ(dev_sys_get_inupt_volume(), -10);
     EXPECT_EQ(cacheText(), kDefaults);
@@ -561,15 +575,83 @@ TEST_F(SysSettings, FactoryResetRefusedReadsNothingBack) {
 }
 
 TEST_F(SysSettings, FactoryResetThenReadsTheProcessorBack) {
+    attachGraph();
     car->edit([](sim::CarAudioState& s) { s.noisegate = 14; });
+    tdsp_state.noisegate = 14;
     tdsp_progress_phase.store(0);
-    tdsp_dev_sys_set_factory();
+    EXPECT_EQ(tdsp_dev_sys_set_factory(), 0);
     EXPECT_EQ(tdsp_progress_phase.load(), 0) << "left as it was";
+    EXPECT_EQ(tdsp_sync_percent.load(), 100);
+    EXPECT_EQ(cacheText(), kDefaults) << "the processor's factory settings were read back";
     EXPECT_EQ(car->state().resets, 1);
     EXPECT_EQ(car->state().noisegate, 5) << "the processor is back at its defaults";
     std::vector<std::string> q = car->queries();
     ASSERT_FALSE(q.empty());
     EXPECT_EQ(q[0], "prefix=1;presetList=") << "the read-back began";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the shared text-command pieces ----
+
+TEST(TextSplit, EmptyFieldsAreSkipped) {
+    struct Case {
+        const char* text;
+        char sep;
+        int max;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"a,,b", ',', 32, {"a", "b"}},
+        {",,,", ',', 32, {}},
+        {"", ',', 32, {}},
+        {"abc", ',', 32, {"abc"}},
+        {"1&2&3", '&', 32, {"1", "2", "3"}},
+        {"1&2,3&4", ',', 32, {"1&2", "3&4"}},
+        {"a;b;c;d", ';', 3, {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string copy = c.text;
+        std::vector<char> buffer(copy.begin(), copy.end());
+        buffer.push_back(0);
+        char* fields[32] = {};
+        int n = tdsp_split(buffer.data(), c.sep, fields, c.max);
+        ASSERT_EQ(n, static_cast<int>(c.fields.size()));
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(fields[i], c.fields[static_cast<size_t>(i)]);
+    }
+}
+
+class TextQuery : public TdspFixture {};
+
+TEST_F(TextQuery, ValueTooLongForTheCallerIsRefused) {
+    car->replyWith("noisegt", "noisegt=1234");
+    char value[5] = "xxxx";
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 4), -8);
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 5), 0);
+    EXPECT_STREQ(value, "1234");
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noise", value, 5), -1);
+    car->replyWith("noisegt", "=1234");
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 5), -1) << "an empty key";
+}
+
+TEST_F(TextQuery, TheProcessorKnowsEachKeyInItsOwnGroup) {
+    char value[64];
+    EXPECT_EQ(tdsp_prd_set("prefix=0;outphase=1&5.625"), 0);
+    EXPECT_FLOAT_EQ(car->state().outputs[1].phaseDegrees, 5.625f);
+    EXPECT_LT(tdsp_prd_set("prefix=2;outphase=1&5.625"), 0) << "the phase is written in group 0";
+    EXPECT_LT(tdsp_prd_query("prefix=0;outphase=", "outphase", value, 64), 0) << "and read in group 2";
+    EXPECT_EQ(tdsp_prd_query("prefix=2;outphase=", "outphase", value, 64), 0);
+    EXPECT_STREQ(value, "0.000,5.625,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000");
+    EXPECT_LT(tdsp_prd_set("prefix=2;noSuchKey=1"), 0);
+    EXPECT_LT(tdsp_prd_set("noisegt=1"), 0) << "no group";
+
+    EXPECT_EQ(tdsp_prd_query("prefix=2;outChan=9", "outChan", value, 64), 0);
+    EXPECT_STREQ(value, "9;gain=0,0.0,0;delay=0.000000;hpf=1,0,27.0,1;lpf=1,0,80.0,1");
+    EXPECT_LT(tdsp_prd_query("prefix=2;outChan=10", "outChan", value, 64), 0) << "QVB540 has 10 outputs";
 }
 
 }  // namespace
