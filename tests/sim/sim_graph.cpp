@@ -52,11 +52,17 @@ int DeviceGraph::capture(void* self, const uint8_t* frame, int length) {
     return length;
 }
 
-std::vector<std::pair<int, std::string>> DeviceGraph::texts(const std::string& deviceName) {
+std::vector<std::pair<int, std::string>> DeviceGraph::texts(const std::string& deviceName, bool fresh) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A read-back starts with the head query (argument type 0) and then asks
+    // for the items one by one: the texts are worked out afresh for the head.
+    auto cached = cache_.find(deviceName);
+    if (cached != cache_.end() && !fresh)
+        return cached->second;
     captured_.clear();
     if (tFlowNode* n = node(deviceName))
         flow_node_sync_param(n);
+    cache_[deviceName] = captured_;
     return captured_;
 }
 
@@ -66,6 +72,7 @@ int DeviceGraph::set(const std::string& deviceName, int argtype, const std::stri
     if (!n)
         return -1;
     tParamText text{argtype, values.c_str()};
+    cache_.erase(deviceName);
     return am_call(&n->module, AM_OP_SET_PARAM, &text);
 }
 
@@ -74,7 +81,7 @@ int DeviceGraph::get(const std::string& deviceName, int argtype, std::string& va
     // first field; the text of that item is the one sent for it.
     std::string index = values;
     std::string item = index.substr(0, index.find(','));
-    for (const auto& [type, text] : texts(deviceName)) {
+    for (const auto& [type, text] : texts(deviceName, argtype == 0)) {
         if (type != argtype)
             continue;
         if (index.empty() || text.substr(0, text.find(',')) == item) {

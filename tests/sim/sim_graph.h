@@ -5,6 +5,7 @@
 #ifndef TESTS_SIM_SIM_GRAPH_H
 #define TESTS_SIM_SIM_GRAPH_H
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ public:
     // index: the text a query carries (a band, cell or input number), or empty.
     int get(const std::string& deviceName, int argtype, std::string& values);
     // The texts the node's module sends for its whole record, in order.
-    std::vector<std::pair<int, std::string>> texts(const std::string& deviceName);
+    std::vector<std::pair<int, std::string>> texts(const std::string& deviceName, bool fresh = true);
 
     // The handler to put into sim::Handlers::aef.
     std::function<int(int, const std::string&, int, std::string&)> handler();
@@ -42,6 +43,8 @@ private:
     std::mutex mutex_;
     tFlow* flow_ = nullptr;
     std::vector<std::pair<int, std::string>> captured_;
+    // The texts of a node until one of its parameters is set again.
+    std::map<std::string, std::vector<std::pair<int, std::string>>> cache_;
 };
 
 }  // namespace sim

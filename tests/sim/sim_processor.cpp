@@ -11,6 +11,8 @@ namespace {
 // they all run on its device thread.
 thread_local Processor* t_current = nullptr;
 
+constexpr auto kSpin = std::chrono::microseconds(300);
+
 Bytes toBytes(const uint8_t* data, int length) { return Bytes(data, data + std::max(length, 0)); }
 }  // namespace
 
@@ -119,8 +121,7 @@ struct Trampolines {
 Processor::Processor(int relayTimeoutMs) {
     device_ = msgCom_open(relayTimeoutMs, 2048);
     msgCom_setHostComWrite(device_, &Processor::deviceWrite, this);
-    deviceThread_ = std::thread([this] { deviceLoop(); });
-    deliveryThread_ = std::thread([this] { deliveryLoop(); });
+    thread_ = std::thread([this] { loop(); });
 }
 
 Processor::~Processor() {
@@ -129,8 +130,7 @@ Processor::~Processor() {
         stopping_ = true;
     }
     wake_.notify_all();
-    deviceThread_.join();
-    deliveryThread_.join();
+    thread_.join();
     msgCom_close(device_);
 }
 
@@ -243,63 +243,74 @@ void Processor::pushOutgoing(Bytes bytes, int delayMs) {
     wake_.notify_all();
 }
 
-void Processor::deviceLoop() {
+// One thread does the device's work and the wire's: it answers what arrived
+// and hands the answers to the host when they are due, so a reply costs one
+// thread hop each way, as with a real device behind its reader thread.
+void Processor::loop() {
     t_current = this;
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !inbox_.empty(); });
+        auto now = std::chrono::steady_clock::now();
+        bool due = !outbox_.empty() && outbox_.front().due <= now;
         if (stopping_)
             return;
-        Bytes bytes = std::move(inbox_.front());
-        inbox_.pop_front();
-        ++busy_;
-        lock.unlock();
-        msgCom_writeData(device_, bytes.data(), static_cast<int>(bytes.size()));
-        lock.lock();
-        --busy_;
-        progress_.notify_all();
+        if (!inbox_.empty()) {
+            Bytes bytes = std::move(inbox_.front());
+            inbox_.pop_front();
+            ++busy_;
+            lock.unlock();
+            msgCom_writeData(device_, bytes.data(), static_cast<int>(bytes.size()));
+            lock.lock();
+            --busy_;
+            progress_.notify_all();
+            continue;
+        }
+        if (due) {
+            deliverFront(lock);
+            continue;
+        }
+        if (outbox_.empty()) {
+            wake_.wait(lock, [this] { return stopping_ || !inbox_.empty() || !outbox_.empty(); });
+        } else if (outbox_.front().due - now > kSpin) {
+            // Sleep most of a delay; a sleeping thread wakes late, and a late
+            // reply would count against the link, not the device.
+            wake_.wait_until(lock, outbox_.front().due - kSpin, [this] { return stopping_ || !inbox_.empty(); });
+        } else {
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
     }
 }
 
-void Processor::deliveryLoop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !outbox_.empty(); });
-        if (stopping_)
-            return;
-        auto due = outbox_.front().due;
-        if (std::chrono::steady_clock::now() < due) {
-            wake_.wait_until(lock, due, [this] { return stopping_; });
-            continue;
+void Processor::deliverFront(std::unique_lock<std::mutex>& lock) {
+    Bytes bytes = std::move(outbox_.front().bytes);
+    outbox_.pop_front();
+    ++busy_;
+    std::vector<size_t> cuts;
+    for (size_t pos = 0; pos < bytes.size();) {
+        size_t n = bytes.size() - pos;
+        switch (split_) {
+        case Split::Whole: break;
+        case Split::OneByte: n = 1; break;
+        case Split::HidReport: n = std::min<size_t>(n, 63); break;
+        case Split::Random: n = std::min<size_t>(n, 1 + random_() % 64); break;
         }
-        Bytes bytes = std::move(outbox_.front().bytes);
-        outbox_.pop_front();
-        ++busy_;
-        std::vector<size_t> cuts;
-        for (size_t pos = 0; pos < bytes.size();) {
-            size_t n = bytes.size() - pos;
-            switch (split_) {
-            case Split::Whole: break;
-            case Split::OneByte: n = 1; break;
-            case Split::HidReport: n = std::min<size_t>(n, 63); break;
-            case Split::Random: n = std::min<size_t>(n, 1 + random_() % 64); break;
-            }
-            cuts.push_back(n);
-            pos += n;
-        }
-        auto deliver = deliver_;
-        lock.unlock();
-        size_t pos = 0;
-        for (size_t n : cuts) {
-            if (deliver)
-                deliver(bytes.data() + pos, static_cast<int>(n));
-            pos += n;
-        }
-        lock.lock();
-        --busy_;
-        ++delivered_;
-        progress_.notify_all();
+        cuts.push_back(n);
+        pos += n;
     }
+    auto deliver = deliver_;
+    lock.unlock();
+    size_t pos = 0;
+    for (size_t n : cuts) {
+        if (deliver)
+            deliver(bytes.data() + pos, static_cast<int>(n));
+        pos += n;
+    }
+    lock.lock();
+    --busy_;
+    ++delivered_;
+    progress_.notify_all();
 }
 
 void Processor::setSplit(Split split, unsigned seed) {

@@ -110,8 +110,8 @@ private:
 
     static int deviceWrite(void* processor, const uint8_t* frame, int length);
     void pushOutgoing(Bytes bytes, int delayMs);
-    void deviceLoop();
-    void deliveryLoop();
+    void loop();
+    void deliverFront(std::unique_lock<std::mutex>& lock);
     void installCallbacks();
 
     tMsgCom* device_ = nullptr;
@@ -144,8 +144,7 @@ private:
     Handlers handlers_;
     std::string textSlot_;  // keeps the text a getter returned alive
 
-    std::thread deviceThread_;
-    std::thread deliveryThread_;
+    std::thread thread_;
 
     friend struct Trampolines;
 };

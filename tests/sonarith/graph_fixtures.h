@@ -99,6 +99,32 @@ inline int recordingModule(tModuleInst* inst, int op, void* arg) {
     }
 }
 
+// A module that writes its flow line and refuses every parameter operation,
+// as one whose records are not built does.
+inline int refusingModule(tModuleInst* inst, int op, void* arg) {
+    if (!inst)
+        return -1;
+    switch (op) {
+    case AM_OP_DESTROY:
+        return 0;
+    case AM_OP_GEN_FLOWSTR:
+        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
+    default:
+        return op >= AM_OP_COUNT ? 0 : -1;
+    }
+}
+
+// Stands a module in for one node type while it is in scope.
+class ModuleStandIn {
+public:
+    ModuleStandIn(int type, tModuleOpFn ops) : type_(type), saved_(sonarith::replaceModuleOps(type, ops)) {}
+    ~ModuleStandIn() { sonarith::replaceModuleOps(type_, saved_); }
+
+private:
+    int type_;
+    tModuleOpFn saved_;
+};
+
 // Captures the console log and stands the recording module in for the given
 // types for the length of one test.
 class GraphTest : public ::testing::Test {

@@ -172,7 +172,8 @@ TEST_F(IoModulesTest, FrameworkRules) {
     EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), -1);
     EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, nullptr), -1);
 
-    // Unbuilt module types refuse their parameters but keep their flow line.
+    // A module that refuses its parameters still keeps its flow line.
+    graphtest::ModuleStandIn refusing(NODE_PEQ, graphtest::refusingModule);
     tFlowNode* peq = add("PEQ", "Out1_PEQ");
     ASSERT_NE(peq, nullptr);
     EXPECT_EQ(flow_node_get_config(peq), nullptr);

@@ -188,8 +188,9 @@ TEST_F(ParamStringTest, NeedsAGraph) {
 TEST_F(ParamStringTest, GeneratorFailsWhenALineCannotBeWritten) {
     const std::string before = paramStr();
     ASSERT_NE(before, "<null>");
-    // A module that refuses to write its lines (a type not built yet) makes
-    // the whole text fail rather than come out incomplete.
+    // A module that refuses to write its lines makes the whole text fail
+    // rather than come out incomplete.
+    graphtest::ModuleStandIn refusing(NODE_PEQ, graphtest::refusingModule);
     const float at[2] = {0, 0};
     ASSERT_NE(flow_add_node(flow_, "PEQ", "Out1_PEQ", at, nullptr, 0), nullptr);
     EXPECT_EQ(flow_gen_paramStr(flow_->graph), -1);

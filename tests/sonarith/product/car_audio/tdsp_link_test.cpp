@@ -10,6 +10,7 @@
 
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
+#include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
@@ -143,44 +144,44 @@ std::vector<int> expectedProgress() {
     return p;
 }
 
+// The percentage as it stands when each command leaves: the caller waits for
+// every reply, so what it published before a command is settled by then.
+std::vector<int> g_published;
+sim::CarAudio* g_car = nullptr;
+int recordingSend(void*, const uint8_t* frame, int length) {
+    int percent = tdsp_sync_percent.load();
+    if (g_published.empty() || g_published.back() != percent)
+        g_published.push_back(percent);
+    return sim::CarAudio::send(g_car, frame, length);
+}
+
 TEST_F(Link, EveryModelLinksToOneHundredPercent) {
     for (const char* model : {"QVA440", "QVB440", "QVB540"}) {
         SCOPED_TRACE(model);
         open(model);
-        car->processor().setReplyDelay(1);
-        std::vector<int> seen;
-        std::atomic<bool> done{false};
-        std::thread poll([&] {
-            while (!done) {
-                int percent = 0;
-                tdsp_dev_get_process(nullptr, &percent);
-                if (seen.empty() || seen.back() != percent)
-                    seen.push_back(percent);
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        });
+        g_car = car.get();
+        g_published.clear();
+        tRuntimeCfg cfg{recordingSend, nullptr, 500};
+        flow_runtime_open(tdsp_state.flow, 3, &cfg);
+        msgCom_setHostCB_sys(flow_runtime_get_comIns(tdsp_state.flow), tdsp_dev_report_dispatch);
+
         EXPECT_EQ(tdsp_dev_link(1, 0), 0);
-        done = true;
-        poll.join();
         EXPECT_EQ(tdsp_check_connecting(), 1);
         int phase = -1, percent = -1;
         EXPECT_EQ(tdsp_dev_get_process(&phase, &percent), 1);
         EXPECT_EQ(percent, 100);
-        if (seen.back() != percent)
-            seen.push_back(percent);
-        // Before the link starts the poll may still see the last link's 100.
-        seen.erase(seen.begin(), std::find_if(seen.begin(), seen.end(), [](int p) { return p <= 1; }));
-        // Each value the poll saw is one the formulas give, in their order; a
-        // step without a command in between may pass unseen.
+        g_published.push_back(percent);
+
+        // Every published value is one the formulas give, in their order; a
+        // step without a command after it is not seen here. The shake-hand,
+        // the preset queries and every output channel are one command each.
         std::vector<int> expected = expectedProgress();
-        EXPECT_TRUE(std::includes(expected.begin(), expected.end(), seen.begin(), seen.end()))
-            << ::testing::PrintToString(seen) << " within " << ::testing::PrintToString(expected);
-        int outputs = tdsp::outputs();
-        // From the shake-hand on, every output channel is one command: none passes unseen.
-        auto from = std::find(seen.begin(), seen.end(), 1);
-        ASSERT_LE(from + 3 + outputs, seen.end());
-        EXPECT_EQ(std::vector<int>(from, from + 3 + outputs),
-                  std::vector<int>(expected.begin() + 1, expected.begin() + 4 + outputs));
+        EXPECT_TRUE(std::includes(expected.begin(), expected.end(), g_published.begin(), g_published.end()))
+            << ::testing::PrintToString(g_published) << " within " << ::testing::PrintToString(expected);
+        size_t head = 4 + static_cast<size_t>(tdsp::outputs());
+        ASSERT_GE(g_published.size(), head);
+        EXPECT_EQ(std::vector<int>(g_published.begin(), g_published.begin() + static_cast<long>(head)),
+                  std::vector<int>(expected.begin(), expected.begin() + static_cast<long>(head)));
         EXPECT_EQ(car->sets().front(), "prefix=0;shakehand=0&1");
         EXPECT_EQ(tdsp_dev_connect(), -1) << "already connected";
         tdsp_dev_link(0, 0);
