@@ -87,7 +87,6 @@ inline bool validOutput(int channel) { return channel >= 0 && channel < outputs(
         }                                             \
     } while (0)
 
-#endif
 
 // ---- shared between the files of the product API ----
 
@@ -139,4 +138,4 @@ void tdsp_set_beat_tick_ms(int ms);
 constexpr float kBeatLinkLossSeconds = 5000.0f;
 constexpr int kBeatReportTicks = 12;
 
-
+#endif
