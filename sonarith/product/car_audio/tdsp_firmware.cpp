@@ -1,5 +1,6 @@
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -26,7 +27,10 @@ int tdsp_dev_get_version(char* version) {
         char text[FLOW_VERSION_MAX + 1];
         rc = flow_get_dev_version(tdsp_state.flow, text);
         if (rc == 0) {
-            std::snprintf(version, TDSP_VERSION_SIZE, "%s", text);
+            // The about box shows at most 127 characters.
+            size_t n = std::min<size_t>(std::strlen(text), TDSP_VERSION_SIZE - 1);
+            std::memcpy(version, text, n);
+            version[n] = 0;
             return 0;
         }
     }
