@@ -7,6 +7,7 @@
 #include <string>
 #include <strings.h>
 
+#include "sonarith/bqf_design.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/modules/api_fmt.h"
@@ -67,9 +68,6 @@ tModuleDef kModules[] = {
 
 constexpr int kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
 static_assert(kModuleCount == NODE_TYPE_COUNT);
-
-const char* const kBqfTypeNames[] = {"AP1", "LP1", "HP1", "LS1", "HS1", "LP2", "HP2",
-                                     "LS2", "HS2", "PEAK", "NOTCH", "AP2", "BP2", "BP2_0GAIN"};
 
 // One out-bus entry as the flow line writes it.
 std::string outbusEntry(const tOutBus& bus) {
@@ -136,15 +134,15 @@ extern "C" int am_parse_damp_slot(const char* word) {
 
 extern "C" int am_bqf_type_from_name(const char* word) {
     if (word)
-        for (int i = 0; i < 14; ++i)
-            if (std::strcmp(word, kBqfTypeNames[i]) == 0)
+        for (int i = 0; i < BQF_TYPE_COUNT; ++i)
+            if (std::strcmp(word, bqf_type_names[i]) == 0)
                 return i;
     rvk_log_printf(1, "bqf type is wrong\r\n\n\r");
     return -1;
 }
 
 extern "C" const char* am_bqf_type_name(int type) {
-    return type >= 0 && type < 14 ? kBqfTypeNames[type] : nullptr;
+    return type >= 0 && type < BQF_TYPE_COUNT ? bqf_type_names[type] : nullptr;
 }
 
 extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) {
