@@ -21,27 +21,6 @@ bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-int splitAt(char* text, const char* seps, char** parts, int max) {
-    int n = 0;
-    char* p = text;
-    while (*p) {
-        while (*p && std::strchr(seps, *p))
-            ++p;
-        if (!*p)
-            break;
-        char* start = p;
-        while (*p && !std::strchr(seps, *p))
-            ++p;
-        if (n < max)
-            parts[n++] = start;
-        if (*p)
-            *p++ = '\0';
-        if (n >= max)
-            break;
-    }
-    return n;
-}
-
 void destroyTemps(TempList& list) {
     for (TempInstance* temp : list) {
         if (temp->inst.operations && temp->inst.operations->ops)
@@ -79,7 +58,7 @@ void markStale(tFlowSt* graph, bool flowStr, bool paramStr) {
 // override sub-flow when one is given.
 int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempList& list, const char* override) {
     char* parts[3];
-    if (splitAt(head + 1, ":", parts, 3) != 2 || std::strcmp(parts[1], "start") != 0) {
+    if (flow_split_fields(head + 1, ":", parts, 3) != 2 || std::strcmp(parts[1], "start") != 0) {
         RVK_LOG(1, kSrc, "param string error\n\r");
         return -1;
     }
@@ -102,7 +81,7 @@ int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempLi
             }
         } else if (line[0] == '$') {
             char* end[3];
-            int n = splitAt(line + 1, ":", end, 3);
+            int n = flow_split_fields(line + 1, ":", end, 3);
             if (n == 2 && std::strcmp(end[1], "end") == 0 && std::strcmp(end[0], name) == 0)
                 return 0;
             RVK_LOG(1, kSrc, "param string error\n\r");
@@ -156,7 +135,7 @@ int parse_param_line(tFlowSt* graph, const char* subflow, const char* current_na
                      TempInstance** started, TempInstance* current) {
     *started = nullptr;
     tParamWords words = {};
-    words.argc = splitAt(line, " \t", words.argv, AM_MAX_WORDS);
+    words.argc = flow_split_fields(line, " \t", words.argv, AM_MAX_WORDS);
     if (words.argc == 0)
         return -1;
     tFlowNode* node = flowSt_get_node_byName(graph, subflow, words.argv[0]);
@@ -332,7 +311,7 @@ extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) {
     if (head) {
         std::string original = head;
         char* fields[FLOW_MAX_FIELDS];
-        int n = splitAt(head, ",", fields, FLOW_MAX_FIELDS);
+        int n = flow_split_fields(head, ",", fields, FLOW_MAX_FIELDS);
         if (n != 4) {
             rvk_log_printf(1, "subflow start format error\n\r");
         } else if (subflow_parse_ports(aside, fields[2], fields[3]) != 0) {

@@ -31,27 +31,6 @@ void copyName(char* dst, const char* src) {
     dst[n] = '\0';
 }
 
-// Splits in place at any of seps; runs of separators are one, at most max.
-int splitFields(char* text, const char* seps, char** fields, int max) {
-    int n = 0;
-    char* p = text;
-    while (*p) {
-        while (*p && std::strchr(seps, *p))
-            ++p;
-        if (!*p)
-            break;
-        char* start = p;
-        while (*p && !std::strchr(seps, *p))
-            ++p;
-        if (n < max)
-            fields[n++] = start;
-        if (*p)
-            *p++ = '\0';
-        if (n >= max)
-            break;
-    }
-    return n;
-}
 
 // A whole-text decimal within [0, max]; false when the text is no number.
 // *inRange tells an index that is a number but out of bounds.
@@ -164,7 +143,7 @@ int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* nam
     if (length > 2) {
         std::string inside(outbus + 1, length - 2);
         char* words[FLOW_MAX_OUTBUS];
-        count = splitFields(inside.data(), " ", words, FLOW_MAX_OUTBUS);
+        count = flow_split_fields(inside.data(), " ", words, FLOW_MAX_OUTBUS);
         for (int i = 0; i < count; ++i)
             if (!parseOutbusEntry(words[i], &entries[i])) {
                 RVK_LOG(1, kSrc, "outbus index out of range:%s\n\r", words[i]);
@@ -184,7 +163,7 @@ int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* nam
 int parseNodeLine(tFlowSt* graph, tSubflowSt* level, char* line, bool topLevel) {
     std::string original = line;
     char* fields[FLOW_MAX_FIELDS];
-    int n = splitFields(line, ",", fields, FLOW_MAX_FIELDS);
+    int n = flow_split_fields(line, ",", fields, FLOW_MAX_FIELDS);
     if (n < 4) {
         rvk_log_printf(1, "flow file content is not illegal: %s\n\n\r", original.c_str());
         return -1;
@@ -255,7 +234,7 @@ extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const c
     for (int k = 0; k < 2; ++k) {
         std::string inside(lists[k] + 1, std::strlen(lists[k]) - 2);
         char* words[FLOW_MAX_PORTS + 1];
-        counts[k] = splitFields(inside.data(), " ", words, FLOW_MAX_PORTS + 1);
+        counts[k] = flow_split_fields(inside.data(), " ", words, FLOW_MAX_PORTS + 1);
         if (counts[k] < 1 || counts[k] > FLOW_MAX_PORTS)
             return -1;
         for (int i = 0; i < counts[k]; ++i)
@@ -280,7 +259,7 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
         } else if (line[0] == '$') {
             std::string original = line;
             char* fields[FLOW_MAX_FIELDS];
-            int n = splitFields(line, ",", fields, FLOW_MAX_FIELDS);
+            int n = flow_split_fields(line, ",", fields, FLOW_MAX_FIELDS);
             if (n == 1 && std::strcmp(fields[0] + 1, slot->name) == 0)
                 return 0;
             rvk_log_printf(1, "flow file content is not illegal:%s\n\n\r", original.c_str());
@@ -321,7 +300,7 @@ extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) {
         return 0;  // comments, and the attribute lines the generator writes
     std::string original = line;
     char* fields[FLOW_MAX_FIELDS];
-    int n = splitFields(line, ",", fields, FLOW_MAX_FIELDS);
+    int n = flow_split_fields(line, ",", fields, FLOW_MAX_FIELDS);
     if (n != 4)
         return 0;
     tSubflowSt* slot = graph->subflow_count >= FLOW_MAX_SUBFLOWS ? nullptr : findSlot(graph, fields[0] + 1);
@@ -529,4 +508,25 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) {
     graph->flowstr = text;
     graph->flowstr_stale = 0;
     return 0;
+}
+
+extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) {
+    int n = 0;
+    char* p = text;
+    while (*p) {
+        while (*p && std::strchr(seps, *p))
+            ++p;
+        if (!*p)
+            break;
+        char* start = p;
+        while (*p && !std::strchr(seps, *p))
+            ++p;
+        if (n < max)
+            fields[n++] = start;
+        if (*p)
+            *p++ = '\0';
+        if (n >= max)
+            break;
+    }
+    return n;
 }

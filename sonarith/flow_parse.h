@@ -34,6 +34,8 @@ int flow_gen_flowStr(tFlowSt* graph);
 int print_subFlowLine(tSubflowSt* slot, tTextSink* sink);
 // Appends text; -1 when it cannot grow (the text keeps what it had).
 int flow_text_append(tTextSink* sink, const char* text);
+// Splits in place at any of seps; runs of separators count as one; at most max.
+int flow_split_fields(char* text, const char* seps, char** fields, int max);
 
 #ifdef __cplusplus
 }

@@ -98,23 +98,9 @@ const tApiFmt* findRow(int classtype, int argtype) {
 // A query whose text names the part of the node to read (type 6 "%s,%d,%s"),
 // its reply applied with the node's own op 4.
 int queryPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
-    if (!inst || !inst->param || !inst->node || !req || !req->flow || !req->flow->link)
+    if (!inst || !inst->param)
         return -1;
-    char reply[AM_REPLY_BUFFER] = {};
-    if (part.size() >= sizeof reply)
-        return -1;
-    std::memcpy(reply, part.c_str(), part.size() + 1);
-    req->argtype = argtype;
-    req->text = reply;
-    req->text_cap = sizeof reply;
-    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
-    req->text = nullptr;
-    req->text_cap = 0;
-    if (result != 0)
-        return result;
-    reply[sizeof reply - 1] = '\0';
-    tParamText text = {argtype, reply};
-    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
+    return sonarith::queryAndApply(inst, req, argtype, part.c_str());
 }
 
 // ---- PEQ ----

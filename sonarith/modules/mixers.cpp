@@ -89,21 +89,7 @@ int sendValues(tAefReq* req, int classtype, int argtype, const std::vector<ApiVa
 // One read-back query that names an item: the request carries the index as its
 // text, the reply replaces it and is applied with the node's own op 4.
 int queryItem(tModuleInst* inst, tAefReq* req, int argtype, int index) {
-    if (!inst->node || !req || !req->flow || !req->flow->link)
-        return -1;
-    char reply[AM_REPLY_BUFFER] = {};
-    std::snprintf(reply, sizeof reply, "%d", index);
-    req->argtype = argtype;
-    req->text = reply;
-    req->text_cap = sizeof reply;
-    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
-    req->text = nullptr;
-    req->text_cap = 0;
-    if (result != 0)
-        return result;
-    reply[sizeof reply - 1] = '\0';
-    tParamText text = {argtype, reply};
-    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
+    return sonarith::queryAndApply(inst, req, argtype, std::to_string(index).c_str());
 }
 
 // Op 9 of the array modules: the head, then every item; a negative result ends

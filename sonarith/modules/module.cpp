@@ -198,22 +198,9 @@ extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) {
 }
 
 extern "C" int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype) {
-    if (!inst || !inst->param || !inst->node || !req)
+    if (!inst || !inst->param)
         return -1;
-    if (!req->flow || !req->flow->link)
-        return -1;
-    char reply[AM_REPLY_BUFFER] = {};
-    req->argtype = argtype;
-    req->text = reply;
-    req->text_cap = sizeof reply;
-    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
-    req->text = nullptr;
-    req->text_cap = 0;
-    if (result != 0)
-        return result;
-    reply[sizeof reply - 1] = '\0';
-    tParamText text = {argtype, reply};
-    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
+    return sonarith::queryAndApply(inst, req, argtype, nullptr);
 }
 
 extern "C" int am_passthrough_process(tModuleInst*, int, float**, int count) {
@@ -251,6 +238,28 @@ extern "C" int am_output_process(tModuleInst* inst, int, float** samples, int co
 }
 
 namespace sonarith {
+
+int queryAndApply(tModuleInst* inst, tAefReq* req, int argtype, const char* index) {
+    if (!inst || !inst->node || !req || !req->flow || !req->flow->link)
+        return -1;
+    char reply[AM_REPLY_BUFFER] = {};
+    if (index) {
+        if (std::strlen(index) >= sizeof reply)
+            return -1;
+        std::strcpy(reply, index);
+    }
+    req->argtype = argtype;
+    req->text = reply;
+    req->text_cap = sizeof reply;
+    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
+    req->text = nullptr;
+    req->text_cap = 0;
+    if (result != 0)
+        return result;
+    reply[sizeof reply - 1] = '\0';
+    tParamText text = {argtype, reply};
+    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
+}
 
 tModuleOpFn replaceModuleOps(int type, tModuleOpFn ops) {
     for (tModuleDef& row : kModules)

@@ -223,6 +223,10 @@ int applyFields(void* record, int classtype, int argtype, const char* text, cons
 int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, const RecordField* fields,
                int count);
 
+// One read-back query (type 6) of argtype, naming one item with index (or
+// none when null), its reply applied with the node's own op 4.
+int queryAndApply(tModuleInst* inst, tAefReq* req, int argtype, const char* index);
+
 // Param-line numbers: base-10 integers and floats, 0 for text that is no number.
 int wordToInt(const char* word);
 float wordToFloat(const char* word);
