@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "sonarith/msgCom.h"
-#include "sonarith/rvk_log.h"
+#include "fuzz_quiet.h"
 
 namespace {
 int sink(void*, const uint8_t*, int length) { return length; }
@@ -69,12 +69,7 @@ tMsgCom* makeLink() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        rvk_log_set_console(std::fopen("/dev/null", "w"));
-        rvk_log_set_level(0);
-        return true;
-    }();
-    (void)quiet;
+    fuzzQuietLog();
     // A fresh link per input, so the download and upload states start idle.
     tMsgCom* link = makeLink();
     uint8_t frame[MSGCORE_MAX_FRAME];

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "sonarith/msgCom_core.h"
-#include "sonarith/rvk_log.h"
+#include "fuzz_quiet.h"
 
 namespace {
 int onRequest(void*, int, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
@@ -24,12 +24,7 @@ int sink(void*, const uint8_t* frame, int length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        rvk_log_set_console(std::fopen("/dev/null", "w"));
-        rvk_log_set_level(0);
-        return true;
-    }();
-    (void)quiet;
+    fuzzQuietLog();
     static tMsgCore* core = [] {
         tMsgCore* c = msgCore_create(0, 2048);
         msgCore_setHostCallBack(c, onRequest, nullptr);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "sonarith/msgCom_core.h"
-#include "sonarith/rvk_log.h"
+#include "fuzz_quiet.h"
 
 namespace {
 int onFrame(void*, int type, const uint8_t* payload, int length) {
@@ -19,12 +19,7 @@ int onFrame(void*, int type, const uint8_t* payload, int length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        rvk_log_set_console(std::fopen("/dev/null", "w"));
-        rvk_log_set_level(0);
-        return true;
-    }();
-    (void)quiet;
+    fuzzQuietLog();
     static tMsgCore* core = [] {
         tMsgCore* c = msgCore_create(0, 2048);
         msgCore_setSlaveCallBack(c, onFrame, nullptr);

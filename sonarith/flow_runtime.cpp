@@ -37,6 +37,23 @@ int sysSet(tFlow* flow, int sub, const char* data) {
 
 }  // namespace
 
+namespace {
+
+// Shake-hand and good-bye carry the same text; only the good-bye waits for no reply.
+int shakehand(tFlow* flow, const char* word, bool hello) {
+    if (!flow)
+        return -1;
+    char text[FLOW_PRD_MAX];
+    int n = std::snprintf(text, sizeof text, "shakehand=%.*s", FLOW_WORD_MAX, word ? word : "unknown");
+    int rc = hello ? flow_set_prd(flow, text, n) : flow_set_prd_nowait(flow, text, n);
+    if (rc < 0)
+        return rc;
+    rvk_log_printf(3, hello ? "dev shake-hand:%d\n\r" : "dev goodbye:%d\n\r", rc);
+    return 0;
+}
+
+}  // namespace
+
 extern "C" {
 
 int flow_runtime_require(tFlow* flow, const char* caller) {
@@ -133,29 +150,9 @@ int flow_runtime_get_errcode(tFlow* flow, void* record) {
     return msgCom_get_errCode(flow->link, record);
 }
 
-int flow_dev_shakehand(tFlow* flow, const char* word) {
-    if (!flow)
-        return -1;
-    char text[FLOW_PRD_MAX];
-    int n = std::snprintf(text, sizeof text, "shakehand=%.*s", FLOW_WORD_MAX, word ? word : "unknown");
-    int rc = flow_set_prd(flow, text, n);
-    if (rc < 0)
-        return rc;
-    rvk_log_printf(3, "dev shake-hand:%d\n\r", rc);
-    return 0;
-}
+int flow_dev_shakehand(tFlow* flow, const char* word) { return shakehand(flow, word, true); }
 
-int flow_dev_goodbye(tFlow* flow, const char* word) {
-    if (!flow)
-        return -1;
-    char text[FLOW_PRD_MAX];
-    int n = std::snprintf(text, sizeof text, "shakehand=%.*s", FLOW_WORD_MAX, word ? word : "unknown");
-    int rc = flow_set_prd_nowait(flow, text, n);
-    if (rc < 0)
-        return rc;
-    rvk_log_printf(3, "dev goodbye:%d\n\r", rc);
-    return 0;
-}
+int flow_dev_goodbye(tFlow* flow, const char* word) { return shakehand(flow, word, false); }
 
 int flow_get_dev_mode_option(tFlow* flow, char** names) {
     if (!flow_runtime_require(flow, __func__))

@@ -27,6 +27,14 @@ void now(struct timespec* ts) {
         clock_gettime(CLOCK_REALTIME, ts);
 }
 
+// Formats into the caller's fixed buffer; a longer message is cut.
+int format(char (&message)[kBufferSize], const char* fmt, va_list args) {
+    int n = std::vsnprintf(message, sizeof message, fmt, args);
+    if (n < 0)
+        message[0] = '\0';
+    return n;
+}
+
 void localTime(const struct timespec& ts, struct tm* out) {
     time_t secs = ts.tv_sec;
     localtime_r(&secs, out);
@@ -51,16 +59,14 @@ void rvk_log_on_flow_create(void) {
     g_fileLevel.store(2);
 }
 
-int rvk_log_printf(int level, const char* format, ...) {
+int rvk_log_printf(int level, const char* fmt, ...) {
     struct timespec ts;
     now(&ts);
     char message[kBufferSize];
     va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(message, sizeof message, format, args);
+    va_start(args, fmt);
+    int n = format(message, fmt, args);
     va_end(args);
-    if (n < 0)
-        message[0] = '\0';
 
     if (level <= g_consoleLevel.load())
         std::fprintf(console(), "%s", message);
@@ -76,16 +82,14 @@ int rvk_log_printf(int level, const char* format, ...) {
     return n;
 }
 
-int rvk_logt_printf(int /*level*/, const char* format, ...) {
+int rvk_logt_printf(int /*level*/, const char* fmt, ...) {
     struct timespec ts;
     now(&ts);
     char message[kBufferSize];
     va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(message, sizeof message, format, args);
+    va_start(args, fmt);
+    format(message, fmt, args);
     va_end(args);
-    if (n < 0)
-        message[0] = '\0';
     struct tm t;
     localTime(ts, &t);
     return std::fprintf(console(), "[%02d:%02d:%02d-%d] %s", t.tm_hour, t.tm_min, t.tm_sec,
