@@ -91,7 +91,16 @@ int parseSuffix(const char* suffix, int* out, int* in) {
     return ok ? 1 : -1;
 }
 
-// Reads one out-bus entry into bus; false for an index out of bounds.
+// Whether a name ends in what would read as an index suffix.
+bool endsWithSuffix(const char* name) {
+    const char* dash = std::strrchr(name, '-');
+    int out, in;
+    return dash && dash != name && parseSuffix(dash + 1, &out, &in) != 0;
+}
+
+// Reads one out-bus entry into bus; false for an index out of bounds, or for
+// a target name that itself ends in a suffix ("B-#31@0-#0"): written back, it
+// would read as another link.
 bool parseOutbusEntry(const char* entry, tOutBus* bus) {
     *bus = {};
     const char* dash = std::strrchr(entry, '-');
@@ -107,6 +116,8 @@ bool parseOutbusEntry(const char* entry, tOutBus* bus) {
                 n = FLOW_NAME_SIZE - 1;
             std::memcpy(bus->target, entry, n);
             bus->target[n] = '\0';
+            if (endsWithSuffix(bus->target))
+                return false;
             bus->out = out;
             bus->in = in;
             return true;

@@ -169,6 +169,12 @@ TEST_F(FlowStringTest, SuffixNeedsANameBeforeIt) {
     EXPECT_EQ(flowStr(), std::string("@FIR,[]\r\n") + text);
 }
 
+TEST_F(FlowStringTest, TargetNameThatEndsInASuffixIsRefused) {
+    // Written back as "B-#31@0" it would read as output 31 of B.
+    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-#31@0-#0],[1.0 2.0]\n"), -1);
+    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-@1-#2],[1.0 2.0]\n"), -1);
+}
+
 TEST_F(FlowStringTest, AcceptedShapes) {
     struct Case {
         const char* name;
