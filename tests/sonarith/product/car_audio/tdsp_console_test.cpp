@@ -1,0 +1,239 @@
+#include "sonarith/product/car_audio/tdsp_console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sonarith/aef_cmd.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_sys.h"
+#include "tdsp_fixture.h"
+
+namespace {
+
+std::string g_shellOut;
+
+void captureShell(const char* text, int length) { g_shellOut.append(text, static_cast<size_t>(length)); }
+
+const char* kPrompt = "\nQORX:~$ ";
+
+// The product over the simulated processor with a debug shell whose output
+// and the console both go to strings.
+class ConsoleTest : public TdspFixture {
+protected:
+    void SetUp() override {
+        TdspFixture::SetUp();
+        console_ = open_memstream(&buffer_, &size_);
+        rvk_log_set_console(console_);
+        g_shellOut.clear();
+        ASSERT_EQ(aef_cmd_init(), 0);
+        aef_cmd_get()->output = captureShell;
+        tdsp_register_test_commands();
+        car->clearLog();
+    }
+    void TearDown() override {
+        aef_cmd_destroy();
+        rvk_log_set_console(nullptr);
+        std::fclose(console_);
+        std::free(buffer_);
+        TdspFixture::TearDown();
+    }
+
+    // Runs one line; returns what the commands printed on the console.
+    std::string run(const std::string& line) {
+        std::fflush(console_);
+        size_t start = size_;
+        g_shellOut.clear();
+        std::string text = line + "\r";
+        aef_cmd_select(text.data(), static_cast<int>(text.size()));
+        car->processor().waitIdle();
+        std::fflush(console_);
+        return std::string(buffer_ + start, size_ - start);
+    }
+
+    FILE* console_ = nullptr;
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+};
+
+struct Registered {
+    const char* name;
+    int min_args;
+    const char* help;
+};
+
+const Registered kRegistered[] = {
+    {"tone", 2, "tone\t\t tone band gaindB\r\n"},
+    {"joint", 1, "joint\t\t joint flag #flag:0/1/2 \r\n"},
+    {"copy", 2, "copy\t\t copy srcCh dstCh #joint copy gain/hpf/lpf/peq\r\n"},
+    {"carback", 3, "carback\t\t carback enable chanelID decay\r\n"},
+    {"upgrade", 3, "upgrade\t\t upgrade file-path flag id\r\n"},
+    {"shutdown", 0, "shutdown\t\t shutdown delay\r\n"},
+    {"subwf", 0, "subwf\t\t subwf [vol_int(0-60) mute ]\r\n"},
+    {"version", 0, "version\t\t version #show all mcu-versions\r\n"},
+    {"preset", 1, "preset\t\t preset ID(0~5)\r\n"},
+    {"beat", 0, "beat\t\t beat\r\n"},
+    {"link", 1, "link\t\t link 0/1\r\n"},
+    {"swc", 0, "swc\t\t swc set/get \r\n"},
+    {"wifiap", 2, "wifiap\t\t wifiap ssid pwd\r\n"},
+    {"wifinet", 0, "wifinet\t\t wifinet #show state\r\n"},
+    {"voice", 1, "voice\t\t voice 0~10\r\n"},
+};
+
+TEST_F(ConsoleTest, FifteenCommandsFollowHelpAndTimeInOrder) {
+    const tAefCmd* shell = aef_cmd_get();
+    EXPECT_STREQ(shell->commands[0].name, "help");
+    EXPECT_STREQ(shell->commands[1].name, "time");
+    for (size_t i = 0; i < sizeof kRegistered / sizeof kRegistered[0]; ++i) {
+        const tAefCmdEntry& e = shell->commands[i + 2];
+        EXPECT_STREQ(e.name, kRegistered[i].name) << i;
+        EXPECT_EQ(e.min_args, kRegistered[i].min_args) << kRegistered[i].name;
+        EXPECT_STREQ(e.help, kRegistered[i].help) << kRegistered[i].name;
+    }
+    EXPECT_EQ(shell->commands[17].handler, nullptr);
+}
+
+TEST_F(ConsoleTest, NothingIsRegisteredWithoutAShell) {
+    aef_cmd_destroy();
+    tdsp_register_test_commands();
+    EXPECT_EQ(aef_cmd_get(), nullptr);
+}
+
+TEST_F(ConsoleTest, TooFewWordsAreRefusedByTheShell) {
+    const char* lines[] = {"tone 1", "joint", "copy 1", "carback 1 2", "upgrade /x 0", "preset", "link",
+                           "wifiap ssid", "voice"};
+    for (const char* line : lines) {
+        EXPECT_EQ(run(line), "") << line;
+        EXPECT_EQ(g_shellOut, std::string("There are not enough parameters!\n\r") + kPrompt) << line;
+    }
+    EXPECT_TRUE(car->sets().empty());
+    EXPECT_TRUE(car->queries().empty());
+}
+
+TEST_F(ConsoleTest, CommandsDriveTheProduct) {
+    struct Case {
+        const char* line;
+        const char* printed;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"joint 0", "", {"prefix=0;outJoint=0"}},
+        {"shutdown 30", "", {"prefix=0;shutdownDelay=1&30"}},
+        {"shutdown", "", {}},
+        {"shutdown 1 2", "", {}},
+        {"copy 1 2", "", {}},
+        {"preset 7", "", {}},
+        {"preset -1", "", {}},
+        {"beat", "ret:0\n", {}},
+    };
+    for (const Case& c : cases) {
+        car->clearLog();
+        EXPECT_EQ(run(c.line), c.printed) << c.line;
+        EXPECT_EQ(g_shellOut, kPrompt) << c.line;
+        EXPECT_EQ(car->sets(), c.sent) << c.line;
+    }
+    int enable = 0, delay = 0;
+    tdsp_dev_sys_get_shutdown_delay(&enable, &delay);
+    EXPECT_EQ(enable, 1);
+    EXPECT_EQ(delay, 30);
+}
+
+TEST_F(ConsoleTest, SubwooferLevelRoundTrip) {
+    setConnected(false);  // records only: the outputs are not sent
+    EXPECT_EQ(run("subwf 40 1"), "");
+    EXPECT_EQ(run("subwf 40"), "");  // one argument does nothing
+    EXPECT_EQ(run("subwf"), "get subwf:40,1\n");
+    int phase = 0, mute = 0;
+    float db = 0;
+    ASSERT_EQ(tdsp_audio_output_gain_get(8, &phase, &db, &mute), 0);
+    EXPECT_FLOAT_EQ(db, -20.0f);
+    EXPECT_EQ(mute, 1);
+}
+
+TEST_F(ConsoleTest, VersionPrintsTheProcessorTextOrAFailure) {
+    EXPECT_EQ(run("version"), "all mcu version:\nQVB540_V1.0.7\n");
+    setConnected(false);
+    EXPECT_EQ(run("version"), "get device version failed\n");
+}
+
+TEST_F(ConsoleTest, LinkOffSaysGoodbye) {
+    std::string out = run("link 0");
+    EXPECT_EQ(out, "tdsp disconnect\nlink ret:0\n");
+    EXPECT_EQ(tdsp_check_connecting(), 0);
+}
+
+TEST_F(ConsoleTest, PresetLoadsAndReadsBack) {
+    attachGraph();
+    run("preset 2");
+    ASSERT_FALSE(car->sets().empty());
+    EXPECT_EQ(car->sets()[0], "prefix=1;presetLoad=2");
+}
+
+TEST_F(ConsoleTest, SwcForms) {
+    struct Case {
+        const char* line;
+        const char* printed;
+    } cases[] = {
+        {"swc", "wrong format\n"},
+        {"swc set", "wrong format\n"},
+        {"swc learn 2", "wrong format\n"},
+        // Reading and writing keys are not in the product yet: refused, quiet.
+        {"swc get", ""},
+        {"swc get 3", ""},
+        {"swc set 2", ""},
+        {"swc set 1 4", ""},
+        {"swc set 1 4 9", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), c.printed) << c.line;
+        EXPECT_EQ(g_shellOut, kPrompt) << c.line;
+    }
+    EXPECT_TRUE(car->sets().empty());
+}
+
+// Tone, reverse gear, Wi-Fi, voice and the container check still answer -5
+// (not supported) in the product; these cases hold the commands' texts.
+TEST_F(ConsoleTest, CommandsOfFunctionsNotYetInTheProduct) {
+    struct Case {
+        const char* line;
+        const char* printed;
+    } cases[] = {
+        {"tone 1 3.5", "tone set: 1/3.5 failed\ntone get: 1/0 failed\n"},
+        {"tone x y", "tone set: 0/0 failed\ntone get: 0/0 failed\n"},
+        {"carback 1 0 25", ""},
+        {"wifiap home secret", "ret:-5\n"},
+        {"wifinet", "ret:-5\n"},
+        {"voice 3", "voice ret:-5\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.line), c.printed) << c.line;
+    EXPECT_TRUE(car->sets().empty());
+}
+
+TEST_F(ConsoleTest, UpgradeReadsTheFileFirst) {
+    std::string missing = std::string(::testing::TempDir()) + "no_such_firmware.bin";
+    std::string out = run("upgrade " + missing + " 0 -1");
+    EXPECT_NE(out.find("can not open file[" + missing + "] to read\n\r"), std::string::npos) << out;
+    EXPECT_NE(out.find("read file:" + missing + " failed\n"), std::string::npos) << out;
+
+    std::string empty = std::string(::testing::TempDir()) + "empty_firmware.bin";
+    FILE* f = std::fopen(empty.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(run("upgrade " + empty + " 0 -1"), "read file:" + empty + " failed\n");
+
+    std::string bin = std::string(::testing::TempDir()) + "console_firmware.bin";
+    f = std::fopen(bin.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const unsigned char header[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::fwrite(header, 1, sizeof header, f);
+    std::fclose(f);
+    // The container check is not in the product yet and refuses every file.
+    EXPECT_EQ(run("upgrade " + bin + " 0 -1"), "upgrade file:" + bin + "\ntdsp bin parse failed\n");
+    std::remove(empty.c_str());
+    std::remove(bin.c_str());
+}
+
+}  // namespace
