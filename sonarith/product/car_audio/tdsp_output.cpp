@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "sonarith/flow_node_param.h"
+#include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_params.h"
+#include "sonarith/product/car_audio/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_state.h"
 
 namespace {
@@ -140,6 +143,59 @@ bool arePartners(int a, int b) {
 
 int sendCommand(const std::string& text) { return tdsp::isConnected() ? tdsp_prd_set(text.c_str()) : 0; }
 
+// What a joint copy may change on every output, so that a refused joint
+// command can take the copies back.
+class JointSnapshot {
+public:
+    JointSnapshot() {
+        for (int ch = 0; ch < tdsp::outputs(); ++ch) {
+            Channel c{};
+            c.eqType = tdsp_state.eq_type[ch];
+            if (auto* g = recordOf<tGainParam>(channelNode("Gain", ch)))
+                c.gain = *g;
+            if (auto* x = recordOf<tXoverParam>(channelNode("HPF", ch)))
+                c.hpf = *x;
+            if (auto* x = recordOf<tXoverParam>(channelNode("LPF", ch)))
+                c.lpf = *x;
+            if (auto* p = recordOf<tPeqParam>(channelNode("PEQ", ch))) {
+                c.peqEnable = p->enable;
+                c.bands.assign(p->bands, p->bands + p->band_count);
+            }
+            channels_.push_back(std::move(c));
+        }
+    }
+
+    void restore() const {
+        for (int ch = 0; ch < static_cast<int>(channels_.size()); ++ch) {
+            const Channel& c = channels_[static_cast<size_t>(ch)];
+            tdsp_state.eq_type[ch] = c.eqType;
+            if (auto* g = recordOf<tGainParam>(channelNode("Gain", ch)))
+                *g = c.gain;
+            if (auto* x = recordOf<tXoverParam>(channelNode("HPF", ch)))
+                *x = c.hpf;
+            if (auto* x = recordOf<tXoverParam>(channelNode("LPF", ch)))
+                *x = c.lpf;
+            auto* p = recordOf<tPeqParam>(channelNode("PEQ", ch));
+            if (p && static_cast<size_t>(p->band_count) == c.bands.size()) {
+                p->enable = c.peqEnable;
+                for (size_t j = 0; j < c.bands.size(); ++j)
+                    p->bands[j] = c.bands[j];
+            }
+        }
+    }
+
+private:
+    struct Channel {
+        int eqType;
+        tGainParam gain;
+        tXoverParam hpf;
+        tXoverParam lpf;
+        int peqEnable;
+        std::vector<tBqfBand> bands;
+    };
+    std::vector<Channel> channels_;
+};
+
 #define TDSP_REQUIRE_CHANNEL(ch)          \
     do {                                  \
         TDSP_REQUIRE_OPEN();              \
@@ -249,11 +305,14 @@ int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, 
             return -6;
     if (tdsp::isConnected()) {
         std::string text = "prefix=2;delayGroup=";
-        char item[48];
         for (int i = 0; i < count; ++i) {
-            std::snprintf(item, sizeof item, "%s%d&%g", i ? "," : "", channels[i], seconds[i]);
-            text += item;
+            if (i)
+                text += ',';
+            text += std::to_string(channels[i]) + "&" + tdsp::formatG(seconds[i]);
         }
+        // One command carries the whole group; a cut text would set other delays.
+        if (text.size() > FLOW_PRD_MAX)
+            return -6;
         // The device applies the group itself; a refusal leaves the records alone.
         int rc = tdsp_prd_set(text.c_str());
         if (rc < 0)
@@ -440,9 +499,7 @@ int tdsp_audio_output_phase_get(int channel, float* degrees) {
 int tdsp_audio_output_phase_set(int channel, float degrees) {
     TDSP_TRACE("ch[%d] phase[%f]\n\r", channel, degrees);
     TDSP_REQUIRE_CHANNEL(channel);
-    char text[64];
-    std::snprintf(text, sizeof text, "prefix=0;outphase=%d&%.3f", channel, degrees);
-    int rc = sendCommand(text);
+    int rc = sendCommand("prefix=0;outphase=" + std::to_string(channel) + "&" + tdsp::formatFixed(degrees, 3));
     if (rc < 0)
         return rc;
     tdsp_state.phase[channel] = degrees;
@@ -493,7 +550,10 @@ int dsp_output_joint_copy(int source, int destination) {
 int tdsp_output_joint_set(int mode) {
     TDSP_TRACE("output-joint[%d]\n\r", mode);
     TDSP_REQUIRE_OPEN();
+    if (mode < 0 || mode > 2)
+        return -6;
     int result = 0;
+    JointSnapshot before;
     if ((mode == 1 || mode == 2) && !tdsp_output_joint_apply(mode)) {
         tdsp_state.out_joint = 0;
         result = -7;
@@ -501,10 +561,13 @@ int tdsp_output_joint_set(int mode) {
         char text[48];
         std::snprintf(text, sizeof text, "prefix=0;outJoint=%d", mode);
         result = tdsp_prd_set(text);
-        if (result < 0)
+        if (result < 0) {
             rvk_log_printf(1, "flow_set_prd:%d\n\r", result);
-        else
+            // The device is not joint: its channels still hold what ours held.
+            before.restore();
+        } else {
             tdsp_state.out_joint = mode;
+        }
     } else {
         tdsp_state.out_joint = mode;
     }
