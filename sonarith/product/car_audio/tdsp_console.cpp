@@ -9,17 +9,19 @@
 
 #include "sonarith/aef_cmd.h"
 #include "sonarith/flow_file.h"
+#include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
+#include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
 
-// ---- stand-ins for product functions that are not in the tree yet; each
-// answers -5 (not supported) until the real one replaces it ----
+// ---- stand-ins for the firmware functions that are not in the tree yet;
+// each answers -5 (not supported) until the real one replaces it ----
 
 struct OtaBinItem {
     uint8_t valid;
@@ -34,25 +36,8 @@ struct OtaBin {
     OtaBinItem items[8];
 };
 
-struct SwcFunc {
-    int func;
-    int state;
-    int value;
-    int code;
-};
-
-int toneSet(int, float) { return -5; }
-int toneGet(int, float*) { return -5; }
-int carbackSet(int, int) { return -5; }
 int otaBinParse(const uint8_t*, unsigned, OtaBin*) { return -5; }
 int devOta(const char*, int, const uint8_t*, int, tProgressFn) { return -5; }
-int swcSet(int) { return -5; }
-int swcSetFunc(int, int, int) { return -5; }
-int swcGetFunc(int, SwcFunc*) { return -5; }
-int swcGetAll(SwcFunc*) { return -5; }
-int setWifiap(const char*, const char*) { return -5; }
-int checkWifiap(int*, int*) { return -5; }
-int voiceEnhanceSet(int) { return -5; }
 
 // ---- helpers ----
 
@@ -74,13 +59,12 @@ constexpr const char* kOtaTargets[] = {"OTA_DSP", "OTA_BT", "DSP_WIFI", "DSP_LIN
 constexpr int kOtaTargetCount = sizeof kOtaTargets / sizeof kOtaTargets[0];
 constexpr int kOtaMaxImages = sizeof(OtaBin::items) / sizeof(OtaBin::items[0]);
 constexpr const char* kSwcStates[] = {"empty", "lock", "study", "unsave"};
-constexpr int kSwcFunctions = 7;
 
 const char* g_otaTarget = "";
 
 void otaProgress(int percent) { rvk_log_console("ota [%s] percent:%d\n", g_otaTarget, percent); }
 
-void printSwc(const SwcFunc& f) {
+void printSwc(const tSwcFunc& f) {
     // Only four states have names; the others must not index past the table.
     const char* state = f.state >= 0 && f.state < 4 ? kSwcStates[f.state] : "?";
     rvk_log_console("\t %d\t%s\t %d\t %d:%d\n", f.func, state, f.value, (f.code >> 13) & 0x7, f.code & 0x1FFF);
@@ -92,10 +76,10 @@ int cmdTone(tAefCmd*, int argc, char** argv, char*) {
     int band = number(argc, argv, 1);
     const char* g = word(argc, argv, 2);
     float gain = g ? static_cast<float>(std::strtod(g, nullptr)) : 0.0f;
-    int rc = toneSet(band, gain);
+    int rc = tdsp_audio_tone_set(band, gain);
     rvk_log_console(rc == 0 ? "tone set: %d/%g OK\n" : "tone set: %d/%g failed\n", band, static_cast<double>(gain));
     float back = 0.0f;
-    rc = toneGet(band, &back);
+    rc = tdsp_audio_tone_get(band, &back);
     rvk_log_console(rc == 0 ? "tone get: %d/%g OK\n" : "tone get: %d/%g failed\n", band, static_cast<double>(back));
     return 0;
 }
@@ -113,7 +97,7 @@ int cmdCopy(tAefCmd*, int argc, char** argv, char*) {
 
 int cmdCarback(tAefCmd*, int argc, char** argv, char*) {
     (void)number(argc, argv, 1);
-    carbackSet(number(argc, argv, 2), number(argc, argv, 3));
+    tdsp_carback_set(number(argc, argv, 2), number(argc, argv, 3));
     return 0;
 }
 
@@ -226,24 +210,24 @@ int cmdSwc(tAefCmd*, int argc, char** argv, char*) {
     const char* what = word(argc, argv, 1);
     if (what && std::strcmp(what, "set") == 0 && argc >= 3) {
         if (argc == 3)
-            swcSet(number(argc, argv, 2));
+            tdsp_swc_set(number(argc, argv, 2));
         else
-            swcSetFunc(number(argc, argv, 3), number(argc, argv, 2), number(argc, argv, 4));
+            tdsp_swc_setFunc(number(argc, argv, 3), number(argc, argv, 2), number(argc, argv, 4));
         return 0;
     }
     if (what && std::strcmp(what, "get") == 0) {
         if (argc == 2) {
-            SwcFunc all[kSwcFunctions] = {};
-            if (swcGetAll(all) < 0)
+            tSwcFunc all[TDSP_SWC_FUNCS] = {};
+            if (tdsp_swc_get_all(all) < 0)
                 return 0;
-            rvk_log_console("swc show [%d]:\n", kSwcFunctions);
+            rvk_log_console("swc show [%d]:\n", TDSP_SWC_FUNCS);
             rvk_log_console("\tfunc\tstat key-type key-id\n");
-            for (const SwcFunc& f : all)
+            for (const tSwcFunc& f : all)
                 printSwc(f);
         } else {
             int key = number(argc, argv, 2);
-            SwcFunc f{};
-            if (swcGetFunc(key, &f) < 0)
+            tSwcFunc f{};
+            if (tdsp_swc_getFunc(key, &f) < 0)
                 return 0;
             rvk_log_console("swc func [%d]:\n", key);
             rvk_log_console("\tfunc\tstat key-type key-id\n");
@@ -256,13 +240,13 @@ int cmdSwc(tAefCmd*, int argc, char** argv, char*) {
 }
 
 int cmdWifiap(tAefCmd*, int argc, char** argv, char*) {
-    rvk_log_console("ret:%d\n", setWifiap(word(argc, argv, 1), word(argc, argv, 2)));
+    rvk_log_console("ret:%d\n", tdsp_set_wifiap(word(argc, argv, 1), word(argc, argv, 2)));
     return 0;
 }
 
 int cmdWifinet(tAefCmd*, int, char**, char*) {
     int state = 0, rssi = 0;
-    int rc = checkWifiap(&state, &rssi);
+    int rc = tdsp_check_wifiap(&state, &rssi);
     if (rc < 0)
         rvk_log_console("ret:%d\n", rc);
     else
@@ -271,7 +255,7 @@ int cmdWifinet(tAefCmd*, int, char**, char*) {
 }
 
 int cmdVoice(tAefCmd*, int argc, char** argv, char*) {
-    rvk_log_console("voice ret:%d\n", voiceEnhanceSet(number(argc, argv, 1)));
+    rvk_log_console("voice ret:%d\n", tdsp_voiceEnhance_set(number(argc, argv, 1)));
     return 0;
 }
 

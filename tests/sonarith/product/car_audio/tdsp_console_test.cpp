@@ -9,6 +9,7 @@
 
 #include "sonarith/aef_cmd.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "tdsp_fixture.h"
 
@@ -172,44 +173,93 @@ TEST_F(ConsoleTest, PresetLoadsAndReadsBack) {
 }
 
 TEST_F(ConsoleTest, SwcForms) {
+    car->edit([](sim::CarAudioState& st) {
+        st.swc[1] = 1 << 24 | 2 << 20 | 5 << 16 | 3 << 13 | 100;
+        st.swc[3] = 3 << 24 | 1 << 20 | 1 << 13 | 1;
+        st.swc[5] = 5 << 24 | 9 << 20;  // a state without a name
+    });
     struct Case {
         const char* line;
         const char* printed;
+        std::vector<std::string> sent;
     } cases[] = {
-        {"swc", "wrong format\n"},
-        {"swc set", "wrong format\n"},
-        {"swc learn 2", "wrong format\n"},
-        // Reading and writing keys are not in the product yet: refused, quiet.
-        {"swc get", ""},
-        {"swc get 3", ""},
-        {"swc set 2", ""},
-        {"swc set 1 4", ""},
-        {"swc set 1 4 9", ""},
+        {"swc", "wrong format\n", {}},
+        {"swc set", "wrong format\n", {}},
+        {"swc learn 2", "wrong format\n", {}},
+        {"swc get",
+         "swc show [7]:\n\tfunc\tstat key-type key-id\n"
+         "\t 0\tempty\t 0\t 0:0\n"
+         "\t 1\tstudy\t 5\t 3:100\n"
+         "\t 2\tempty\t 0\t 0:0\n"
+         "\t 3\tlock\t 0\t 1:1\n"
+         "\t 4\tempty\t 0\t 0:0\n"
+         "\t 5\t?\t 0\t 0:0\n"
+         "\t 6\tempty\t 0\t 0:0\n",
+         {}},
+        {"swc get 3", "swc func [3]:\n\tfunc\tstat key-type key-id\n\t 3\tlock\t 0\t 1:1\n", {}},
+        {"swc set 2", "", {"prefix=0;swc=2&0&0"}},
+        {"swc set 1 4", "", {"prefix=0;swc=1&4&0"}},
+        {"swc set 1 4 9", "", {"prefix=0;swc=1&4&9"}},
     };
     for (const Case& c : cases) {
+        car->clearLog();
         EXPECT_EQ(run(c.line), c.printed) << c.line;
         EXPECT_EQ(g_shellOut, kPrompt) << c.line;
+        EXPECT_EQ(car->sets(), c.sent) << c.line;
     }
-    EXPECT_TRUE(car->sets().empty());
+    // A refused read prints nothing.
+    setConnected(false);
+    EXPECT_EQ(run("swc get"), "");
+    car->refuse("swc", -3);
+    // The refusal's own error traces reach the console; the command adds nothing.
+    EXPECT_EQ(run("swc get 1").find("swc func"), std::string::npos);
 }
 
-// Tone, reverse gear, Wi-Fi, voice and the container check still answer -5
-// (not supported) in the product; these cases hold the commands' texts.
-TEST_F(ConsoleTest, CommandsOfFunctionsNotYetInTheProduct) {
+TEST_F(ConsoleTest, ToneSetsAndReadsBack) {
     struct Case {
         const char* line;
         const char* printed;
+        std::vector<std::string> sent;
     } cases[] = {
-        {"tone 1 3.5", "tone set: 1/3.5 failed\ntone get: 1/0 failed\n"},
-        {"tone x y", "tone set: 0/0 failed\ntone get: 0/0 failed\n"},
-        {"carback 1 0 25", ""},
-        {"wifiap home secret", "ret:-5\n"},
-        {"wifinet", "ret:-5\n"},
-        {"voice 3", "voice ret:-5\n"},
+        {"tone 1 3.5", "tone set: 1/3.5 OK\ntone get: 1/3.5 OK\n", {"prefix=2;tone=1&3.5"}},
+        {"tone 1 12.5", "tone set: 1/12.5 failed\ntone get: 1/3.5 OK\n", {}},
+        {"tone 3 1", "tone set: 3/1 failed\ntone get: 3/0 failed\n", {}},
+        {"tone x -2", "tone set: 0/-2 OK\ntone get: 0/-2 OK\n", {"prefix=2;tone=0&-2"}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        car->clearLog();
         EXPECT_EQ(run(c.line), c.printed) << c.line;
-    EXPECT_TRUE(car->sets().empty());
+        EXPECT_EQ(car->sets(), c.sent) << c.line;
+    }
+}
+
+TEST_F(ConsoleTest, CarbackWifiAndVoice) {
+    struct Case {
+        const char* line;
+        const char* printed;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"carback 7 0 25", "", {"prefix=0;carback=1&0&25"}},
+        {"wifiap home secret", "ret:0\n", {"prefix=0;wifiap=home\nsecret"}},
+        {"voice 3", "voice ret:0\n", {"prefix=0;voice=3"}},
+    };
+    for (const Case& c : cases) {
+        car->clearLog();
+        EXPECT_EQ(run(c.line), c.printed) << c.line;
+        EXPECT_EQ(car->sets(), c.sent) << c.line;
+    }
+    int type = -1, value = -1;
+    ASSERT_EQ(tdsp_carback_get(&type, &value), 0);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(value, 25);
+
+    car->edit([](sim::CarAudioState& st) {
+        st.wifiState = 2;
+        st.wifiSignal = -61;
+    });
+    EXPECT_EQ(run("wifinet"), "wifi state:2, rssi:-61\n");
+    car->replyWith("wifinet", "wifinet=2");
+    EXPECT_EQ(run("wifinet"), "ret:-8\n");
 }
 
 TEST_F(ConsoleTest, UpgradeReadsTheFileFirst) {
