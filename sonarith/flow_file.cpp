@@ -225,9 +225,13 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
         std::memcpy(name, open + 6, FILE_NAME_FIELD);
         name[FILE_NAME_FIELD - 1] = 0;
     }
+    // A size the device cannot mean (negative, or more than any device file
+    // holds) is a broken reply, not an empty file.
     int64_t size = readLe32(open + 2);
-    if (size < 0)
-        return 0;
+    if (size < 0 || size > FILE_MAX_SIZE) {
+        rvk_log_printf(1, "[%s][%d] up file size:%lld\n\n\r", __func__, __LINE__, static_cast<long long>(size));
+        return -8;
+    }
     int64_t capacity = size + FILE_UPLOAD_SPARE;
     auto* buffer = static_cast<uint8_t*>(sonarith::zalloc(static_cast<size_t>(capacity)));
     if (!buffer) {

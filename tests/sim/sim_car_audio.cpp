@@ -1,11 +1,13 @@
 #include "sim/sim_car_audio.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "sonarith/modules/api_fmt.h"
+#include "sonarith/msgCom_records.h"
 
 namespace sim {
 
@@ -145,11 +147,79 @@ CarAudio::CarAudio(const std::string& model, int relayTimeoutMs)
     Handlers h;
     h.prdSet = [this](const std::string& text) { return onSet(text); };
     h.prdGet = [this](const std::string& text, std::string& reply) { return onGet(text, reply); };
+    h.version = [this] { return state().version; };
+    h.fileRead = [this](const std::string& name, int, int type, Bytes& data) { return onFileRead(name, type, data); };
+    h.fileWritten = [this](int, int type, const Bytes& data, const std::string& name) {
+        return onFileWritten(type, data, name);
+    };
+    h.otaFrame = [this](const std::string& name, int size, int id, int kind, const Bytes& data) {
+        return onOtaFrame(name, size, id, kind, data);
+    };
+    h.otaPercent = [this] { return onOtaPercent(); };
     processor_.setHandlers(h);
 }
 
 int CarAudio::send(void* carAudio, const uint8_t* frame, int length) {
-    return Processor::send(&static_cast<CarAudio*>(carAudio)->processor_, frame, length);
+    auto* car = static_cast<CarAudio*>(carAudio);
+    // Frames of other threads (the heartbeat) must not take the planted answer.
+    std::lock_guard<std::mutex> lock(car->sendMutex_);
+    constexpr int kTypeAt = 4;
+    if (length > kTypeAt && (frame[kTypeAt] == MSG_FILE_DOWNLOAD || frame[kTypeAt] == MSG_FILE_UPLOAD) &&
+        car->fileFaultIndex_ >= 0) {
+        if (car->fileFaultIndex_-- == 0)
+            car->processor_.answerNextWith(MSG_ERROR, Bytes{static_cast<uint8_t>(car->fileFaultStatus_)});
+    }
+    return Processor::send(&car->processor_, frame, length);
+}
+
+void CarAudio::failFileRecord(int index, int status) {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    fileFaultIndex_ = index;
+    fileFaultStatus_ = status;
+}
+
+int CarAudio::onFileRead(const std::string& name, int type, Bytes& data) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = state_.files.find(name);
+    if (type != FILE_TYPE_OTHER || it == state_.files.end())
+        return -1;
+    data = it->second;
+    return 0;
+}
+
+int CarAudio::onFileWritten(int type, const Bytes& data, const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = state_.files.find(name);
+    if (type != FILE_TYPE_OTHER || it == state_.files.end())
+        return -1;
+    it->second = data;
+    return 0;
+}
+
+// Head, data and end records of a firmware image; the answer is the percent
+// received so far.
+int CarAudio::onOtaFrame(const std::string& name, int size, int id, int kind, const Bytes& data) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kind == DOWNLOAD_HEAD) {
+        state_.firmware.push_back(CarFirmware{name, id, size, {}});
+        state_.otaPolls = 0;
+        return 0;
+    }
+    if (state_.firmware.empty())
+        return -1;
+    CarFirmware& fw = state_.firmware.back();
+    fw.image.insert(fw.image.end(), data.begin(), data.end());
+    return fw.size > 0 ? static_cast<int>(fw.image.size() * 100 / static_cast<size_t>(fw.size)) : 0;
+}
+
+int CarAudio::onOtaPercent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::vector<int>& p = state_.otaPercents;
+    if (p.empty())
+        return -1;
+    int percent = p[std::min(state_.otaPolls, p.size() - 1)];
+    ++state_.otaPolls;
+    return percent;
 }
 
 CarAudioState CarAudio::defaults(const std::string& model) {
@@ -164,6 +234,14 @@ CarAudioState CarAudio::defaults(const std::string& model) {
         s.outputs.push_back(out);
     }
     s.presets[0] = "Default";
+    // Scene data of the processor's own making: bytes of every value, over
+    // more than one upload chunk.
+    for (const char* file : {"scence", "wholeScence"}) {
+        Bytes data(std::string(file) == "scence" ? 450 : 1234);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i * 7 + data.size());
+        s.files[file] = data;
+    }
     for (int i = 0; i < kCarSwcFunctions; ++i)
         s.swc[i] = i << 24;
     return s;

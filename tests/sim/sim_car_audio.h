@@ -38,6 +38,14 @@ struct CarOutput {
 
 enum { kCarPresetSlots = 16, kCarSwcFunctions = 7 };
 
+// One firmware image as the processor received it.
+struct CarFirmware {
+    std::string target;
+    int id = 0;
+    int size = 0;  // announced in the head record
+    Bytes image;
+};
+
 // What the processor holds; every field is reachable by a command key.
 struct CarAudioState {
     std::string model;
@@ -74,6 +82,13 @@ struct CarAudioState {
     int resets = 0;
     std::vector<int> eqResets;
     std::vector<int> eqRecoveries;
+    // Device files (type 4): served for an upload, replaced by a download.
+    std::map<std::string, Bytes> files;
+    std::vector<CarFirmware> firmware;
+    // The update percent each poll answers after a firmware download; the
+    // last one repeats.
+    std::vector<int> otaPercents = {100};
+    size_t otaPolls = 0;
 };
 
 class CarAudio {
@@ -105,6 +120,9 @@ public:
     // Every query of key is answered with exactly this reply text.
     void replyWith(const std::string& key, const std::string& reply);
     void clearFaults();
+    // The file record (download or upload, counted from now, 0 first) number
+    // `index` is answered with the error status instead of being served.
+    void failFileRecord(int index, int status);
 
     // The command texts received, in order, without their leading sub byte.
     std::vector<std::string> sets() const;
@@ -210,7 +228,15 @@ private:
 
     bool validChannel(int channel) const;
 
+    int onFileRead(const std::string& name, int type, Bytes& data);
+    int onFileWritten(int type, const Bytes& data, const std::string& name);
+    int onOtaFrame(const std::string& name, int size, int id, int kind, const Bytes& data);
+    int onOtaPercent();
+
     Processor processor_;
+    std::mutex sendMutex_;  // a planted file-record answer goes to that record
+    int fileFaultIndex_ = -1;
+    int fileFaultStatus_ = 0;
     mutable std::mutex mutex_;
     CarAudioState state_;
     std::map<std::string, Fault> faults_;

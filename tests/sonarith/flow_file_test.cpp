@@ -204,6 +204,65 @@ TEST_F(FlowFile, UploadRetriesATimedOutChunkFourTimes) {
     }
 }
 
+TEST_F(FlowFile, UploadSizesTheDeviceCannotMean) {
+    acceptFiles();
+    auto openReply = [](uint32_t size) {
+        Bytes reply{0, 0, 0, FILE_TYPE_OTHER};
+        for (int i = 0; i < 4; ++i)
+            reply.push_back(static_cast<uint8_t>(size >> (8 * i)));
+        Bytes name = wire::bytes("scene");
+        name.resize(FILE_NAME_FIELD, 0);
+        return wire::concat({reply, name});
+    };
+    struct Case {
+        const char* name;
+        uint32_t size;
+    } cases[] = {
+        {"negative", 0xFFFFFFFFu},
+        {"most negative", 0x80000000u},
+        {"one past 16 MiB", FILE_MAX_SIZE + 1u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char name[32] = "scene";
+        uint8_t* data = reinterpret_cast<uint8_t*>(name);
+        int length = 7;
+        device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
+        EXPECT_EQ(flow_runtime_get_file(flow, name, FILE_TYPE_OTHER, &data, &length, nullptr), -8);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(length, 0);
+        char* text = nullptr;
+        device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
+        EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), -1);
+        EXPECT_EQ(text, nullptr);
+        device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
+        EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "scene", &data, nullptr), -8);
+        EXPECT_EQ(data, nullptr);
+    }
+
+    // A long name reaches the device cut to 31 characters; the name the
+    // device reports comes back terminated within the 32-byte field.
+    served = pattern(10);
+    device.clearReceived();
+    uint8_t* data = nullptr;
+    std::string longName = "scene" + std::string(40, 'n');
+    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, longName.c_str(), &data, nullptr), -1) << "no such file";
+    device.waitIdle();
+    ASSERT_FALSE(device.received().empty());
+    Bytes open = device.received()[0].payload;
+    EXPECT_EQ(std::string(open.begin() + 7, open.end()), longName.substr(0, FILE_NAME_MAX) + std::string(1, '\0'));
+    Bytes reply = openReply(10);
+    std::fill(reply.begin() + 8, reply.end(), 'r');  // no NUL in the device's name field
+    device.answerNextWith(MSG_FILE_UPLOAD, reply);
+    device.answerNextWith(MSG_FILE_UPLOAD, wire::concat({Bytes{0, UPLOAD_LAST_CHUNK}, served}));
+    char name[FILE_NAME_FIELD] = "scene";
+    int length = 0;
+    EXPECT_EQ(flow_runtime_get_file(flow, name, FILE_TYPE_OTHER, &data, &length, nullptr), 0);
+    EXPECT_EQ(std::string(name), std::string(FILE_NAME_MAX, 'r'));
+    EXPECT_EQ(Bytes(data, data + length), served);
+    std::free(data);
+}
+
 TEST_F(FlowFile, DeviceStringsNeedTheRuntime) {
     sim::Handlers h;
     h.fileRead = [](const std::string& name, int, int type, Bytes& out) {
