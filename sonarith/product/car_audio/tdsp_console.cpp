@@ -20,25 +20,6 @@
 
 namespace {
 
-// ---- stand-ins for the firmware functions that are not in the tree yet;
-// each answers -5 (not supported) until the real one replaces it ----
-
-struct OtaBinItem {
-    uint8_t valid;
-    uint8_t type;
-    uint16_t version;
-    uint32_t offset;
-    uint32_t size;
-};
-
-struct OtaBin {
-    uint32_t count;
-    OtaBinItem items[8];
-};
-
-int otaBinParse(const uint8_t*, unsigned, OtaBin*) { return -5; }
-int devOta(const char*, int, const uint8_t*, int, tProgressFn) { return -5; }
-
 // ---- helpers ----
 
 // A decimal word as an int; a word that is not a number, or a missing one, is 0.
@@ -57,7 +38,6 @@ const char* word(int argc, char** argv, int i) { return i < argc ? argv[i] : nul
 
 constexpr const char* kOtaTargets[] = {"OTA_DSP", "OTA_BT", "DSP_WIFI", "DSP_LINE", "DSP_DSD"};
 constexpr int kOtaTargetCount = sizeof kOtaTargets / sizeof kOtaTargets[0];
-constexpr int kOtaMaxImages = sizeof(OtaBin::items) / sizeof(OtaBin::items[0]);
 constexpr const char* kSwcStates[] = {"empty", "lock", "study", "unsave"};
 
 const char* g_otaTarget = "";
@@ -134,14 +114,14 @@ int cmdUpgrade(tAefCmd*, int argc, char** argv, char*) {
         return 0;
     }
     rvk_log_console("upgrade file:%s\n", path);
-    OtaBin bin{};
-    int count = otaBinParse(file.data(), static_cast<unsigned>(size), &bin);
+    tOtaBin bin{};
+    int count = tdsp_otaBin_parse(file.data(), static_cast<unsigned>(size), &bin);
     if (count < 0) {
         rvk_log_console("tdsp bin parse failed\n");
         return 0;
     }
-    for (int i = 0; i < count && i < kOtaMaxImages; ++i) {
-        const OtaBinItem& item = bin.items[i];
+    for (int i = 0; i < count && i < TDSP_OTA_MAX_IMAGES; ++i) {
+        const tOtaBinItem& item = bin.items[i];
         if ((id != -1 && id != i) || !item.valid)
             continue;
         // The parser vouches for type and extent; checked anyway before reading.
@@ -149,7 +129,7 @@ int cmdUpgrade(tAefCmd*, int argc, char** argv, char*) {
             item.size > static_cast<unsigned long>(size) - item.offset)
             continue;
         g_otaTarget = kOtaTargets[item.type];
-        int rc = devOta(g_otaTarget, flag, file.data() + item.offset, static_cast<int>(item.size), otaProgress);
+        int rc = tdsp_dev_ota(g_otaTarget, flag, file.data() + item.offset, static_cast<int>(item.size), otaProgress);
         if (rc < 0) {
             rvk_log_console("ota[%s] failed:%d\n", g_otaTarget, rc);
             return 0;

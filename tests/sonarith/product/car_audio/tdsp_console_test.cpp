@@ -273,16 +273,83 @@ TEST_F(ConsoleTest, UpgradeReadsTheFileFirst) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_EQ(run("upgrade " + empty + " 0 -1"), "read file:" + empty + " failed\n");
-
-    std::string bin = std::string(::testing::TempDir()) + "console_firmware.bin";
-    f = std::fopen(bin.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    const unsigned char header[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    std::fwrite(header, 1, sizeof header, f);
-    std::fclose(f);
-    // The container check is not in the product yet and refuses every file.
-    EXPECT_EQ(run("upgrade " + bin + " 0 -1"), "upgrade file:" + bin + "\ntdsp bin parse failed\n");
     std::remove(empty.c_str());
+}
+
+uint8_t crc8(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
+    uint8_t crc = 0;
+    for (size_t i = from; i < from + count; ++i) {
+        crc ^= bytes[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? static_cast<uint8_t>((crc >> 1) ^ 0x8C) : static_cast<uint8_t>(crc >> 1);
+    }
+    return crc;
+}
+
+// A container with one image per type given, each of `length` data bytes.
+std::string writeContainer(const std::string& name, const std::vector<int>& types, size_t length) {
+    std::vector<uint8_t> f(8, 0);
+    for (size_t k = 0; k < types.size(); ++k) {
+        size_t at = f.size();
+        f.resize(at + 8 + length);
+        f[at] = static_cast<uint8_t>(types[k]);
+        f[at + 1] = static_cast<uint8_t>(length & 0xFF);
+        f[at + 2] = static_cast<uint8_t>(length >> 8);
+        f[at + 4] = 0x01;
+        f[at + 5] = 0x02;
+        for (size_t i = 0; i < length; ++i)
+            f[at + 8 + i] = static_cast<uint8_t>(i * 7 + k);
+        f[at + 7] = crc8(f, at + 8, length);
+    }
+    f[0] = static_cast<uint8_t>(types.size());
+    uint32_t payload = static_cast<uint32_t>(f.size() - 8);
+    for (int b = 0; b < 4; ++b)
+        f[4 + b] = static_cast<uint8_t>(payload >> (8 * b));
+    f[3] = crc8(f, 8, payload);
+    std::string path = std::string(::testing::TempDir()) + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out) {
+        std::fwrite(f.data(), 1, f.size(), out);
+        std::fclose(out);
+    }
+    return path;
+}
+
+TEST_F(ConsoleTest, UpgradeWritesTheChosenImages) {
+    std::string bin = writeContainer("console_two_images.bin", {1, 3}, 300);
+    car->edit([](sim::CarAudioState& st) { st.otaPercents = {40, 100}; });
+
+    // id 1: only the second image, to its target, with the flag as its id.
+    std::string out = run("upgrade " + bin + " 1 1");
+    EXPECT_EQ(out.rfind("upgrade file:" + bin + "\n", 0), 0u) << out;
+    EXPECT_NE(out.find("ota [DSP_LINE] percent:40\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ota [DSP_LINE] percent:100\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("OTA_BT"), std::string::npos) << out;
+    EXPECT_EQ(out.find("failed"), std::string::npos) << out;
+    std::vector<sim::CarFirmware> fw = car->state().firmware;
+    ASSERT_EQ(fw.size(), 1u);
+    EXPECT_EQ(fw[0].target, "DSP_LINE");
+    EXPECT_EQ(fw[0].id, 1);
+    EXPECT_EQ(fw[0].size, 308);  // the image header travels with the data
+
+    // id -1: every image in order.
+    run("upgrade " + bin + " 0 -1");
+    fw = car->state().firmware;
+    ASSERT_EQ(fw.size(), 3u);
+    EXPECT_EQ(fw[1].target, "OTA_BT");
+    EXPECT_EQ(fw[2].target, "DSP_LINE");
+
+    // The first failure ends the command.
+    setConnected(false);
+    EXPECT_EQ(run("upgrade " + bin + " 0 -1"), "upgrade file:" + bin + "\nota[OTA_BT] failed:-2\n");
+    std::remove(bin.c_str());
+}
+
+TEST_F(ConsoleTest, UpgradeRefusesABrokenContainer) {
+    std::string bin = writeContainer("console_broken.bin", {5}, 16);
+    std::string out = run("upgrade " + bin + " 0 -1");
+    EXPECT_NE(out.find("tdsp bin parse failed\n"), std::string::npos) << out;
+    EXPECT_TRUE(car->state().firmware.empty());
     std::remove(bin.c_str());
 }
 
