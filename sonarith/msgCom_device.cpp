@@ -431,11 +431,19 @@ int devTest(tDevTestFn callback, const uint8_t* payload, int length, uint8_t* re
     return status;
 }
 
+// Product texts can carry passwords: the trace shows the command up to its
+// values, never the values.
+int commandHead(const char* text) {
+    const char* keyStart = std::strchr(text, ';');
+    const char* eq = std::strchr(keyStart ? keyStart : text, '=');
+    return eq ? static_cast<int>(eq - text + 1) : static_cast<int>(std::strlen(text));
+}
+
 int prdSet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     if (length < 1 || payload[0] != 0)
         return -5;
     const char* text = reinterpret_cast<const char*>(payload + 1);
-    rvk_log_printf(4, "prd-set general:%s\n\n\r", text);
+    rvk_log_printf(4, "prd-set general:%.*s\n\n\r", commandHead(text), text);
     reply[0] = 0;
     *replyLength = 1;
     if (!link->prdSet) {
@@ -454,7 +462,7 @@ int prdGet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, in
     if (length < 1 || payload[0] != 0)
         return -1;
     const char* text = reinterpret_cast<const char*>(payload + 1);
-    rvk_log_printf(4, "prd-get general:%s\n\n\r", text);
+    rvk_log_printf(4, "prd-get general:%.*s\n\n\r", commandHead(text), text);
     reply[0] = 0;
     *replyLength = 1;
     if (!link->prdGet) {

@@ -11,6 +11,7 @@
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_params.h"
+#include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/product/car_audio/tdsp_state.h"
 
@@ -162,6 +163,7 @@ void beatLoop() {
                 mark = t;
             if (t - mark > kBeatLinkLossSeconds) {
                 tdsp_state.connected.store(0);
+                tdsp_encryption_forget();
                 rvk_log_printf(1, "dev beat timeout, auto disconnect\n\r");
             }
             g_beatWake.wait_for(lock, std::chrono::milliseconds(g_tickMs.load()), [] { return g_beatStop; });
@@ -379,6 +381,7 @@ int tdsp_dev_link(int on, int unused) {
         if (!tdsp::isConnected())
             rvk_log_printf(3, "tdsp not connected, should not call it\n\n\r");
         tdsp_state.connected.store(0);
+        tdsp_encryption_forget();  // the lock password is not kept past the link
         rvk_log_printf(4, "[%s] <%d>...goodbye\n\r", "dev_sys_goodbye", __LINE__);
         char word[16];
         std::snprintf(word, sizeof word, "%d&0", 0);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "sonarith/flow_runtime.h"
+#include "sonarith/product/car_audio/tdsp_console.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_graphs.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -213,6 +214,7 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
 
     setDefaults();
     applySpeakerDefaults();
+    tdsp_register_test_commands();  // only when a debug shell exists
     tdsp_beat_start();
     return result;
 }

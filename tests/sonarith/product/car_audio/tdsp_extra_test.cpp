@@ -359,24 +359,6 @@ private:
     size_t size_ = 0;
 };
 
-// The product API's messages only: the simulated processor's own link traces
-// each command it received, which in use runs on the processor, not here.
-// Every message ends in "\r", and a command text may hold a line feed.
-std::string hostMessages(const std::string& log) {
-    std::string kept;
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\r', start);
-        if (end == std::string::npos)
-            end = log.size();
-        std::string message = log.substr(start, end - start);
-        if (message.rfind("prd-set general:", 0) != 0 && message.rfind("prd-get general:", 0) != 0)
-            kept += message + "\r";
-        start = end + 1;
-    }
-    return kept;
-}
-
 TEST_F(Extra, SecretsNeverReachTheLog) {
     Console console;
     ASSERT_EQ(tdsp_set_wifiap("HomeNet", "W1f1Secret"), 0);
@@ -393,10 +375,12 @@ TEST_F(Extra, SecretsNeverReachTheLog) {
     EXPECT_NE(log.find("ssid[HomeNet] pwd[******]"), std::string::npos);
     EXPECT_NE(log.find("[tdsp_encryption_set]"), std::string::npos);
     EXPECT_NE(log.find("encryption [1]"), std::string::npos);
-    const std::string host = hostMessages(log);
+    // The simulated processor's device role traces what it receives in this
+    // process too; it shows commands only up to their values.
+    EXPECT_NE(log.find("prd-set general:prefix=0;encrypt="), std::string::npos);
     for (const char* secret : {"W1f1", "Secret", "Lk7p9q", "Wr0ng1", "encrypt=1&", "encrypt=0&"}) {
         SCOPED_TRACE(secret);
-        EXPECT_EQ(host.find(secret), std::string::npos) << host;
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
     }
 }
 
