@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -225,6 +227,35 @@ TEST_F(Firmware, DownloadFollowsTheUpdatePercent) {
         EXPECT_EQ(s.firmware.back().image, image);
         EXPECT_EQ(s.otaPolls, c.polls);
     }
+}
+
+TEST_F(Firmware, NoHeartbeatWhileTheUpdateRuns) {
+    tdsp_set_beat_tick_ms(2);
+    Bytes image = pattern(40, 3);
+    serve({30});  // a stalled update: 84 polls
+    car->processor().clearReceived();
+    EXPECT_EQ(tdsp_dev_ota("OTA_DSP", 0, image.data(), 40, nullptr), -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tdsp_set_beat_tick_ms(0);
+    car->processor().waitIdle();
+    // From the first poll to the last one no report went out; afterwards the
+    // heartbeat is back.
+    std::vector<sim::Frame> frames = car->processor().received();
+    size_t first = frames.size(), last = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].type == MSG_SYS_GET) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    ASSERT_LT(first, last);
+    int during = 0, after = 0;
+    for (size_t i = first; i < frames.size(); ++i) {
+        if (frames[i].type == MSG_REPORT_NOREPLY)
+            ++(i < last ? during : after);
+    }
+    EXPECT_EQ(during, 0);
+    EXPECT_GT(after, 0);
 }
 
 TEST_F(Firmware, RefusalsAndAbort) {

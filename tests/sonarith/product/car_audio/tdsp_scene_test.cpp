@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/flow_runtime.h"
 #include "sonarith/internal/alloc.h"
 #include "tdsp_fixture.h"
 
@@ -261,6 +262,15 @@ TEST_F(Scenes, SaveFailuresWriteNothing) {
         EXPECT_TRUE(g_written.empty());
     }
     EXPECT_EQ(tdsp_client_scence_save(nullptr), 0) << "no callback: nothing to hand over";
+
+    car->processor().waitIdle();
+    flow_runtime_close(tdsp_state.flow);
+    EXPECT_EQ(tdsp_client_scence_save(onWrite), -1) << "no runtime";
+    EXPECT_EQ(tdsp_client_wholeScence_save(onWrite), -1);
+    EXPECT_TRUE(g_written.empty());
+    closeModel();
+    EXPECT_EQ(tdsp_client_scence_save(onWrite), -1) << "not open";
+    EXPECT_EQ(tdsp_client_wholeScence_load(nullptr, 0), -1);
 }
 
 TEST_F(Scenes, TransferFaults) {
