@@ -39,8 +39,3 @@ int refuse(tModuleInst* inst, int op, void* arg) {
 
 UNBUILT_MODULE(am_deq_cmd)
 UNBUILT_MODULE(am_loudeq_cmd)
-UNBUILT_MODULE(am_diffusion_cmd)
-UNBUILT_MODULE(am_delaycomb_cmd)
-UNBUILT_MODULE(am_mtdelay_cmd)
-UNBUILT_MODULE(am_allpass_cmd)
-UNBUILT_MODULE(am_reverbdifs_cmd)

@@ -1,0 +1,543 @@
+// The table-driven core of the head-plus-entries modules.
+#include "sonarith/modules/array_module.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "sonarith/flow.h"
+#include "sonarith/flow_node.h"
+#include "sonarith/internal/alloc.h"
+#include "sonarith/modules/am_effects.h"
+#include "sonarith/rvk_log.h"
+
+namespace sonarith {
+
+namespace {
+
+constexpr const char* kSrc = kModuleSrc;
+const char* const kDampSlotNames[AM_DAMP_SLOT_COUNT] = {"BQF1", "BQF2", "DAMP"};
+
+char* at(void* base, size_t offset) {
+    return static_cast<char*>(base) + offset;
+}
+const char* at(const void* base, size_t offset) {
+    return static_cast<const char*>(base) + offset;
+}
+
+int getInt(const void* base, size_t offset) {
+    int v;
+    std::memcpy(&v, at(base, offset), sizeof v);
+    return v;
+}
+void putInt(void* base, size_t offset, int v) {
+    std::memcpy(at(base, offset), &v, sizeof v);
+}
+float getFloat(const void* base, size_t offset) {
+    float v;
+    std::memcpy(&v, at(base, offset), sizeof v);
+    return v;
+}
+void putFloat(void* base, size_t offset, float v) {
+    std::memcpy(at(base, offset), &v, sizeof v);
+}
+
+int countOf(const ArrayModule& m, const void* p) {
+    return getInt(p, m.countOffset);
+}
+void* itemsOf(const ArrayModule& m, const void* p) {
+    void* items;
+    std::memcpy(&items, at(p, m.itemsOffset), sizeof items);
+    return items;
+}
+void setItems(const ArrayModule& m, void* p, void* items) {
+    std::memcpy(at(p, m.itemsOffset), &items, sizeof items);
+}
+void* item(const ArrayModule& m, void* items, int index) {
+    return at(items, m.itemSize * static_cast<size_t>(index));
+}
+
+bool validCount(int count) {
+    return count >= 0 && count <= AM_ARRAY_MAX_ITEMS;
+}
+
+// A zeroed array of count entries; null for 0 entries, *failed on an
+// allocation failure.
+void* newItems(const ArrayModule& m, int count, bool* failed) {
+    *failed = false;
+    if (count <= 0)
+        return nullptr;
+    void* items = zalloc(m.itemSize * static_cast<size_t>(count));
+    if (!items) {
+        RVK_LOG(1, kSrc, "%s calloc failed\n\r", m.word);
+        *failed = true;
+    }
+    return items;
+}
+
+int wrongCount(const ArrayModule& m) {
+    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", m.initName);
+    return -1;
+}
+
+// ---- parameter lines ----
+
+// Unknown type names refuse the whole line before anything is stored.
+bool wordsValid(const ArrayModule& m, const ArrayLine& line, char* const* words, int index) {
+    for (int i = 0; i < line.count; ++i)
+        if (line.words[i].kind == kWordBqfType && am_bqf_type_from_name(words[i]) < 0) {
+            rvk_log_printf(1, "%s band-%d type is invalid:%s\n\n\r", m.word, index, words[i]);
+            return false;
+        }
+    return true;
+}
+
+void storeWords(const ArrayLine& line, void* base, char* const* words) {
+    for (int i = 0; i < line.count; ++i) {
+        const WordField& f = line.words[i];
+        switch (f.kind) {
+        case kWordInt:
+            putInt(base, f.offset, wordToInt(words[i]));
+            break;
+        case kWordFloat:
+        case kWordFixed3:
+            putFloat(base, f.offset, wordToFloat(words[i]));
+            break;
+        case kWordOnOff:
+            putInt(base, f.offset, am_parse_onoff(words[i]));
+            break;
+        case kWordBqfType:
+            putInt(base, f.offset, am_bqf_type_from_name(words[i]));
+            break;
+        case kWordDampSlot:
+            putInt(base, f.offset, am_parse_damp_slot(words[i]));
+            break;
+        case kWordFiller:
+            break;
+        }
+    }
+}
+
+std::string printWords(const ArrayLine& line, const void* base) {
+    std::string out;
+    for (int i = 0; i < line.count; ++i) {
+        const WordField& f = line.words[i];
+        out += ' ';
+        switch (f.kind) {
+        case kWordInt:
+            out += std::to_string(getInt(base, f.offset));
+            break;
+        case kWordFloat:
+            out += formatG(getFloat(base, f.offset));
+            break;
+        case kWordFixed3:
+            out += formatFixed(getFloat(base, f.offset), 3);
+            break;
+        case kWordOnOff:
+            out += am_onoff_word(getInt(base, f.offset));
+            break;
+        case kWordBqfType: {
+            // Only a record edited in place can hold another type; it is
+            // written as a name that loads.
+            const char* name = am_bqf_type_name(getInt(base, f.offset));
+            out += name ? name : "PEAK";
+            break;
+        }
+        case kWordDampSlot: {
+            int slot = getInt(base, f.offset);
+            out += kDampSlotNames[slot >= 0 && slot < AM_DAMP_SLOT_COUNT ? slot : 0];
+            break;
+        }
+        case kWordFiller:
+            out += '0';
+            break;
+        }
+    }
+    return out;
+}
+
+int headLine(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
+    void* p = inst->param;
+    char* const* words = w->argv + 1;
+    int count = 0;
+    for (int i = 0; i < m.head.count; ++i)
+        if (m.head.words[i].offset == m.countOffset)
+            count = wordToInt(words[i]);
+    if (inst->header_seen) {
+        if (m.refuseRepeatedHead) {
+            rvk_log_printf(1, "[%s] multi init param\n\r\n\r", m.initName);
+            return -1;
+        }
+        // The array keeps its size, so only the same count can be taken.
+        if (count != countOf(m, p)) {
+            rvk_log_printf(1, "[%s] head line repeated with another count:%d\n\r\n\r", m.initName, count);
+            return -1;
+        }
+        storeWords(m.head, p, words);
+        return 0;
+    }
+    if (!validCount(count)) {
+        rvk_log_printf(1, "%s count is invalid:%d\n\n\r", m.word, count);
+        return -1;
+    }
+    bool failed;
+    void* items = newItems(m, count, &failed);
+    if (failed)
+        return -1;
+    std::free(itemsOf(m, p));
+    setItems(m, p, items);
+    storeWords(m.head, p, words);
+    inst->header_seen = 1;
+    return 0;
+}
+
+}  // namespace
+
+// ---- shared pieces ----
+
+const tApiFmt* findApiRow(int classtype, int argtype) {
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    if (!row || !row->scan_fmt) {
+        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
+                       argtype);
+        return nullptr;
+    }
+    return row;
+}
+
+bool scanApiRow(const tApiFmt* row, const char* text, ApiValue* values) {
+    return row && text && row->scan_fmt && row->count <= kMaxApiValues &&
+           scanValues(row->scan_fmt, text, values, kMaxApiValues) == row->count;
+}
+
+int sendApiValues(tAefReq* req, int classtype, int argtype, const ApiValue* values, int count) {
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    char text[AM_LINE_BUFFER];
+    if (!row || !row->print_fmt || !printValues(row->print_fmt, values, count, text, sizeof text))
+        return -1;
+    return am_send_param_text(req, argtype, text);
+}
+
+int queryNamedPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
+    if (!inst || !inst->param || !inst->node || !req || !req->flow || !req->flow->link)
+        return -1;
+    char reply[AM_REPLY_BUFFER] = {};
+    if (part.size() >= sizeof reply)
+        return -1;
+    std::memcpy(reply, part.c_str(), part.size() + 1);
+    req->argtype = argtype;
+    req->text = reply;
+    req->text_cap = sizeof reply;
+    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
+    req->text = nullptr;
+    req->text_cap = 0;
+    if (result != 0)
+        return result;
+    reply[sizeof reply - 1] = '\0';
+    tParamText text = {argtype, reply};
+    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
+}
+
+bool refuseWhileRunning(tModuleInst* inst, const char* function) {
+    if (!inst->run_state)
+        return false;
+    rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kSrc, function, __LINE__);
+    return true;
+}
+
+int appendParamLine(tTextSink* sink, const std::string& line) {
+    if (line.size() >= AM_LINE_BUFFER)
+        return -1;
+    return am_append_param_line(sink, line.c_str());
+}
+
+ApiValue intValue(int v) {
+    ApiValue value;
+    value.conv = 'd';
+    value.i = v;
+    return value;
+}
+
+ApiValue floatValue(float v) {
+    ApiValue value;
+    value.conv = 'f';
+    value.f = v;
+    return value;
+}
+
+// ---- the core ----
+
+namespace {
+
+int paramInit(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
+    if (!w || w->argc < 1)
+        return wrongCount(m);
+    int after = w->argc - 1;
+    if (after == m.head.count)
+        return headLine(m, inst, w);
+    const ArrayLine* part = nullptr;
+    for (int i = 0; i < m.partCount; ++i)
+        if (after == m.parts[i].count)
+            part = &m.parts[i];
+    bool isItem = after == m.item.count + 1;
+    if (!part && !isItem)
+        return wrongCount(m);
+    if (!inst->header_seen) {
+        m.noHeader(m, w->argc);
+        return -1;
+    }
+    void* p = inst->param;
+    if (part) {
+        storeWords(*part, p, w->argv + 1);
+        return 0;
+    }
+    int index = wordToInt(w->argv[1]);
+    void* items = itemsOf(m, p);
+    if (index < 0 || index >= countOf(m, p) || !items) {
+        rvk_log_printf(1, m.badIndex, index);
+        return -1;
+    }
+    if (!wordsValid(m, m.item, w->argv + 2, index))
+        return -1;
+    storeWords(m.item, item(m, items, index), w->argv + 2);
+    return 0;
+}
+
+int setDefault(const ArrayModule& m, tModuleInst* inst) {
+    void* p = inst->param;
+    void* items = itemsOf(m, p);
+    std::memcpy(p, m.recordDefaults, m.recordSize);
+    setItems(m, p, items);
+    if (items) {
+        rvk_log_printf(1, "{%s} [%s] <%d>...this case should not happen\n\r", kSrc, m.defaultName, __LINE__);
+        return -1;
+    }
+    int count = countOf(m, p);
+    bool failed;
+    items = newItems(m, count, &failed);
+    if (failed) {
+        putInt(p, m.countOffset, 0);
+        return -1;
+    }
+    for (int i = 0; i < count; ++i)
+        std::memcpy(item(m, items, i), m.itemDefaults, m.itemSize);
+    setItems(m, p, items);
+    return 0;
+}
+
+void storeValue(void* base, const RecordField& f, const ApiValue& v) {
+    if (f.kind == kFieldInt)
+        putInt(base, f.offset, v.i);
+    else
+        putFloat(base, f.offset, v.f);
+}
+
+ApiValue loadValue(const void* base, const RecordField& f) {
+    return f.kind == kFieldInt ? intValue(getInt(base, f.offset)) : floatValue(getFloat(base, f.offset));
+}
+
+bool checked(const ArrayText& t, const ApiValue* v) {
+    return t.checkField < 0 || (v[t.checkField].i >= 0 && v[t.checkField].i < t.checkLimit);
+}
+
+int headText(const ArrayModule& m, tModuleInst* inst, const ApiValue* v) {
+    void* p = inst->param;
+    const ArrayText& t = m.headText;
+    int count = v[m.headCountField].i;
+    if (!validCount(count))
+        return -1;
+    // The values ahead of the count are stored even when the resize is refused.
+    for (int i = 0; i < m.headCountField; ++i)
+        storeValue(p, t.fields[i], v[i]);
+    int old = countOf(m, p);
+    void* items = itemsOf(m, p);
+    if (count != old || (count > 0 && !items)) {
+        if (refuseWhileRunning(inst, m.setName))
+            return -1;
+        bool failed;
+        void* fresh = newItems(m, count, &failed);
+        if (failed)
+            return -1;
+        int kept = m.keepOnResize && items ? std::min(old, count) : 0;
+        for (int i = 0; i < count; ++i) {
+            if (i < kept)
+                std::memcpy(item(m, fresh, i), item(m, items, i), m.itemSize);
+            else if (m.keepOnResize)
+                std::memcpy(item(m, fresh, i), m.itemDefaults, m.itemSize);
+        }
+        std::free(items);
+        setItems(m, p, fresh);
+    }
+    for (int i = m.headCountField; i < t.count; ++i)
+        storeValue(p, t.fields[i], v[i]);
+    return 0;
+}
+
+int copyRecord(const ArrayModule& m, void* p, const void* src) {
+    if (!src)
+        return -1;
+    if (src == p)
+        return 0;
+    const void* srcItems = itemsOf(m, src);
+    int count = srcItems ? countOf(m, src) : 0;
+    if (!validCount(count))
+        return -1;
+    void* items = itemsOf(m, p);
+    if (count != countOf(m, p) || (count > 0 && !items)) {
+        bool failed;
+        void* fresh = newItems(m, count, &failed);
+        if (failed)
+            return -1;
+        std::free(items);
+        items = fresh;
+    }
+    std::memcpy(p, src, m.recordSize);
+    setItems(m, p, items);
+    putInt(p, m.countOffset, count);
+    if (count > 0)
+        std::memcpy(items, srcItems, m.itemSize * static_cast<size_t>(count));
+    return 0;
+}
+
+int genParamStr(const ArrayModule& m, tModuleInst* inst, tTextSink* sink) {
+    if (!inst->node || !sink)
+        return -1;
+    const void* p = inst->param;
+    const std::string name = inst->node->name;
+    if (appendParamLine(sink, name + printWords(m.head, p)) != 0)
+        return -1;
+    for (int i = 0; i < m.partCount; ++i)
+        if (appendParamLine(sink, name + printWords(m.parts[i], p)) != 0)
+            return -1;
+    void* items = itemsOf(m, p);
+    for (int i = 0; items && i < countOf(m, p); ++i)
+        if (appendParamLine(sink, name + " " + std::to_string(i) + printWords(m.item, item(m, items, i))) != 0)
+            return -1;
+    return 0;
+}
+
+int sendText(tAefReq* req, int type, const ArrayText& t, const void* base, int index) {
+    ApiValue v[kMaxApiValues];
+    for (int i = 0; i < t.count && i < kMaxApiValues; ++i)
+        v[i] = (index >= 0 && i == 0) ? intValue(index) : loadValue(base, t.fields[i]);
+    return sendApiValues(req, type, t.argtype, v, t.count);
+}
+
+int sync(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
+    if (!inst->node || !req)
+        return -1;
+    const void* p = inst->param;
+    int result = sendText(req, m.type, m.headText, p, -1);
+    for (int i = 0; i < m.partTextCount; ++i)
+        result = sendText(req, m.type, m.partTexts[i], p, -1);
+    void* items = itemsOf(m, p);
+    for (int i = 0; items && i < countOf(m, p); ++i)
+        for (int k = 0; k < m.itemTextCount; ++k)
+            result = sendText(req, m.type, m.itemTexts[k], item(m, items, i), i);
+    return result;
+}
+
+int syncup(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
+    if (!inst->node || !req)
+        return -1;
+    int result = am_get_param_from_dev(inst, req, 0);
+    if (result < 0)
+        return result;
+    for (int i = 0; i < m.partTextCount; ++i) {
+        result = am_get_param_from_dev(inst, req, m.partTexts[i].argtype);
+        if (result < 0)
+            return result;
+    }
+    // The head reply may have resized the array, so the count is read each time.
+    for (int i = 0; i < countOf(m, inst->param); ++i)
+        for (int k = 0; k < m.itemTextCount; ++k) {
+            result = queryNamedPart(inst, req, m.itemTexts[k].argtype, std::to_string(i));
+            if (result < 0)
+                return result;
+        }
+    return result;
+}
+
+}  // namespace
+
+int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const char* text) {
+    if (!inst || !inst->param)
+        return -1;
+    const tApiFmt* row = findApiRow(m.type, argtype);
+    if (!row)
+        return -1;
+    ApiValue v[kMaxApiValues];
+    if (!scanApiRow(row, text, v))
+        return -1;
+    void* p = inst->param;
+    if (argtype == m.headText.argtype)
+        return headText(m, inst, v);
+    for (int i = 0; i < m.partTextCount; ++i) {
+        const ArrayText& t = m.partTexts[i];
+        if (t.argtype != argtype)
+            continue;
+        if (!checked(t, v))
+            return -1;
+        for (int k = 0; k < t.count; ++k)
+            storeValue(p, t.fields[k], v[k]);
+        return 0;
+    }
+    for (int i = 0; i < m.itemTextCount; ++i) {
+        const ArrayText& t = m.itemTexts[i];
+        if (t.argtype != argtype)
+            continue;
+        int index = v[0].i;
+        void* items = itemsOf(m, p);
+        if (index < 0 || index >= countOf(m, p) || !items || !checked(t, v))
+            return -1;
+        for (int k = 1; k < t.count; ++k)
+            storeValue(item(m, items, index), t.fields[k], v[k]);
+        return 0;
+    }
+    return -1;
+}
+
+int arrayModuleCmd(const ArrayModule& m, tModuleInst* inst, int op, void* arg) {
+    if (!inst)
+        return -1;
+    if (op < 0 || op >= AM_OP_COUNT)
+        return 0;
+    switch (op) {
+    case AM_OP_CREATE:
+        inst->param = zalloc(m.recordSize);
+        return inst->param ? 0 : -1;
+    case AM_OP_DESTROY:
+        if (inst->param)
+            std::free(itemsOf(m, inst->param));
+        std::free(inst->param);
+        inst->param = nullptr;
+        return 0;
+    case AM_OP_GEN_FLOWSTR:
+        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
+    default:
+        break;
+    }
+    if (!inst->param)
+        return -1;
+    switch (op) {
+    case AM_OP_PARAM_INIT:
+        return paramInit(m, inst, static_cast<const tParamWords*>(arg));
+    case AM_OP_SET_DEFAULT:
+        return setDefault(m, inst);
+    case AM_OP_SET_PARAM: {
+        auto* text = static_cast<const tParamText*>(arg);
+        return text ? arraySetParam(m, inst, text->argtype, text->text) : -1;
+    }
+    case AM_OP_COPY:
+        return copyRecord(m, inst->param, arg);
+    case AM_OP_GEN_PARAMSTR:
+        return genParamStr(m, inst, static_cast<tTextSink*>(arg));
+    case AM_OP_SYNC_PARAM:
+        return sync(m, inst, static_cast<tAefReq*>(arg));
+    case AM_OP_SYNCUP_PARAM:
+        return syncup(m, inst, static_cast<tAefReq*>(arg));
+    }
+    return 0;
+}
+
+}  // namespace sonarith
