@@ -23,7 +23,8 @@ constexpr int countOf(size_t n) {
 #define SEGI(f) offsetof(tSegment, f)
 
 const WordField kSegHead[] = {{kWordOnOff, SEG(enable)}, {kWordInt, SEG(segment_count)}, {kWordFixed3, SEG(maxdelay)}};
-const RecordField kSegHeadText[] = {{kFieldInt, SEG(enable)}, {kFieldInt, SEG(segment_count)}, {kFieldFloat, SEG(maxdelay)}};
+const RecordField kSegHeadText[] = {
+    {kFieldInt, SEG(enable)}, {kFieldInt, SEG(segment_count)}, {kFieldFloat, SEG(maxdelay)}};
 
 // Both lines carry c1 first; the texts differ in the order of the coefficients.
 const WordField kDiffusionItem[] = {{kWordOnOff, SEGI(enable)}, {kWordFloat, SEGI(delay)}, {kWordFloat, SEGI(c1)},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module_sim_fixture.h"
+#include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_effects.h"
 
 namespace {
@@ -66,7 +67,13 @@ std::string renamed(const std::string& lines, const std::string& from, const std
     return out;
 }
 
-class Delays : public modtest::ModuleSim {};
+class Delays : public modtest::ModuleSim {
+protected:
+    void TearDown() override {
+        sonarith::failAllocationAfter(-1);
+        ModuleSim::TearDown();
+    }
+};
 
 struct Example {
     const char* type;
@@ -98,7 +105,8 @@ const Example kExamples[] = {
       {"mt", 3, "0,1,150.0,0.500"},
       {"mt", 1, "0,0.0125,0.50"},
       {"mt", 1, "1,0.2500,-0.75"}}},
-    {"ALLPASS", "ap", "ap ON 0.2 0.08 0.3 0.02 -0.3 0.03 0.4\n", {{"ap", 0, "1,0.200,0.0800,0.30,0.0200,-0.30,0.0300,0.40"}}},
+    {"ALLPASS", "ap", "ap ON 0.2 0.08 0.3 0.02 -0.3 0.03 0.4\n",
+     {{"ap", 0, "1,0.200,0.0800,0.30,0.0200,-0.30,0.0300,0.40"}}},
     {"REVERBDIFS", "rv",
      "rv ON 0.1 2 0.15\n"
      "rv ON BQF1 2600 0.707 0.15\n"
@@ -205,9 +213,11 @@ TEST_F(Delays, RefusedLinesLeaveTheRecord) {
         {"MTDELAY", nullptr, "n 0 0.01 0.5", "mtdelay params is not correct\n\n\r"},
         {"MTDELAY", "n ON 0.1 1 0.01 0.15 0.5", "n 1 0.01 0.5", "mtdelay tap-id is invalid:1\n\n\r"},
         {"MTDELAY", "n ON 0.1 1 0.01 0.15 0.5", "n 1 2 3 4 5 6 7 8", "[am_mtdelay_param_init] param num is not right"},
-        {"ALLPASS", nullptr, "n ON 0.1 0.08 0.3 0.02 0.3 0.03", "[am_allpass_param_init] param num is not right\n\r\n\r"},
+        {"ALLPASS", nullptr, "n ON 0.1 0.08 0.3 0.02 0.3 0.03",
+         "[am_allpass_param_init] param num is not right\n\r\n\r"},
         {"REVERBDIFS", nullptr, "n ON BQF1 2600 0.707 0.15", "...reverb params is not correct\n\n\r"},
-        {"REVERBDIFS", "n ON 0.1 1 0.15", "n 1 0 1 0.5 0 1 0.08 0.3 0.02 0.3 0.03 0.4", "reverb tap-id is invalid:1\n\n\r"},
+        {"REVERBDIFS", "n ON 0.1 1 0.15", "n 1 0 1 0.5 0 1 0.08 0.3 0.02 0.3 0.03 0.4",
+         "reverb tap-id is invalid:1\n\n\r"},
         // Without its two filler words a low damping line reads as a head line.
         {"REVERBDIFS", "n ON 0.1 1 0.15", "n OFF DAMP 150 0.707", "[am_reverbdifs_param_init] head line repeated"},
         // A low damping line ahead of the head is refused at debug level only.
@@ -302,7 +312,8 @@ TEST_F(Delays, MalformedTextsLeaveTheRecord) {
     EXPECT_EQ(am_reverbdifs_set_param(&rv->module, 3, "1,2,120,0.5"), 0);
     EXPECT_EQ(am_reverbdifs_set_param(&rv->module, 3, "1,3,120,0.5"), -1);
     EXPECT_EQ(am_mtdelay_set_param(nullptr, 0, "1,0.1,1,0,0,0"), -1);
-    EXPECT_EQ(paramLines(mt), "mt ON 0.1 1 0.01 0.15 0.5\nmt OFF BQF2 3000 0.5 0.25\nmt OFF BQF1 150 0.707\nmt 0 0.01 0.5\n");
+    EXPECT_EQ(paramLines(mt),
+              "mt ON 0.1 1 0.01 0.15 0.5\nmt OFF BQF2 3000 0.5 0.25\nmt OFF BQF1 150 0.707\nmt 0 0.01 0.5\n");
     EXPECT_EQ(paramLines(rv), "rv ON 0.1 1 0.15\nrv ON BQF1 2600 0.707 0.15\nrv ON DAMP 120 0.5 0 0\n"
                               "rv 0 0 1 0.5 0 1 0.08 0.3 0.02 0.3 0.03 0.4\n");
 }
@@ -321,7 +332,8 @@ TEST_F(Delays, HeadTextsResizeTheEntries) {
         {"DELAYCOMB", "0,1,0.5,0.3,0.25,0.5", "1,1,0.5", "n 0 ON 0.5 0.5 0.25 0.3\n", "0,3,0.5",
          "n OFF 3 0.500\nn 0 ON 0.5 0.5 0.25 0.3\nn 1 ON 0.02 0.5 0.25 0.3\nn 2 ON 0.02 0.5 0.25 0.3\n"},
         {"MTDELAY", "0,0.5,0.5", "1,0.5,1,0,0,0", "n 0 0.5 0.5\n", "0,0.5,3,0,0,0",
-         "n OFF 0.5 3 0 0 0\nn ON BQF1 2600 0.707 0.15\nn OFF BQF1 150 0.707\nn 0 0.5 0.5\nn 1 0.01 0.5\nn 2 0.01 0.5\n"},
+         "n OFF 0.5 3 0 0 0\nn ON BQF1 2600 0.707 0.15\nn OFF BQF1 150 0.707\n"
+         "n 0 0.5 0.5\nn 1 0.01 0.5\nn 2 0.01 0.5\n"},
         // Every tap is zero after a new count.
         {"REVERBDIFS", "0,0,1,0.5,0,1,0.5,0.3,0.02,0.3,0.03,0.4", "1,0.5,1,0",
          "n 0 0 1 0.5 0 1 0.5 0.3 0.02 0.3 0.03 0.4\n", "0,0.5,3,0",
@@ -360,8 +372,10 @@ TEST_F(Delays, ReadBackAsksHeadDampingThenEveryEntry) {
     });
     clearTexts();
     ASSERT_EQ(syncup(node), 0);
-    EXPECT_EQ(queries(), (std::vector<DeviceText>{{"mt", 0, ""}, {"mt", 2, ""}, {"mt", 3, ""}, {"mt", 1, "0"}, {"mt", 1, "1"}}));
-    EXPECT_EQ(paramLines(node), "mt ON 0.3 2 0.1 0.2 0.3\nmt OFF DAMP 4000 0.5 0.2\nmt ON BQF2 90 0.6\nmt 0 0 0.25\nmt 1 0.01 0.25\n");
+    EXPECT_EQ(queries(),
+              (std::vector<DeviceText>{{"mt", 0, ""}, {"mt", 2, ""}, {"mt", 3, ""}, {"mt", 1, "0"}, {"mt", 1, "1"}}));
+    EXPECT_EQ(paramLines(node),
+              "mt ON 0.3 2 0.1 0.2 0.3\nmt OFF DAMP 4000 0.5 0.2\nmt ON BQF2 90 0.6\nmt 0 0 0.25\nmt 1 0.01 0.25\n");
 
     // No taps: the result is that of the low damping read.
     tFlowNode* rv = add("REVERBDIFS", "rv");
@@ -390,6 +404,30 @@ TEST_F(Delays, ReadBackAsksHeadDampingThenEveryEntry) {
     ASSERT_EQ(syncup(ap), 0);
     EXPECT_EQ(queries(), (std::vector<DeviceText>{{"ap", 0, ""}}));
     EXPECT_EQ(paramLines(ap), "ap OFF 0.5 0.1 0.5 0.2 0.6 0.3 0.7\n");
+}
+
+TEST_F(Delays, FailedAllocationsLeaveTheRecord) {
+    for (const char* type : {"DIFFUSION", "DELAYCOMB", "MTDELAY", "REVERBDIFS"}) {
+        SCOPED_TRACE(type);
+        tFlowNode* node = add(type, "n");
+        const std::string before = paramLines(node);
+        const std::string t = type;
+        const bool segments = t == "DIFFUSION" || t == "DELAYCOMB";
+        const char* grow = segments ? "1,3,0.1" : t == "MTDELAY" ? "1,0.1,3,0.01,0.15,0.5" : "1,0.1,3,0.15";
+        const char* head = segments ? "n ON 3 0.1" : t == "MTDELAY" ? "n ON 0.1 3 0 0 0" : "n ON 0.1 3 0";
+        sonarith::failAllocationAfter(0);
+        EXPECT_EQ(set(node, 0, grow), -1);
+        EXPECT_EQ(paramLines(node), before);
+        Temp temp(node);
+        ASSERT_EQ(temp.created_, 0);
+        sonarith::failAllocationAfter(0);
+        EXPECT_EQ(applyLine(temp.get(), head), -1);
+        EXPECT_EQ(temp.get()->header_seen, 0);
+        sonarith::failAllocationAfter(0);
+        Temp none(node);
+        EXPECT_EQ(none.created_, -1);
+        flow_del_node(node);
+    }
 }
 
 TEST_F(Delays, InstancesWithoutRecordOrNode) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "module_sim_fixture.h"
+#include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_effects.h"
 
 namespace {
@@ -53,6 +54,10 @@ std::string linesOf(tModuleInst* inst) {
 
 class DynEq : public modtest::ModuleSim {
 protected:
+    void TearDown() override {
+        sonarith::failAllocationAfter(-1);
+        ModuleSim::TearDown();
+    }
     static tLdeqParam* ldeq(tFlowNode* n) { return static_cast<tLdeqParam*>(n->module.param); }
     static tDeqParam* deq(tFlowNode* n) { return static_cast<tDeqParam*>(n->module.param); }
 };
@@ -471,6 +476,28 @@ TEST_F(DynEq, LdeqReadBackAppendsTheSlotsTheDeviceAnswers) {
     clearTexts();
     EXPECT_EQ(syncup(node), -10);
     EXPECT_EQ(queries().size(), 3u);
+}
+
+TEST_F(DynEq, FailedAllocationsLeaveTheRecord) {
+    tFlowNode* node = add("LDEQ", "n");
+    ASSERT_EQ(set(node, 1, "0,1,2,-10,0"), 0);
+    const std::string before = paramLines(node);
+    // The slot array is made, the first band array fails.
+    sonarith::failAllocationAfter(1);
+    EXPECT_EQ(set(node, 0, "1,3,5,0.5,2,2"), -1);
+    EXPECT_EQ(paramLines(node), before);
+    Temp temp(node);
+    sonarith::failAllocationAfter(2);
+    EXPECT_EQ(applyLine(temp.get(), "n ON 3 4 0 0 0"), -1);
+    EXPECT_EQ(temp.get()->header_seen, 0);
+    EXPECT_EQ(static_cast<tLdeqParam*>(temp.get()->param)->regions, nullptr);
+
+    tFlowNode* d = add("DEQ", "d");
+    const std::string one = paramLines(d);
+    sonarith::failAllocationAfter(0);
+    EXPECT_EQ(set(d, 0, "0,4"), -1);
+    EXPECT_EQ(deq(d)->band_count, 1);
+    EXPECT_EQ(paramLines(d), "d OFF 1\nd 0 OFF 0 -20 6 1 1 2 2 BP2 0.707 1000 PEAK 0.707 1000\n");
 }
 
 // ---- every type through one parameter string ----
