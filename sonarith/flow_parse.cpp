@@ -99,8 +99,8 @@ bool endsWithSuffix(const char* name) {
 }
 
 // Reads one out-bus entry into bus; false for an index out of bounds, or for
-// a target name that itself ends in a suffix ("B-#31@0-#0"): written back, it
-// would read as another link.
+// a target name that itself ends in a suffix ("B-#31@0-#0", or a long name
+// cut to "...-#00"): written back, it would read as another link.
 bool parseOutbusEntry(const char* entry, tOutBus* bus) {
     *bus = {};
     const char* dash = std::strrchr(entry, '-');
@@ -124,7 +124,8 @@ bool parseOutbusEntry(const char* entry, tOutBus* bus) {
         }
     }
     copyName(bus->target, entry);
-    return true;
+    // A long name cut to its field can end in what reads as a suffix.
+    return !endsWithSuffix(bus->target);
 }
 
 // "[" blank-separated names "]" with a letter after "[".

@@ -173,6 +173,8 @@ TEST_F(FlowStringTest, TargetNameThatEndsInASuffixIsRefused) {
     // Written back as "B-#31@0" it would read as output 31 of B.
     EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-#31@0-#0],[1.0 2.0]\n"), -1);
     EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-@1-#2],[1.0 2.0]\n"), -1);
+    // No suffix as a whole (the x), but cut to 31 characters it ends in one.
+    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[O-Ref-#00000000000000000000000000x],[1.0 2.0]\n"), -1);
 }
 
 TEST_F(FlowStringTest, AcceptedShapes) {
