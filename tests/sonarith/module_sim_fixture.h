@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,44 @@ private:
     char* buffer_ = nullptr;
     size_t size_ = 0;
 };
+
+// A stand-alone instance as the parameter-string parser makes one.
+class Temp {
+public:
+    explicit Temp(tFlowNode* node) {
+        inst_.node = node;
+        inst_.operations = am_find_module(node->type);
+        created_ = am_call(&inst_, AM_OP_CREATE, nullptr);
+    }
+    ~Temp() { am_call(&inst_, AM_OP_DESTROY, nullptr); }
+    Temp(const Temp&) = delete;
+    Temp& operator=(const Temp&) = delete;
+    tModuleInst* get() { return &inst_; }
+    int created_ = -1;
+
+private:
+    tModuleInst inst_ = {};
+};
+
+inline int applyLine(tModuleInst* inst, const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    tParamWords w = {};
+    w.argc = static_cast<int>(words.size());
+    for (int i = 0; i < w.argc && i < AM_MAX_WORDS; ++i)
+        w.argv[i] = words[static_cast<size_t>(i)].data();
+    return am_call(inst, AM_OP_PARAM_INIT, &w);
+}
+
+inline std::string linesOf(tModuleInst* inst) {
+    char* text = static_cast<char*>(std::calloc(1, 8));
+    tTextSink sink{&text, 8};
+    std::string out = am_call(inst, AM_OP_GEN_PARAMSTR, &sink) == 0 ? text : "<refused>";
+    std::free(text);
+    return out;
+}
 
 }  // namespace modtest
 
