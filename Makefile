@@ -8,7 +8,7 @@ JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 APP          := $(BUILD)/app/tarvondel-tuner
 
-.PHONY: all deps build build-asan run test test-fast fuzz bench clean
+.PHONY: all deps build build-asan run test test-fast fuzz bench icons clean
 
 all: build
 
@@ -61,6 +61,11 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+# Redraws every picture of resources/ with the committed generator.
+icons: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target tarvondel-iconsgen
+	QT_QPA_PLATFORM=offscreen $(BUILD)/resources/iconsgen/tarvondel-iconsgen resources
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
