@@ -44,6 +44,7 @@
 #include <QString>
 #include <QTimer>
 #include <QtTest>
+#include <QtWidgets>
 
 #include <functional>
 #include <memory>
