@@ -19,6 +19,11 @@
 //           QVERIFY(driver.wait());
 //           QTRY_COMPARE(product.car().state().outputs[0].gainDb, 3.0f);  // poll, never sleep
 //       }
+//       void link() {
+//           tvtest::HidLink link("QVB440");         // the whole HID path over fakehid
+//           QVERIFY(link.open());
+//           QCOMPARE(link.product().link(), 0);
+//       }
 //   };
 //   TARVONDEL_GUI_TEST_MAIN(ThingTest)
 //   #include "thing_test.moc"
@@ -49,6 +54,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/hid_link.h"
+#include "app/msg_worker.h"
+#include "fakehid/fake_hid.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
 
@@ -66,11 +74,22 @@ private slots:
 // The product API opened on a model whose transport is a simulated car-audio
 // processor (sim::CarAudio); the simulated processor answers on a thread of
 // its own. Closes the API and stops the processor when destroyed.
+// How frames travel; the defaults join the product API to the simulated
+// processor directly (its send callback, tdsp_com_send_data back).
+struct ProductTransport {
+    tComWriteFn send = nullptr;
+    void* user = nullptr;
+    std::function<void(const uint8_t*, int)> deliver;
+};
+
 class Product {
 public:
+    using Transport = ProductTransport;
+
     // "QVB540", "QVB440" or "QVA440". replyTimeoutMs is generous so that busy
     // machines and sanitizers do not time out.
-    explicit Product(const QString& model = QStringLiteral("QVB540"), int replyTimeoutMs = 5000);
+    explicit Product(const QString& model = QStringLiteral("QVB540"), int replyTimeoutMs = 5000,
+                     const Transport& transport = Transport());
     ~Product();
     Product(const Product&) = delete;
     Product& operator=(const Product&) = delete;
@@ -93,6 +112,38 @@ private:
     std::unique_ptr<sim::DeviceGraph> graph_;
     QString model_;
     bool open_ = false;
+};
+
+// The HID path as the program runs it, with the fake hidapi in place of the
+// device: the send callback queues each frame to a MsgWorker on a thread of
+// its own (directly when the worker itself sends), which writes output
+// reports into the fake; the fake joins them into frames for the simulated
+// processor; the processor's bytes come back as input reports to a
+// HidReadThread, which hands them to tdsp_com_send_data. open() opens the
+// device as the window does. The destructor stops both threads, closes the
+// device and the product API and resets the fake.
+class HidLink {
+public:
+    explicit HidLink(const QString& model = QStringLiteral("QVB540"), int replyTimeoutMs = 5000);
+    ~HidLink();
+    HidLink(const HidLink&) = delete;
+    HidLink& operator=(const HidLink&) = delete;
+
+    Product& product() { return *product_; }
+    sim::CarAudio& car() { return product_->car(); }
+    HidReadThread& reader() { return *reader_; }
+    MsgWorker& worker() { return *worker_; }
+    QThread& workerThread() { return *workerThread_; }
+    // HidReadThread::openDevice; true when the fake has a device plugged in.
+    bool open();
+    // The send callback handed to tdsp_open (user: the HidLink).
+    static int send(void* link, const uint8_t* frame, int length);
+
+private:
+    std::unique_ptr<Product> product_;
+    std::unique_ptr<QThread> workerThread_;
+    std::unique_ptr<MsgWorker> worker_;
+    std::unique_ptr<HidReadThread> reader_;
 };
 
 // Drives the next modal widget from a timer: once QApplication shows a modal
