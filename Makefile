@@ -19,7 +19,7 @@ $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSONARITH_SANITIZE=ON -DSONARITH_LIBRARY_ONLY=ON \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSONARITH_SANITIZE=ON \
 	  -DSONARITH_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 
 $(FUZZ_BUILD)/build.ninja:
