@@ -12,6 +12,7 @@
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
 #include "sim/wire.h"
+#include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
@@ -65,6 +66,18 @@ std::thread::id threadIdOf(QObject* object) {
     std::thread::id id;
     QMetaObject::invokeMethod(object, [&id] { id = std::this_thread::get_id(); }, Qt::BlockingQueuedConnection);
     return id;
+}
+
+// The processor's own record of an output's equaliser.
+tPeqParam* devicePeq(tvtest::HidLink& link, int channel) {
+    std::string name = "Out" + std::to_string(channel + 1) + "_PEQ";
+    tFlowNode* node = tdsp_find_node(name.c_str());
+    if (!node || !link.product().graph())
+        return nullptr;
+    std::string deviceName = node->level && node->level->is_subflow ? std::string(node->level->name) + ":" + name
+                                                                     : name;
+    tFlowNode* device = link.product().graph()->node(deviceName);
+    return device ? static_cast<tPeqParam*>(device->module.param) : nullptr;
 }
 
 }  // namespace
@@ -224,6 +237,14 @@ void HidLinkTest::hidPathLinks() {
             s.outputs[ch].lpf = sim::CarXover{1, 2, 15000.0f - 500.0f * static_cast<float>(ch), 3};
         }
     });
+    // One equaliser band per channel, changed on the device side.
+    const int outputs = static_cast<int>(link.car().state().outputs.size());
+    for (int ch = 0; ch < outputs; ++ch) {
+        tPeqParam* peq = devicePeq(link, ch);
+        QVERIFY(peq);
+        peq->bands[ch % peq->band_count] = tBqfBand{1, 9, -1.5f - static_cast<float>(ch), 2.0f,
+                                                    200.0f * static_cast<float>(ch + 1)};
+    }
     QVERIFY(link.open());
     std::thread::id workerId = threadIdOf(&link.worker());
 
@@ -268,6 +289,17 @@ void HidLinkTest::hidPathLinks() {
         QCOMPARE(tdsp_audio_output_speaker_get(ch, &position, &band), 0);
         QCOMPARE(position, out.speakerPosition);
         QCOMPARE(band, out.speakerBand);
+        const tPeqParam* peq = devicePeq(link, ch);
+        for (int b = 0; b < peq->band_count; ++b) {
+            int type = 0;
+            float q = 0, gain = 0;
+            QCOMPARE(tdsp_audio_output_eq_get_bqf(ch, b, &enable, &type, &freq, &q, &gain), 0);
+            QCOMPARE(enable, peq->bands[b].enable);
+            QCOMPARE(type, peq->bands[b].type);
+            QCOMPARE(freq, peq->bands[b].freq_Hz);
+            QCOMPARE(q, peq->bands[b].Q);
+            QCOMPARE(gain, peq->bands[b].gain_dB);
+        }
     }
 
     rvk_log_set_level(1);
