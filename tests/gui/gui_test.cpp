@@ -107,6 +107,24 @@ int runTests(QObject* test, int argc, char** argv) {
 
 QString tempPath(const QString& name) { return g_tempRoot + "/" + name; }
 
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+void drag(QWidget* widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifiers modifiers) {
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        QPoint pos = from + (to - from) * i / steps;
+        sendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton, modifiers);
+    }
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+QImage grab(QWidget* widget) { return widget->grab().toImage(); }
+
 Product::Product(const QString& model, int replyTimeoutMs, const Transport& transport) : model_(model) {
     car_ = std::make_unique<sim::CarAudio>(model.toStdString());
     tRuntimeCfg cfg{&sim::CarAudio::send, car_.get(), replyTimeoutMs};

@@ -17,6 +17,8 @@
 //           tvtest::ModalDriver driver = tvtest::acceptNextModal();  // a modal QDialog of our own
 //           thing.openDialog();                                      // runs exec(); the timer accepts it
 //           QVERIFY(driver.wait());
+//           tvtest::drag(plot, {100, 80}, {140, 60});           // mouse events sent to the widget
+//           QCOMPARE(tvtest::grab(plot).pixelColor(5, 5), QColor("#000000"));
 //           QTRY_COMPARE(product.car().state().outputs[0].gainDb, 3.0f);  // poll, never sleep
 //       }
 //       void link() {
@@ -170,6 +172,17 @@ ModalDriver clickInNextModal(const QString& buttonText, int timeoutMs = 20000);
 
 // A path inside this run's temporary folder.
 QString tempPath(const QString& name);
+
+// A left-button drag delivered to the widget itself: a press at `from`,
+// `steps` moves with the button held towards `to`, a release at `to`, each
+// sent with QApplication::sendEvent (widget coordinates).
+void drag(QWidget* widget, QPoint from, QPoint to, int steps = 5,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// One mouse event of that kind, for the steps drag() does not cover.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+               Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The widget as drawn now, for checks on its pixels.
+QImage grab(QWidget* widget);
 
 // The child of `parent` with this object name and type, or null after
 // recording a test failure. Prefer TV_FIND, which also leaves the test.
