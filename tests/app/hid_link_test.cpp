@@ -62,6 +62,12 @@ void closeDevice() {
     g_hidDevice = nullptr;
 }
 
+// g_hidDevice as the reader sees it, under its mutex.
+hid_device* currentDevice() {
+    QMutexLocker lock(&g_hidMutex);
+    return g_hidDevice;
+}
+
 std::thread::id threadIdOf(QObject* object) {
     std::thread::id id;
     QMetaObject::invokeMethod(object, [&id] { id = std::this_thread::get_id(); }, Qt::BlockingQueuedConnection);
@@ -328,7 +334,7 @@ void HidLinkTest::closeRequest() {
     QTRY_COMPARE(received.callCount(), 1);  // learns the reader's thread
     reader.requestClose();
     QTRY_COMPARE(fakehid::closes(), 1);
-    QTRY_VERIFY(g_hidDevice == nullptr);
+    QTRY_VERIFY(currentDevice() == nullptr);
     QCOMPARE(fakehid::closeThreads().front(), received.thread);
     QVERIFY(received.thread != std::this_thread::get_id());
     QCOMPARE(writeHidFrame(pattern(20)), 0);
@@ -382,7 +388,7 @@ void HidLinkTest::failingReads() {
     QCOMPARE(writeHidFrame(pattern(64)), 2);
     // Once closed and opened again, the new handle is read.
     reader.requestClose();
-    QTRY_VERIFY(g_hidDevice == nullptr);
+    QTRY_VERIFY(currentDevice() == nullptr);
     fakehid::failReads(false);
     QVERIFY(reader.openDevice());
     int afterOpen = fakehid::readCalls();
