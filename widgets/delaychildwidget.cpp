@@ -68,7 +68,7 @@ DelayChildWidget::~DelayChildWidget() {
 }
 
 int DelayChildWidget::delayGroupOf(int channel) {
-    if (channel < 0 || channel >= static_cast<int>(g_delayGroups.size()))
+    if (channel < 0 || channel >= g_delayGroups.size())
         return 0;
     int group = g_delayGroups[channel];
     return group >= 0 && group < kGroups ? group : 0;
@@ -174,8 +174,11 @@ void DelayChildWidget::snapTyped(QDoubleSpinBox* field, double scale, double uni
 }
 
 void DelayChildWidget::selectGroup(int group) {
-    if (iChannel >= 0 && iChannel < static_cast<int>(g_delayGroups.size()))
+    if (iChannel >= 0) {
+        if (iChannel >= g_delayGroups.size())
+            g_delayGroups.resize(iChannel + 1);
         g_delayGroups[iChannel] = group;
+    }
     QPushButton* buttons[kGroups] = {ui->Group0, ui->Group1, ui->Group2, ui->Group3, ui->Group4, ui->Group5};
     for (int i = 0; i < kGroups; ++i)
         buttons[i]->setStyleSheet(i == group ? QStringLiteral("QPushButton{border-color:red;}")

@@ -17,8 +17,9 @@
 #include <limits>
 
 #include "app/appdata.h"
-#include "simproduct.h"
+#include "widgets/simproduct.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/delaychildwidget.h"
 #include "widgets/delaydlg.h"
@@ -47,14 +48,12 @@ QPushButton* groupButton(DelayChildWidget* row, int n) {
     return row->findChild<QPushButton*>(QStringLiteral("Group%1").arg(n));
 }
 
-void resetGroups() {
-    for (int i = 0; i < static_cast<int>(g_delayGroups.size()); ++i)
-        g_delayGroups[i] = 0;
-}
+// Ten zeros, as the main window's constructor makes them.
+void resetGroups() { g_delayGroups = QVector<int>(10, 0); }
 
 }  // namespace
 
-class DelayDlgTest : public QObject {
+class DelayDlgTest : public tvtest::GuiTest {
     Q_OBJECT
 
 private slots:
@@ -187,7 +186,7 @@ void DelayDlgTest::display() {
     QFETCH(double, cm);
     QFETCH(double, inch);
     QFETCH(QString, seconds);
-    QVERIFY(product.open(model.toStdString()));
+    QVERIFY(product.open(model));
     openDialog();
     DelayChildWidget* w = row(0);
     QCOMPARE(w->maxStep(), maximum);
@@ -248,7 +247,7 @@ void DelayDlgTest::typed() {
     QFETCH(QString, text);
     QFETCH(int, step);
     QFETCH(double, ms);
-    QVERIFY(product.open(model.toStdString()));
+    QVERIFY(product.open(model));
     openDialog(true);
     DelayChildWidget* w = row(0);
     QDoubleSpinBox* f = field(w, name);
@@ -284,7 +283,7 @@ void DelayDlgTest::roundTripEveryStep() {
     QFETCH(QString, model);
     QFETCH(int, maximum);
     // Cached only: the arithmetic is under test, not the link.
-    QVERIFY(product.open(model.toStdString(), false));
+    QVERIFY(product.open(model, false));
     openDialog();
     DelayChildWidget* w = row(2);
     for (int step = 0; step <= maximum; ++step) {
@@ -310,7 +309,7 @@ void DelayDlgTest::roundTripThroughLinkReadBack() {
     product.setConnected(false);
     for (int i = 0; i < 10; ++i)
         QCOMPARE(tdsp_audio_output_delay_set(i, 0.0f), 0);
-    QCOMPARE(tdsp_dev_link(1, 0), 0);
+    QCOMPARE(product.link(), 0);
     dlg->sl_DalayReadData();
     for (int i = 0; i < 10; ++i)
         QCOMPARE(row(i)->currentStep(), steps[i]);
@@ -630,5 +629,5 @@ void DelayDlgTest::rereadAfterLink() {
     QCOMPARE(groupButton(row(7), 2)->styleSheet(), QStringLiteral("QPushButton{border-color:red;}"));
 }
 
-QTEST_MAIN(DelayDlgTest)
+TARVONDEL_GUI_TEST_MAIN(DelayDlgTest)
 #include "delaydlg_test.moc"

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include "app/appdata.h"
-#include "simproduct.h"
+#include "widgets/simproduct.h"
 #include "sonarith/product/car_audio/tdsp_matrix.h"
 #include "widgets/matrixchildctrlwidget.h"
 #include "widgets/matrixsettingdlg.h"
@@ -33,7 +33,7 @@ QString labelAt(QGridLayout* grid, int row, int column) {
 
 }  // namespace
 
-class MatrixSettingDlgTest : public QObject {
+class MatrixSettingDlgTest : public tvtest::GuiTest {
     Q_OBJECT
 
 private slots:
@@ -157,7 +157,7 @@ void MatrixSettingDlgTest::layout() {
     QFETCH(QStringList, rowLabels);
     QFETCH(int, outputs);
     QFETCH(QList<int>, columns);
-    QVERIFY(product.open(model.toStdString()));
+    QVERIFY(product.open(model));
     g_inputSource = source;
     if (model == "QVA440" && tdsp_get_matrix(source, 0, 0, nullptr, nullptr) == -1)
         QSKIP("the matrix API does not yet reach QVA440's node \"matrix\" through the product table");
@@ -296,7 +296,7 @@ void MatrixSettingDlgTest::refusedWriteMovesTheControlBack() {
     QCOMPARE(tdsp_set_matrix(3, 0, 1, 0, 20), 0);
     QCOMPARE(tdsp_set_matrix(3, 0, 2, 1, 20), 0);
     openWindow();
-    product.setNodeHandler([](const std::string& name, const std::string&) {
+    product.setNodeHandler([](const std::string& name) {
         return name.find("MATRIX_1") != std::string::npos ? -3 : 0;
     });
     product.clearSent();
@@ -356,5 +356,5 @@ void MatrixSettingDlgTest::escapeCloses() {
     QTRY_VERIFY(dlg.isNull());
 }
 
-QTEST_MAIN(MatrixSettingDlgTest)
+TARVONDEL_GUI_TEST_MAIN(MatrixSettingDlgTest)
 #include "matrixsettingdlg_test.moc"

@@ -1,6 +1,6 @@
-// The product API opened on one model whose transport is the simulated
-// car-audio processor, with the model's own node graph answering node
-// parameters, for the widget tests of the editors.
+// The editors' tests: the product API on the simulated processor of one
+// model (tvtest::Product) with the model's own node graph, what reached the
+// processor as texts, and node writes that a test can refuse.
 #ifndef TESTS_WIDGETS_SIMPRODUCT_H
 #define TESTS_WIDGETS_SIMPRODUCT_H
 
@@ -10,64 +10,42 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_car_audio.h"
-#include "sim/sim_graph.h"
+#include "gui/gui_test.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/msgCom.h"
-#include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
-#include "sonarith/rvk_log.h"
 
 class SimProduct {
 public:
-    SimProduct() = default;
-    SimProduct(const SimProduct&) = delete;
-    SimProduct& operator=(const SimProduct&) = delete;
-    ~SimProduct() { close(); }
-
-    // Open and marked connected without a read-back: every setter then sends
-    // and waits for the processor's reply (4 s at most).
-    bool open(const std::string& model, bool connected = true) {
+    // Open, with the graph attached, and marked connected without a
+    // read-back: every setter then sends and waits for the processor's reply.
+    bool open(const QString& model, bool connected = true) {
         close();
-        car_ = std::make_unique<sim::CarAudio>(model);
-        cfg_ = tRuntimeCfg{&sim::CarAudio::send, car_.get(), 4000};
-        if (tdsp_open(model.c_str(), 3, &cfg_) != 0)
-            return false;
-        rvk_log_set_level(1);  // the traces of every call drown the test output
-        car_->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
-        graph_ = std::make_unique<sim::DeviceGraph>();
-        if (graph_->load(tdsp_state.product->flow_str, tdsp_state.product->param_str) != 0)
+        product_ = std::make_unique<tvtest::Product>(model);
+        if (!product_->isOpen() || !product_->attachGraph())
             return false;
         setNodeHandler(nullptr);
-        setConnected(connected);
+        product_->setConnected(connected);
         return true;
     }
 
-    void close() {
-        if (!car_)
-            return;
-        car_->processor().waitIdle();
-        tdsp_state.connected.store(0);
-        car_->processor().setDeliver(nullptr);
-        tdsp_close();
-        car_.reset();
-        graph_.reset();
-    }
+    void close() { product_.reset(); }
 
-    void setConnected(bool connected) { tdsp_state.connected.store(connected ? 1 : 0); }
+    void setConnected(bool connected) { product_->setConnected(connected); }
+    // The real link: shake-hand and the read-back of everything.
+    int link() { return product_->link(); }
 
     // A node write first passes `refuse`: a non-zero result answers it with
     // that status and the graph keeps its value. A delay write the graph takes
     // also reaches the processor's channel table, as on the device, so that a
     // read-back returns it.
-    void setNodeHandler(std::function<int(const std::string& name, const std::string& text)> refuse) {
-        sim::DeviceGraph* graph = graph_.get();
-        sim::CarAudio* car = car_.get();
+    void setNodeHandler(std::function<int(const std::string& name)> refuse) {
+        sim::DeviceGraph* graph = product_->graph();
+        sim::CarAudio* car = &product_->car();
         auto inner = graph->handler();
-        car_->processor().setAefHandler(
+        car->processor().setAefHandler(
             [graph, car, inner, refuse](int op, const std::string& name, int argtype, std::string& text) {
                 if (op == 0 && refuse) {
-                    int status = refuse(name, text);
+                    int status = refuse(name);
                     if (status != 0)
                         return status;
                 }
@@ -78,15 +56,14 @@ public:
             });
     }
 
-    sim::CarAudio& car() { return *car_; }
-    sim::DeviceGraph& graph() { return *graph_; }
+    sim::CarAudio& car() { return product_->car(); }
 
     // What reached the processor, in order: node texts as their payload, text
     // commands without their leading sub byte.
     std::vector<std::string> sent() {
-        car_->processor().waitIdle();
+        car().processor().waitIdle();
         std::vector<std::string> out;
-        for (const sim::Frame& f : car_->processor().received()) {
+        for (const sim::Frame& f : car().processor().received()) {
             int type = f.type & 0x7F;
             if (type == MSG_AEF_SET)
                 out.emplace_back(f.payload.begin(), f.payload.end());
@@ -97,8 +74,8 @@ public:
     }
 
     void clearSent() {
-        car_->processor().waitIdle();
-        car_->processor().clearReceived();
+        car().processor().waitIdle();
+        car().processor().clearReceived();
     }
 
 private:
@@ -118,9 +95,7 @@ private:
         });
     }
 
-    std::unique_ptr<sim::CarAudio> car_;
-    std::unique_ptr<sim::DeviceGraph> graph_;
-    tRuntimeCfg cfg_{};
+    std::unique_ptr<tvtest::Product> product_;
 };
 
 #endif
