@@ -54,6 +54,9 @@ int outputCount() {
 
 DelayChildWidget::DelayChildWidget(QWidget* parent) : QWidget(parent), ui(new Ui::DelayChildWidget) {
     ui->setupUi(this);
+    // The application sheet gives every text one colour; a row of a channel
+    // the product lacks must still look switched off.
+    setStyleSheet(QStringLiteral("QWidget:disabled{color:#565656;}"));
     for (QObject* watched : {static_cast<QObject*>(ui->delay_ms), static_cast<QObject*>(ui->delay_cm),
                              static_cast<QObject*>(ui->delay_inch), static_cast<QObject*>(ui->horizontalSlider)})
         watched->installEventFilter(this);

@@ -29,7 +29,14 @@ DelayDlg::DelayDlg(QWidget* parent) : QDialog(parent), ui(new Ui::DelayDlg) {
     }
 }
 
-DelayDlg::~DelayDlg() = default;
+DelayDlg::~DelayDlg() {
+    // A field that still has focus commits on losing it: let it do so while
+    // the dialog is whole, and hear no row after that.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    for (DelayChildWidget* row : delayRows)
+        disconnect(row, nullptr, this, nullptr);
+}
 
 void DelayDlg::sl_DalayReadData() {
     for (DelayChildWidget* row : delayRows)

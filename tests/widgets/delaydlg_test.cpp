@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "app/appdata.h"
+#include "widgets/appsheet.h"
 #include "widgets/simproduct.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
@@ -595,21 +596,19 @@ void DelayDlgTest::escapeClosesEnterDoesNot() {
 // sheet would take away.
 void DelayDlgTest::groupLook() {
     const QString appSheet = qApp->styleSheet();
-    qApp->setStyleSheet(QStringLiteral("QPushButton{border:2px solid #2A82DA;} QGroupBox{border:0px;}"));
+    qApp->setStyleSheet(applicationSheet());
     g_delayGroups[0] = 4;
     openDialog(true);
-    auto edgeColours = [](QWidget* w) {
+    auto edgeColour = [](QWidget* w) {
         QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        return QList<QColor>{image.pixelColor(0, image.height() / 2), image.pixelColor(1, image.height() / 2)};
+        return image.pixelColor(0, image.height() / 2);
     };
     for (int n = 0; n < 6; ++n) {
-        QList<QColor> edge = edgeColours(groupButton(row(0), n));
+        QColor edge = edgeColour(groupButton(row(0), n));
         QColor expected = n == 4 ? QColor(Qt::red) : QColor(0xDC, 0xDC, 0xDC);
-        QVERIFY2(edge[0] == expected && edge[1] == expected,
-                 qPrintable(QStringLiteral("button %1: %2").arg(n).arg(edge[0].name())));
+        QVERIFY2(edge == expected, qPrintable(QStringLiteral("button %1: %2").arg(n).arg(edge.name())));
     }
-    QList<QColor> box = edgeColours(dlg->findChild<QGroupBox*>("channel1"));
-    QCOMPARE(box[0], QColor(0x80, 0x80, 0x80));
+    QCOMPARE(edgeColour(dlg->findChild<QGroupBox*>("channel1")), QColor(0x80, 0x80, 0x80));
     qApp->setStyleSheet(appSheet);
 }
 
