@@ -127,6 +127,9 @@ void DelayDlgTest::form() {
     QVERIFY(dlg->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(dlg->windowFlags() & Qt::WindowContextHelpButtonHint));
     QCOMPARE(dlg->rows().size(), 10);
+    // The QVB540's roles as it comes from the factory.
+    const char* roles[] = {"前左全频", "前右全频", "后左全频", "后右全频", "中置全频",
+                           "空",       "空",       "空",       "左超低频", "右超低频"};
     auto* grid = dlg->findChild<QGridLayout*>("gridLayout");
     QVERIFY(grid);
     for (int i = 0; i < 10; ++i) {
@@ -144,6 +147,11 @@ void DelayDlgTest::form() {
         QCOMPARE(w->size(), QSize(228, 257));
         QCOMPARE(w->channel(), i);
         QCOMPARE(w->findChild<QLabel*>("label_channel")->text(), QStringLiteral("CH%1").arg(i + 1));
+        QCOMPARE(w->findChild<QLabel*>("label_position")->text(), QString::fromUtf8(roles[i]));
+        for (const char* name : {"label_channel", "label_position"}) {
+            QCOMPARE(w->findChild<QLabel*>(name)->font().pointSize(), 12);
+            QCOMPARE(w->findChild<QLabel*>(name)->alignment(), Qt::AlignCenter);
+        }
         QCOMPARE(sliderOf(w)->maximum(), 1920);
         QCOMPARE(sliderOf(w)->singleStep(), 1);
         for (const char* name : {"delay_ms", "delay_cm", "delay_inch"})
