@@ -75,6 +75,7 @@ private slots:
     void groupAloneAndNone();
     void groupButtonsWriteNothingAndSurviveReopening();
     void refusedGroupCommandLeavesCachedDelays();
+    void refusedDelayWriteShowsWhatTheCacheHolds();
     void channelsTheProductLacksAreDisabled();
     void allRowsDisabledWhileClosed();
     void eventFilter_data();
@@ -441,6 +442,24 @@ void DelayDlgTest::refusedGroupCommandLeavesCachedDelays() {
     slide(1, 6);
     QCOMPARE(row(4)->currentStep(), 101);
     QCOMPARE(product.sent(), (Texts{"prefix=2;delayGroup=4&0.001052", "CPU_0:Out2_Delay,0,1,0.000063,0.030"}));
+}
+
+// The product API keeps a delay it could not send, so the row shows what the
+// cache holds and the next step starts from there.
+void DelayDlgTest::refusedDelayWriteShowsWhatTheCacheHolds() {
+    openDialog();
+    product.clearSent();
+    product.setNodeHandler([](const std::string& name) { return name == "CPU_0:Out2_Delay" ? -3 : 0; });
+    slide(1, 5);
+    QCOMPARE(row(1)->currentStep(), 5);
+    QCOMPARE(product.sent(), Texts{"CPU_0:Out2_Delay,0,1,0.000052,0.030"});
+    QCOMPARE(product.car().state().outputs[1].delaySeconds, 0.0f);  // refused: the processor kept 0
+    QCOMPARE(tdsp_audio_output_delay_set(1, 0.000052f), -3);
+    float cached = 0.0f;
+    QCOMPARE(tdsp_audio_output_delay_get(1, &cached), 0);
+    QCOMPARE(cached, 0.000052f);
+    dlg->sl_DalayReadData();
+    QCOMPARE(row(1)->currentStep(), 5);
 }
 
 void DelayDlgTest::channelsTheProductLacksAreDisabled() {
