@@ -34,6 +34,13 @@ QLabel* captionOf(const ChannelFrame* frame) {
     return frame->findChild<QLabel*>();
 }
 
+QStringList repeated(const QString& name) {
+    QStringList all;
+    for (int i = 0; i < 9; ++i)
+        all << name;
+    return all;
+}
+
 QColor pixelAt(QWidget* widget, QPoint p) {
     return widget->grab().toImage().pixelColor(p);
 }
@@ -173,8 +180,8 @@ private slots:
             return QStringList{n, s + "_full", s + "_tweeter", s + "_midrange", s + "_woofer",
                                s + "_midrange_tweeter", s + "_midrange_woofer", sub, n};
         };
-        QTest::newRow("-1") << -1 << QStringList(9, n);
-        QTest::newRow("0 none") << 0 << QStringList(9, n);
+        QTest::newRow("-1") << -1 << repeated(n);
+        QTest::newRow("0 none") << 0 << repeated(n);
         QTest::newRow("1 front left") << 1 << side("front_left", "");
         QTest::newRow("2 front right") << 2 << side("front_right", "");
         QTest::newRow("3 rear left") << 3 << side("rear_left", "l_subwoofer");
@@ -182,9 +189,9 @@ private slots:
         QTest::newRow("5 centre") << 5 << QStringList{n, "fc_fullfre", "fc_highfre", "", "fc_lowfre", "", "", "", n};
         QTest::newRow("6 rear centre") << 6
                                        << QStringList{n, "", "rc_treble", "rc_midrange", "", "", "", "f_subwoofer", n};
-        QTest::newRow("7 left surround") << 7 << QStringList(9, "l_surr");
-        QTest::newRow("8 right surround") << 8 << QStringList(9, "r_surr");
-        QTest::newRow("9") << 9 << QStringList(9, n);
+        QTest::newRow("7 left surround") << 7 << repeated("l_surr");
+        QTest::newRow("8 right surround") << 8 << repeated("r_surr");
+        QTest::newRow("9") << 9 << repeated(n);
     }
 
     void roleLookup() {
@@ -210,7 +217,8 @@ private slots:
                                        << "前左高频";
         QTest::newRow("to none") << QStringList{"front_left_tweeter"} << "null_act" << Emitted{{1, 1, 0}, {0, 0, 1}}
                                  << "空";
-        QTest::newRow("none again") << QStringList{} << "null_act" << Emitted{} << "空";
+        QTest::newRow("none on a new frame") << QStringList{} << "null_act" << Emitted{{0, 0, 0}, {0, 0, 1}} << "空";
+        QTest::newRow("none again") << QStringList{"null_act"} << "null_act" << Emitted{} << "空";
         QTest::newRow("across groups") << QStringList{"front_left_full"} << "fc_fullfre"
                                        << Emitted{{1, 0, 0}, {5, 0, 1}} << "中置全频";
         QTest::newRow("inside a group") << QStringList{"rear_left_woofer"} << "rear_left_full"
@@ -278,9 +286,11 @@ private slots:
         ChannelFrame frame(nullptr, 1, 0);
         roleActionNamed(&frame, "rear_right_midrange_woofer")->trigger();
         for (QAction* a : frame.findChildren<QAction*>())
-            a->setText("x");
+            if (!a->menu())
+                a->setText("x");
         for (QMenu* m : frame.findChildren<QMenu*>())
-            m->setTitle("x");
+            if (!m->title().isEmpty())
+                m->setTitle("x");
         frame.retranslateMenu();
         QCOMPARE(roleButton(&frame)->text(), QStringLiteral("后右中低频"));
         for (const tvtest::RoleActionRow& row : tvtest::roleActionRows())
@@ -365,6 +375,7 @@ private slots:
     // press; the role chosen there is written to that frame's channel.
     void keyboardOpenedMenu() {
         tvtest::Product product("QVB540");
+        QVERIFY(product.attachGraph());
         product.setConnected(true);
         QWidget strip;
         auto* layout = new QHBoxLayout(&strip);
@@ -388,8 +399,9 @@ private slots:
         QSignalSpy selected(frames[1], &ChannelFrame::si_channel_selecte);
         product.car().clearLog();
         // Inside the open menu, by keys alone: down to "前置", right into it and
-        // into "左", down to "中频", Enter.
-        const QStringList chain{"前置", "左", "中频"};
+        // into "右", down to "中频", Enter. (The front-left roles are held by
+        // channel 0, the front-right full range by this channel.)
+        const QStringList chain{"前置", "右", "中频"};
         bool menuWasOpen = false;
         bool entered = false;
         QTimer driver;
@@ -417,13 +429,13 @@ private slots:
         QCOMPARE(selected.count(), 1);
         QCOMPARE(selected[0][0].toInt(), 1);
         QCOMPARE(g_currentChannel, 1);
-        QCOMPARE(frames[1]->indexType(), 1);
+        QCOMPARE(frames[1]->indexType(), 2);
         QCOMPARE(frames[1]->speakerType(), 2);
-        QCOMPARE(product.car().sets(), (std::vector<std::string>{"prefix=2;speaker=1&1&2"}));
+        QCOMPARE(product.car().sets(), (std::vector<std::string>{"prefix=2;speaker=1&2&2"}));
         int position = -1;
         int kind = -1;
         QCOMPARE(tdsp_audio_output_speaker_get(1, &position, &kind), 0);
-        QCOMPARE(position, 1);
+        QCOMPARE(position, 2);
         QCOMPARE(kind, 2);
         QCOMPARE(tdsp_audio_output_speaker_get(0, &position, &kind), 0);
         QCOMPARE(position, 1);  // channel 0 keeps its default front-left full range
@@ -494,8 +506,11 @@ private slots:
         const QPoint inside = label->geometry().topLeft() + QPoint(4, label->height() / 2);
         QCOMPARE(image.pixelColor(inside).name(), caption.name());
         if (calls.last()) {
+            // The style shades the button from its red background.
             const QRect b = roleButton(frame)->geometry();
-            QCOMPARE(image.pixelColor(b.left() + 3, b.top() + 3).name(), QStringLiteral("#ff3535"));
+            const QColor face = image.pixelColor(b.left() + 4, b.center().y());
+            QVERIFY2(face.red() > 0xf0 && face.green() < 0xc0 && qAbs(face.green() - face.blue()) < 0x10,
+                     qPrintable(face.name()));
         }
     }
 

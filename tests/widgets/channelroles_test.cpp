@@ -19,6 +19,7 @@
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"
 #include "widgets/channelframe.h"
+#include "widgets/hornlab.h"
 
 using tvtest::roleActionNamed;
 
@@ -183,6 +184,7 @@ private slots:
         QFETCH(int, look);
         QFETCH(QStringList, disabled);
         tvtest::Product product("QVB540");
+        QVERIFY(product.attachGraph());
         product.setConnected(true);
         QCOMPARE(tdsp_audio_output_speaker_clear(), 0);
         for (const QString& p : preset) {
@@ -208,6 +210,7 @@ private slots:
     // the roles it holds.
     void refusedRoleRestores() {
         tvtest::Product product("QVB540");
+        QVERIFY(product.attachGraph());
         product.setConnected(true);
         QCOMPARE(tdsp_audio_output_speaker_clear(), 0);
         QCOMPARE(tdsp_audio_output_speaker_set(1, 2, 0), 0);
@@ -326,6 +329,7 @@ private slots:
     // Many choices of a user over ten frames; after each, the rule holds.
     void randomWalk() {
         tvtest::Product product("QVB540");
+        QVERIFY(product.attachGraph());
         product.setConnected(true);
         Strip strip(10);
         VERIFY_FRAMES_AGREE(strip);
