@@ -98,13 +98,17 @@ ICONSGEN_PICTURE("icon/right_bottom_check_horn.png", 41, 29) {
 ICONSGEN_PICTURE("icon/v_null.png", 29, 41) {}
 ICONSGEN_PICTURE("icon/h_null.png", 41, 29) {}
 
-// The menu arrow on a selected frame's red button.
-ICONSGEN_PICTURE("icon/red_down.png", 10, 6) {
+// The menu arrows of the channel frames: light on the selected frame's red
+// button, grey on the dark one of the others.
+static void drawDownArrow(QPainter& p, const QColor& colour) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xf4, 0xf4, 0xf4));
+    p.setBrush(colour);
     const QPointF arrow[3] = {QPointF(0.5, 0.5), QPointF(9.5, 0.5), QPointF(5, 5.5)};
     p.drawPolygon(arrow, 3);
 }
+
+ICONSGEN_PICTURE("icon/red_down.png", 10, 6) { drawDownArrow(p, QColor(0xf4, 0xf4, 0xf4)); }
+ICONSGEN_PICTURE("icon/down.png", 10, 6) { drawDownArrow(p, QColor(0xb4, 0xb4, 0xb4)); }
 
 // The car from above, front at the top: body, windscreen, roof, rear window,
 // mirrors and wheels as a light grey outline. The body's sides run straight
