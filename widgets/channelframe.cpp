@@ -83,75 +83,76 @@ struct ChannelFrame::RoleRow {
 };
 
 const ChannelFrame::RoleRow ChannelFrame::kRoles[kRoleCount] = {
-    {&ChannelFrame::sl_null_act, "null_act", 0, 0, QT_TRANSLATE_NOOP("ChannelFrame", "空"), kGroupNone, kRoot},
-    {&ChannelFrame::sl_front_left_tweeter, "front_left_tweeter", 1, 1, QT_TRANSLATE_NOOP("ChannelFrame", "高频"),
-     kGroupFL, kFrontLeft},
-    {&ChannelFrame::sl_front_left_midrange, "front_left_midrange", 1, 2, QT_TRANSLATE_NOOP("ChannelFrame", "中频"),
-     kGroupFL, kFrontLeft},
-    {&ChannelFrame::sl_front_left_woofer, "front_left_woofer", 1, 3, QT_TRANSLATE_NOOP("ChannelFrame", "低频"),
-     kGroupFL, kFrontLeft},
+    {&ChannelFrame::sl_null_act, "null_act", 0, 0, QT_TRANSLATE_NOOP("ChannelFrame", "空"), kGroupNone,
+     kRoot},
+    {&ChannelFrame::sl_front_left_tweeter, "front_left_tweeter", 1, 1,
+     QT_TRANSLATE_NOOP("ChannelFrame", "高频"), kGroupFL, kFrontLeft},
+    {&ChannelFrame::sl_front_left_midrange, "front_left_midrange", 1, 2,
+     QT_TRANSLATE_NOOP("ChannelFrame", "中频"), kGroupFL, kFrontLeft},
+    {&ChannelFrame::sl_front_left_woofer, "front_left_woofer", 1, 3,
+     QT_TRANSLATE_NOOP("ChannelFrame", "低频"), kGroupFL, kFrontLeft},
     {&ChannelFrame::sl_front_left_midrange_tweeter, "front_left_midrange_tweeter", 1, 4,
      QT_TRANSLATE_NOOP("ChannelFrame", "中高频"), kGroupFL, kFrontLeft},
     {&ChannelFrame::sl_front_left_midrange_woofer, "front_left_midrange_woofer", 1, 5,
      QT_TRANSLATE_NOOP("ChannelFrame", "中低频"), kGroupFL, kFrontLeft},
-    {&ChannelFrame::sl_front_left_full, "front_left_full", 1, 0, QT_TRANSLATE_NOOP("ChannelFrame", "全频"), kGroupFL,
-     kFrontLeft},
-    {&ChannelFrame::sl_front_right_tweeter, "front_right_tweeter", 2, 1, QT_TRANSLATE_NOOP("ChannelFrame", "高频"),
-     kGroupFR, kFrontRight},
-    {&ChannelFrame::sl_front_right_midrange, "front_right_midrange", 2, 2, QT_TRANSLATE_NOOP("ChannelFrame", "中频"),
-     kGroupFR, kFrontRight},
-    {&ChannelFrame::sl_front_right_woofer, "front_right_woofer", 2, 3, QT_TRANSLATE_NOOP("ChannelFrame", "低频"),
-     kGroupFR, kFrontRight},
+    {&ChannelFrame::sl_front_left_full, "front_left_full", 1, 0, QT_TRANSLATE_NOOP("ChannelFrame", "全频"),
+     kGroupFL, kFrontLeft},
+    {&ChannelFrame::sl_front_right_tweeter, "front_right_tweeter", 2, 1,
+     QT_TRANSLATE_NOOP("ChannelFrame", "高频"), kGroupFR, kFrontRight},
+    {&ChannelFrame::sl_front_right_midrange, "front_right_midrange", 2, 2,
+     QT_TRANSLATE_NOOP("ChannelFrame", "中频"), kGroupFR, kFrontRight},
+    {&ChannelFrame::sl_front_right_woofer, "front_right_woofer", 2, 3,
+     QT_TRANSLATE_NOOP("ChannelFrame", "低频"), kGroupFR, kFrontRight},
     {&ChannelFrame::sl_front_right_midrange_tweeter, "front_right_midrange_tweeter", 2, 4,
      QT_TRANSLATE_NOOP("ChannelFrame", "中高频"), kGroupFR, kFrontRight},
     {&ChannelFrame::sl_front_right_midrange_woofer, "front_right_midrange_woofer", 2, 5,
      QT_TRANSLATE_NOOP("ChannelFrame", "中低频"), kGroupFR, kFrontRight},
     {&ChannelFrame::sl_front_right_full, "front_right_full", 2, 0, QT_TRANSLATE_NOOP("ChannelFrame", "全频"),
      kGroupFR, kFrontRight},
-    {&ChannelFrame::sl_rear_left_tweeter, "rear_left_tweeter", 3, 1, QT_TRANSLATE_NOOP("ChannelFrame", "高频"),
-     kGroupRL, kRearLeft},
-    {&ChannelFrame::sl_rear_left_midrange, "rear_left_midrange", 3, 2, QT_TRANSLATE_NOOP("ChannelFrame", "中频"),
-     kGroupRL, kRearLeft},
+    {&ChannelFrame::sl_rear_left_tweeter, "rear_left_tweeter", 3, 1,
+     QT_TRANSLATE_NOOP("ChannelFrame", "高频"), kGroupRL, kRearLeft},
+    {&ChannelFrame::sl_rear_left_midrange, "rear_left_midrange", 3, 2,
+     QT_TRANSLATE_NOOP("ChannelFrame", "中频"), kGroupRL, kRearLeft},
     {&ChannelFrame::sl_rear_left_woofer, "rear_left_woofer", 3, 3, QT_TRANSLATE_NOOP("ChannelFrame", "低频"),
      kGroupRL, kRearLeft},
     {&ChannelFrame::sl_rear_left_midrange_tweeter, "rear_left_midrange_tweeter", 3, 4,
      QT_TRANSLATE_NOOP("ChannelFrame", "中高频"), kGroupRL, kNoMenu},
     {&ChannelFrame::sl_rear_left_midrange_woofer, "rear_left_midrange_woofer", 3, 5,
      QT_TRANSLATE_NOOP("ChannelFrame", "中低频"), kGroupRL, kRearLeft},
-    {&ChannelFrame::sl_rear_left_full, "rear_left_full", 3, 0, QT_TRANSLATE_NOOP("ChannelFrame", "全频"), kGroupRL,
-     kRearLeft},
-    {&ChannelFrame::sl_rear_right_tweeter, "rear_right_tweeter", 4, 1, QT_TRANSLATE_NOOP("ChannelFrame", "高频"),
-     kGroupRR, kRearRight},
-    {&ChannelFrame::sl_rear_right_midrange, "rear_right_midrange", 4, 2, QT_TRANSLATE_NOOP("ChannelFrame", "中频"),
-     kGroupRR, kRearRight},
-    {&ChannelFrame::sl_rear_right_woofer, "rear_right_woofer", 4, 3, QT_TRANSLATE_NOOP("ChannelFrame", "低频"),
-     kGroupRR, kRearRight},
+    {&ChannelFrame::sl_rear_left_full, "rear_left_full", 3, 0, QT_TRANSLATE_NOOP("ChannelFrame", "全频"),
+     kGroupRL, kRearLeft},
+    {&ChannelFrame::sl_rear_right_tweeter, "rear_right_tweeter", 4, 1,
+     QT_TRANSLATE_NOOP("ChannelFrame", "高频"), kGroupRR, kRearRight},
+    {&ChannelFrame::sl_rear_right_midrange, "rear_right_midrange", 4, 2,
+     QT_TRANSLATE_NOOP("ChannelFrame", "中频"), kGroupRR, kRearRight},
+    {&ChannelFrame::sl_rear_right_woofer, "rear_right_woofer", 4, 3,
+     QT_TRANSLATE_NOOP("ChannelFrame", "低频"), kGroupRR, kRearRight},
     {&ChannelFrame::sl_rear_right_midrange_tweeter, "rear_right_midrange_tweeter", 4, 4,
      QT_TRANSLATE_NOOP("ChannelFrame", "中高频"), kGroupRR, kNoMenu},
     {&ChannelFrame::sl_rear_right_midrange_woofer, "rear_right_midrange_woofer", 4, 5,
      QT_TRANSLATE_NOOP("ChannelFrame", "中低频"), kGroupRR, kRearRight},
     {&ChannelFrame::sl_rear_right_full, "rear_right_full", 4, 0, QT_TRANSLATE_NOOP("ChannelFrame", "全频"),
      kGroupRR, kRearRight},
-    {&ChannelFrame::sl_fc_highfre, "fc_highfre", 5, 1, QT_TRANSLATE_NOOP("ChannelFrame", "高频"), kGroupCentre,
-     kCenter},
+    {&ChannelFrame::sl_fc_highfre, "fc_highfre", 5, 1, QT_TRANSLATE_NOOP("ChannelFrame", "高频"),
+     kGroupCentre, kCenter},
     {&ChannelFrame::sl_fc_lowfre, "fc_lowfre", 5, 3, QT_TRANSLATE_NOOP("ChannelFrame", "低频"), kGroupCentre,
      kCenter},
-    {&ChannelFrame::sl_fc_fullfre, "fc_fullfre", 5, 0, QT_TRANSLATE_NOOP("ChannelFrame", "全频"), kGroupCentre,
-     kCenter},
-    {&ChannelFrame::sl_fc_treble, "fc_treble", 5, 1, QT_TRANSLATE_NOOP("ChannelFrame", "前中置高频"), kGroupCentre,
-     kNoMenu},
+    {&ChannelFrame::sl_fc_fullfre, "fc_fullfre", 5, 0, QT_TRANSLATE_NOOP("ChannelFrame", "全频"),
+     kGroupCentre, kCenter},
+    {&ChannelFrame::sl_fc_treble, "fc_treble", 5, 1, QT_TRANSLATE_NOOP("ChannelFrame", "前中置高频"),
+     kGroupCentre, kNoMenu},
     {&ChannelFrame::sl_fc_midrange, "fc_midrange", 5, 2, QT_TRANSLATE_NOOP("ChannelFrame", "前中置中频"),
      kGroupCentre, kNoMenu},
-    {&ChannelFrame::sl_rc_treble, "rc_treble", 6, 1, QT_TRANSLATE_NOOP("ChannelFrame", "后中置高频"), kGroupCentre,
-     kNoMenu},
+    {&ChannelFrame::sl_rc_treble, "rc_treble", 6, 1, QT_TRANSLATE_NOOP("ChannelFrame", "后中置高频"),
+     kGroupCentre, kNoMenu},
     {&ChannelFrame::sl_rc_midrange, "rc_midrange", 6, 2, QT_TRANSLATE_NOOP("ChannelFrame", "后中置中频"),
      kGroupCentre, kNoMenu},
-    {&ChannelFrame::sl_l_subwoofer, "l_subwoofer", 3, 6, QT_TRANSLATE_NOOP("ChannelFrame", "左超低频"), kGroupSub,
-     kSubwoofer},
-    {&ChannelFrame::sl_r_subwoofer, "r_subwoofer", 4, 6, QT_TRANSLATE_NOOP("ChannelFrame", "右超低频"), kGroupSub,
-     kSubwoofer},
-    {&ChannelFrame::sl_f_subwoofer, "f_subwoofer", 6, 6, QT_TRANSLATE_NOOP("ChannelFrame", "超低频"), kGroupSub,
-     kSubwoofer},
+    {&ChannelFrame::sl_l_subwoofer, "l_subwoofer", 3, 6, QT_TRANSLATE_NOOP("ChannelFrame", "左超低频"),
+     kGroupSub, kSubwoofer},
+    {&ChannelFrame::sl_r_subwoofer, "r_subwoofer", 4, 6, QT_TRANSLATE_NOOP("ChannelFrame", "右超低频"),
+     kGroupSub, kSubwoofer},
+    {&ChannelFrame::sl_f_subwoofer, "f_subwoofer", 6, 6, QT_TRANSLATE_NOOP("ChannelFrame", "超低频"),
+     kGroupSub, kSubwoofer},
     {&ChannelFrame::sl_l_surr, "l_surr", 7, 0, QT_TRANSLATE_NOOP("ChannelFrame", "左环绕"), kGroupSurround,
      kSurround},
     {&ChannelFrame::sl_r_surr, "r_surr", 8, 0, QT_TRANSLATE_NOOP("ChannelFrame", "右环绕"), kGroupSurround,
@@ -315,47 +316,47 @@ QAction* ChannelFrame::roleAction(int indexType, int speakerType) const {
     QAction* none = m_actions[kNull];
     const bool knownKind = speakerType >= 0 && speakerType <= 6;
     switch (indexType) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        if (!knownKind)
-            return none;
-        if (speakerType == 6)
-            return indexType == 3 ? m_actions[kLSub] : indexType == 4 ? m_actions[kRSub] : nullptr;
-        return sideAction(indexType, speakerType);
-    case 5:
-        if (!knownKind)
-            return none;
-        switch (speakerType) {
-        case 0:
-            return m_actions[kFcFull];
         case 1:
-            return m_actions[kFcHigh];
-        case 3:
-            return m_actions[kFcLow];
-        default:
-            return nullptr;
-        }
-    case 6:
-        if (!knownKind)
-            return none;
-        switch (speakerType) {
-        case 1:
-            return m_actions[kRcTreble];
         case 2:
-            return m_actions[kRcMidrange];
+        case 3:
+        case 4:
+            if (!knownKind)
+                return none;
+            if (speakerType == 6)
+                return indexType == 3 ? m_actions[kLSub] : indexType == 4 ? m_actions[kRSub] : nullptr;
+            return sideAction(indexType, speakerType);
+        case 5:
+            if (!knownKind)
+                return none;
+            switch (speakerType) {
+                case 0:
+                    return m_actions[kFcFull];
+                case 1:
+                    return m_actions[kFcHigh];
+                case 3:
+                    return m_actions[kFcLow];
+                default:
+                    return nullptr;
+            }
         case 6:
-            return m_actions[kFSub];
+            if (!knownKind)
+                return none;
+            switch (speakerType) {
+                case 1:
+                    return m_actions[kRcTreble];
+                case 2:
+                    return m_actions[kRcMidrange];
+                case 6:
+                    return m_actions[kFSub];
+                default:
+                    return nullptr;
+            }
+        case 7:
+            return m_actions[kLSurr];
+        case 8:
+            return m_actions[kRSurr];
         default:
-            return nullptr;
-        }
-    case 7:
-        return m_actions[kLSurr];
-    case 8:
-        return m_actions[kRSurr];
-    default:
-        return none;
+            return none;
     }
 }
 
@@ -383,32 +384,32 @@ void ChannelFrame::blockConflictingRoles(int indexType, int speakerType) {
         return;
     }
     switch (row) {
-    case kFcFull:
-        setActionsEnabled({kFcHigh, kFcLow, kFcFull}, false);
-        break;
-    case kFcHigh:
-        setActionsEnabled({kFcHigh, kFcFull}, false);
-        break;
-    case kFcLow:
-        setActionsEnabled({kFcLow, kFcFull}, false);
-        break;
-    case kRcTreble:
-    case kRcMidrange:
-    case kLSurr:
-    case kRSurr:
-        m_actions[row]->setEnabled(false);
-        break;
-    case kLSub:
-        setActionsEnabled({kLSub, kFSub}, false);
-        break;
-    case kRSub:
-        setActionsEnabled({kRSub, kFSub}, false);
-        break;
-    case kFSub:
-        setActionsEnabled({kLSub, kRSub, kFSub}, false);
-        break;
-    default:
-        break;
+        case kFcFull:
+            setActionsEnabled({kFcHigh, kFcLow, kFcFull}, false);
+            break;
+        case kFcHigh:
+            setActionsEnabled({kFcHigh, kFcFull}, false);
+            break;
+        case kFcLow:
+            setActionsEnabled({kFcLow, kFcFull}, false);
+            break;
+        case kRcTreble:
+        case kRcMidrange:
+        case kLSurr:
+        case kRSurr:
+            m_actions[row]->setEnabled(false);
+            break;
+        case kLSub:
+            setActionsEnabled({kLSub, kFSub}, false);
+            break;
+        case kRSub:
+            setActionsEnabled({kRSub, kFSub}, false);
+            break;
+        case kFSub:
+            setActionsEnabled({kLSub, kRSub, kFSub}, false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -457,40 +458,114 @@ void ChannelFrame::applyRoleTable(QList<int> indexTypes, QList<int> speakerTypes
     }
 }
 
-void ChannelFrame::sl_null_act() { chooseRole(0); }
-void ChannelFrame::sl_front_left_tweeter() { chooseRole(1); }
-void ChannelFrame::sl_front_left_midrange() { chooseRole(2); }
-void ChannelFrame::sl_front_left_woofer() { chooseRole(3); }
-void ChannelFrame::sl_front_left_midrange_tweeter() { chooseRole(4); }
-void ChannelFrame::sl_front_left_midrange_woofer() { chooseRole(5); }
-void ChannelFrame::sl_front_left_full() { chooseRole(6); }
-void ChannelFrame::sl_front_right_tweeter() { chooseRole(7); }
-void ChannelFrame::sl_front_right_midrange() { chooseRole(8); }
-void ChannelFrame::sl_front_right_woofer() { chooseRole(9); }
-void ChannelFrame::sl_front_right_midrange_tweeter() { chooseRole(10); }
-void ChannelFrame::sl_front_right_midrange_woofer() { chooseRole(11); }
-void ChannelFrame::sl_front_right_full() { chooseRole(12); }
-void ChannelFrame::sl_rear_left_tweeter() { chooseRole(13); }
-void ChannelFrame::sl_rear_left_midrange() { chooseRole(14); }
-void ChannelFrame::sl_rear_left_woofer() { chooseRole(15); }
-void ChannelFrame::sl_rear_left_midrange_tweeter() { chooseRole(16); }
-void ChannelFrame::sl_rear_left_midrange_woofer() { chooseRole(17); }
-void ChannelFrame::sl_rear_left_full() { chooseRole(18); }
-void ChannelFrame::sl_rear_right_tweeter() { chooseRole(19); }
-void ChannelFrame::sl_rear_right_midrange() { chooseRole(20); }
-void ChannelFrame::sl_rear_right_woofer() { chooseRole(21); }
-void ChannelFrame::sl_rear_right_midrange_tweeter() { chooseRole(22); }
-void ChannelFrame::sl_rear_right_midrange_woofer() { chooseRole(23); }
-void ChannelFrame::sl_rear_right_full() { chooseRole(24); }
-void ChannelFrame::sl_fc_highfre() { chooseRole(kFcHigh); }
-void ChannelFrame::sl_fc_lowfre() { chooseRole(kFcLow); }
-void ChannelFrame::sl_fc_fullfre() { chooseRole(kFcFull); }
-void ChannelFrame::sl_fc_treble() { chooseRole(kFcTreble); }
-void ChannelFrame::sl_fc_midrange() { chooseRole(kFcMidrange); }
-void ChannelFrame::sl_rc_treble() { chooseRole(kRcTreble); }
-void ChannelFrame::sl_rc_midrange() { chooseRole(kRcMidrange); }
-void ChannelFrame::sl_l_subwoofer() { chooseRole(kLSub); }
-void ChannelFrame::sl_r_subwoofer() { chooseRole(kRSub); }
-void ChannelFrame::sl_f_subwoofer() { chooseRole(kFSub); }
-void ChannelFrame::sl_l_surr() { chooseRole(kLSurr); }
-void ChannelFrame::sl_r_surr() { chooseRole(kRSurr); }
+void ChannelFrame::sl_null_act() {
+    chooseRole(0);
+}
+void ChannelFrame::sl_front_left_tweeter() {
+    chooseRole(1);
+}
+void ChannelFrame::sl_front_left_midrange() {
+    chooseRole(2);
+}
+void ChannelFrame::sl_front_left_woofer() {
+    chooseRole(3);
+}
+void ChannelFrame::sl_front_left_midrange_tweeter() {
+    chooseRole(4);
+}
+void ChannelFrame::sl_front_left_midrange_woofer() {
+    chooseRole(5);
+}
+void ChannelFrame::sl_front_left_full() {
+    chooseRole(6);
+}
+void ChannelFrame::sl_front_right_tweeter() {
+    chooseRole(7);
+}
+void ChannelFrame::sl_front_right_midrange() {
+    chooseRole(8);
+}
+void ChannelFrame::sl_front_right_woofer() {
+    chooseRole(9);
+}
+void ChannelFrame::sl_front_right_midrange_tweeter() {
+    chooseRole(10);
+}
+void ChannelFrame::sl_front_right_midrange_woofer() {
+    chooseRole(11);
+}
+void ChannelFrame::sl_front_right_full() {
+    chooseRole(12);
+}
+void ChannelFrame::sl_rear_left_tweeter() {
+    chooseRole(13);
+}
+void ChannelFrame::sl_rear_left_midrange() {
+    chooseRole(14);
+}
+void ChannelFrame::sl_rear_left_woofer() {
+    chooseRole(15);
+}
+void ChannelFrame::sl_rear_left_midrange_tweeter() {
+    chooseRole(16);
+}
+void ChannelFrame::sl_rear_left_midrange_woofer() {
+    chooseRole(17);
+}
+void ChannelFrame::sl_rear_left_full() {
+    chooseRole(18);
+}
+void ChannelFrame::sl_rear_right_tweeter() {
+    chooseRole(19);
+}
+void ChannelFrame::sl_rear_right_midrange() {
+    chooseRole(20);
+}
+void ChannelFrame::sl_rear_right_woofer() {
+    chooseRole(21);
+}
+void ChannelFrame::sl_rear_right_midrange_tweeter() {
+    chooseRole(22);
+}
+void ChannelFrame::sl_rear_right_midrange_woofer() {
+    chooseRole(23);
+}
+void ChannelFrame::sl_rear_right_full() {
+    chooseRole(24);
+}
+void ChannelFrame::sl_fc_highfre() {
+    chooseRole(kFcHigh);
+}
+void ChannelFrame::sl_fc_lowfre() {
+    chooseRole(kFcLow);
+}
+void ChannelFrame::sl_fc_fullfre() {
+    chooseRole(kFcFull);
+}
+void ChannelFrame::sl_fc_treble() {
+    chooseRole(kFcTreble);
+}
+void ChannelFrame::sl_fc_midrange() {
+    chooseRole(kFcMidrange);
+}
+void ChannelFrame::sl_rc_treble() {
+    chooseRole(kRcTreble);
+}
+void ChannelFrame::sl_rc_midrange() {
+    chooseRole(kRcMidrange);
+}
+void ChannelFrame::sl_l_subwoofer() {
+    chooseRole(kLSub);
+}
+void ChannelFrame::sl_r_subwoofer() {
+    chooseRole(kRSub);
+}
+void ChannelFrame::sl_f_subwoofer() {
+    chooseRole(kFSub);
+}
+void ChannelFrame::sl_l_surr() {
+    chooseRole(kLSurr);
+}
+void ChannelFrame::sl_r_surr() {
+    chooseRole(kRSurr);
+}

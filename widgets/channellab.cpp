@@ -15,8 +15,8 @@ void ChannelLab::setChannelId(int id) {
     m_channelId = static_cast<qint16>(id);
     const QColor colour = AppData::channelColor(m_channelId);
     const QString c = QStringLiteral("%1,%2,%3").arg(colour.red()).arg(colour.green()).arg(colour.blue());
-    m_selectedStyle = QStringLiteral("QLabel{color: rgb(") + c + QStringLiteral(") ; border:2px solid rgb(") + c +
-                      QStringLiteral(") }");
+    m_selectedStyle = QStringLiteral("QLabel{color: rgb(") + c + QStringLiteral(") ; border:2px solid rgb(") +
+                      c + QStringLiteral(") }");
 }
 
 void ChannelLab::setCurrent(bool on) {

@@ -22,16 +22,16 @@ void drawSpeaker(QPainter& p, bool dome, Look look) {
     p.setPen(QPen(kTeal, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(look == Look::Check ? QBrush(kRed) : QBrush(kTealFill));
     if (dome) {
-        p.drawRect(QRectF(-7, 3, 14, 7));                    // housing
+        p.drawRect(QRectF(-7, 3, 14, 7));  // housing
         QPainterPath cap;
         cap.moveTo(-9, 3);
-        cap.arcTo(QRectF(-9, -6, 18, 18), 180, -180);        // the dome
+        cap.arcTo(QRectF(-9, -6, 18, 18), 180, -180);  // the dome
         cap.closeSubpath();
         p.drawPath(cap);
-        p.drawLine(QPointF(-12, 3), QPointF(12, 3));         // face plate
+        p.drawLine(QPointF(-12, 3), QPointF(12, 3));  // face plate
         return;
     }
-    p.drawRect(QRectF(-5, 6, 10, 6));                        // magnet
+    p.drawRect(QRectF(-5, 6, 10, 6));  // magnet
     QPainterPath cone;
     cone.moveTo(-6, 6);
     cone.lineTo(6, 6);
@@ -39,7 +39,7 @@ void drawSpeaker(QPainter& p, bool dome, Look look) {
     cone.lineTo(-16, -8);
     cone.closeSubpath();
     p.drawPath(cone);
-    p.drawEllipse(QRectF(-17, -10.5, 34, 5));                // rim
+    p.drawEllipse(QRectF(-17, -10.5, 34, 5));  // rim
 }
 
 // A speaker picture of width x height facing `angle` degrees clockwise from up.
@@ -53,40 +53,92 @@ void drawSet(QPainter& p, int width, int height, qreal angle, bool dome, Look lo
 }  // namespace
 
 // Upright pictures 29 x 41, facing left or right.
-ICONSGEN_PICTURE("icon/left_high_horn.png", 29, 41) { drawSet(p, width, height, -90, true, Look::Normal); }
-ICONSGEN_PICTURE("icon/left_high_hover_horn.png", 29, 41) { drawSet(p, width, height, -90, true, Look::Hover); }
-ICONSGEN_PICTURE("icon/left_high_check_horn.png", 29, 41) { drawSet(p, width, height, -90, true, Look::Check); }
-ICONSGEN_PICTURE("icon/left_horn.png", 29, 41) { drawSet(p, width, height, -90, false, Look::Normal); }
-ICONSGEN_PICTURE("icon/left_hover_horn.png", 29, 41) { drawSet(p, width, height, -90, false, Look::Hover); }
-ICONSGEN_PICTURE("icon/left_check_horn.png", 29, 41) { drawSet(p, width, height, -90, false, Look::Check); }
-ICONSGEN_PICTURE("icon/right_high_horn.png", 29, 41) { drawSet(p, width, height, 90, true, Look::Normal); }
-ICONSGEN_PICTURE("icon/right_high_hover_horn.png", 29, 41) { drawSet(p, width, height, 90, true, Look::Hover); }
-ICONSGEN_PICTURE("icon/right_high_check_horn.png", 29, 41) { drawSet(p, width, height, 90, true, Look::Check); }
-ICONSGEN_PICTURE("icon/right_horn.png", 29, 41) { drawSet(p, width, height, 90, false, Look::Normal); }
-ICONSGEN_PICTURE("icon/right_hover_horn.png", 29, 41) { drawSet(p, width, height, 90, false, Look::Hover); }
-ICONSGEN_PICTURE("icon/right_check_horn.png", 29, 41) { drawSet(p, width, height, 90, false, Look::Check); }
+ICONSGEN_PICTURE("icon/left_high_horn.png", 29, 41) {
+    drawSet(p, width, height, -90, true, Look::Normal);
+}
+ICONSGEN_PICTURE("icon/left_high_hover_horn.png", 29, 41) {
+    drawSet(p, width, height, -90, true, Look::Hover);
+}
+ICONSGEN_PICTURE("icon/left_high_check_horn.png", 29, 41) {
+    drawSet(p, width, height, -90, true, Look::Check);
+}
+ICONSGEN_PICTURE("icon/left_horn.png", 29, 41) {
+    drawSet(p, width, height, -90, false, Look::Normal);
+}
+ICONSGEN_PICTURE("icon/left_hover_horn.png", 29, 41) {
+    drawSet(p, width, height, -90, false, Look::Hover);
+}
+ICONSGEN_PICTURE("icon/left_check_horn.png", 29, 41) {
+    drawSet(p, width, height, -90, false, Look::Check);
+}
+ICONSGEN_PICTURE("icon/right_high_horn.png", 29, 41) {
+    drawSet(p, width, height, 90, true, Look::Normal);
+}
+ICONSGEN_PICTURE("icon/right_high_hover_horn.png", 29, 41) {
+    drawSet(p, width, height, 90, true, Look::Hover);
+}
+ICONSGEN_PICTURE("icon/right_high_check_horn.png", 29, 41) {
+    drawSet(p, width, height, 90, true, Look::Check);
+}
+ICONSGEN_PICTURE("icon/right_horn.png", 29, 41) {
+    drawSet(p, width, height, 90, false, Look::Normal);
+}
+ICONSGEN_PICTURE("icon/right_hover_horn.png", 29, 41) {
+    drawSet(p, width, height, 90, false, Look::Hover);
+}
+ICONSGEN_PICTURE("icon/right_check_horn.png", 29, 41) {
+    drawSet(p, width, height, 90, false, Look::Check);
+}
 
 // Lying pictures 41 x 29, facing up, down, or down to one side (subwoofers).
-ICONSGEN_PICTURE("icon/top_high_horn.png", 41, 29) { drawSet(p, width, height, 0, true, Look::Normal); }
-ICONSGEN_PICTURE("icon/top_high_hover_horn.png", 41, 29) { drawSet(p, width, height, 0, true, Look::Hover); }
-ICONSGEN_PICTURE("icon/top_high_check_horn.png", 41, 29) { drawSet(p, width, height, 0, true, Look::Check); }
-ICONSGEN_PICTURE("icon/top_horn.png", 41, 29) { drawSet(p, width, height, 0, false, Look::Normal); }
-ICONSGEN_PICTURE("icon/top_hover_horn.png", 41, 29) { drawSet(p, width, height, 0, false, Look::Hover); }
-ICONSGEN_PICTURE("icon/top_check_horn.png", 41, 29) { drawSet(p, width, height, 0, false, Look::Check); }
-ICONSGEN_PICTURE("icon/bottom_high_horn.png", 41, 29) { drawSet(p, width, height, 180, true, Look::Normal); }
-ICONSGEN_PICTURE("icon/bottom_high_hover_horn.png", 41, 29) { drawSet(p, width, height, 180, true, Look::Hover); }
-ICONSGEN_PICTURE("icon/bottom_high_check_horn.png", 41, 29) { drawSet(p, width, height, 180, true, Look::Check); }
-ICONSGEN_PICTURE("icon/bottom_horn.png", 41, 29) { drawSet(p, width, height, 180, false, Look::Normal); }
-ICONSGEN_PICTURE("icon/bottom_hover_horn.png", 41, 29) { drawSet(p, width, height, 180, false, Look::Hover); }
-ICONSGEN_PICTURE("icon/bottom_check_horn.png", 41, 29) { drawSet(p, width, height, 180, false, Look::Check); }
-ICONSGEN_PICTURE("icon/left_bottom_horn.png", 41, 29) { drawSet(p, width, height, -135, false, Look::Normal, 0.78); }
+ICONSGEN_PICTURE("icon/top_high_horn.png", 41, 29) {
+    drawSet(p, width, height, 0, true, Look::Normal);
+}
+ICONSGEN_PICTURE("icon/top_high_hover_horn.png", 41, 29) {
+    drawSet(p, width, height, 0, true, Look::Hover);
+}
+ICONSGEN_PICTURE("icon/top_high_check_horn.png", 41, 29) {
+    drawSet(p, width, height, 0, true, Look::Check);
+}
+ICONSGEN_PICTURE("icon/top_horn.png", 41, 29) {
+    drawSet(p, width, height, 0, false, Look::Normal);
+}
+ICONSGEN_PICTURE("icon/top_hover_horn.png", 41, 29) {
+    drawSet(p, width, height, 0, false, Look::Hover);
+}
+ICONSGEN_PICTURE("icon/top_check_horn.png", 41, 29) {
+    drawSet(p, width, height, 0, false, Look::Check);
+}
+ICONSGEN_PICTURE("icon/bottom_high_horn.png", 41, 29) {
+    drawSet(p, width, height, 180, true, Look::Normal);
+}
+ICONSGEN_PICTURE("icon/bottom_high_hover_horn.png", 41, 29) {
+    drawSet(p, width, height, 180, true, Look::Hover);
+}
+ICONSGEN_PICTURE("icon/bottom_high_check_horn.png", 41, 29) {
+    drawSet(p, width, height, 180, true, Look::Check);
+}
+ICONSGEN_PICTURE("icon/bottom_horn.png", 41, 29) {
+    drawSet(p, width, height, 180, false, Look::Normal);
+}
+ICONSGEN_PICTURE("icon/bottom_hover_horn.png", 41, 29) {
+    drawSet(p, width, height, 180, false, Look::Hover);
+}
+ICONSGEN_PICTURE("icon/bottom_check_horn.png", 41, 29) {
+    drawSet(p, width, height, 180, false, Look::Check);
+}
+ICONSGEN_PICTURE("icon/left_bottom_horn.png", 41, 29) {
+    drawSet(p, width, height, -135, false, Look::Normal, 0.78);
+}
 ICONSGEN_PICTURE("icon/left_bottom_hover_horn.png", 41, 29) {
     drawSet(p, width, height, -135, false, Look::Hover, 0.78);
 }
 ICONSGEN_PICTURE("icon/left_bottom_check_horn.png", 41, 29) {
     drawSet(p, width, height, -135, false, Look::Check, 0.78);
 }
-ICONSGEN_PICTURE("icon/right_bottom_horn.png", 41, 29) { drawSet(p, width, height, 135, false, Look::Normal, 0.78); }
+ICONSGEN_PICTURE("icon/right_bottom_horn.png", 41, 29) {
+    drawSet(p, width, height, 135, false, Look::Normal, 0.78);
+}
 ICONSGEN_PICTURE("icon/right_bottom_hover_horn.png", 41, 29) {
     drawSet(p, width, height, 135, false, Look::Hover, 0.78);
 }
@@ -107,8 +159,12 @@ static void drawDownArrow(QPainter& p, const QColor& colour) {
     p.drawPolygon(arrow, 3);
 }
 
-ICONSGEN_PICTURE("icon/red_down.png", 10, 6) { drawDownArrow(p, QColor(0xf4, 0xf4, 0xf4)); }
-ICONSGEN_PICTURE("icon/down.png", 10, 6) { drawDownArrow(p, QColor(0xb4, 0xb4, 0xb4)); }
+ICONSGEN_PICTURE("icon/red_down.png", 10, 6) {
+    drawDownArrow(p, QColor(0xf4, 0xf4, 0xf4));
+}
+ICONSGEN_PICTURE("icon/down.png", 10, 6) {
+    drawDownArrow(p, QColor(0xb4, 0xb4, 0xb4));
+}
 
 // The car from above, front at the top: body, windscreen, roof, rear window,
 // mirrors and wheels as a light grey outline. The body's sides run straight
@@ -118,8 +174,8 @@ ICONSGEN_PICTURE("icon/car.png", 260, 350) {
     p.setBrush(Qt::NoBrush);
 
     // Wheels first, so that the body's outline runs over them.
-    for (const QRectF& wheel : {QRectF(13, 58, 9, 42), QRectF(238, 58, 9, 42), QRectF(13, 250, 9, 42),
-                                QRectF(238, 250, 9, 42)})
+    for (const QRectF& wheel :
+         {QRectF(13, 58, 9, 42), QRectF(238, 58, 9, 42), QRectF(13, 250, 9, 42), QRectF(238, 250, 9, 42)})
         p.drawRoundedRect(wheel, 3, 3);
 
     QPainterPath body;

@@ -180,7 +180,8 @@ private slots:
     // (front-right tweeter) red too; the other roles in teal.
     void carSpeakers() {
         tvtest::Product product("QVB540");
-        const int roles[10][2] = {{1, 1}, {2, 1}, {1, 5}, {2, 5}, {5, 0}, {3, 0}, {4, 0}, {7, 0}, {6, 6}, {6, 1}};
+        const int roles[10][2] = {{1, 1}, {2, 1}, {1, 5}, {2, 5}, {5, 0},
+                                  {3, 0}, {4, 0}, {7, 0}, {6, 6}, {6, 1}};
         for (int i = 0; i < 10; ++i)
             QCOMPARE(tdsp_audio_output_speaker_set(i, roles[i][0], roles[i][1]), 0);
         AppData::setCurrentChannel(0);

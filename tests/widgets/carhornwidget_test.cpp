@@ -13,12 +13,34 @@
 namespace {
 
 const QStringList kLabels = {
-    "fl_tweeterLab",  "fl_mid_tweeterLab",   "fl_mid_mtLab",  "fl_mid_wooferLab",     "fl_mf_woofer_fullLab",
-    "fr_tweeterLab",  "fr_mid_tweeterLab",   "fr_mid_mtLab",  "fr_mid_wooferLab",     "fr_woofer_mf_fullLab",
-    "fc_tweeterLab",  "fc_midLab",           "fc_wooferLab",  "rl_tweeterLab",        "rl_mid_mtLab",
-    "rl_mid_wooferLab", "rl_woofer_mf_fullLab", "rr_tweeterLab", "rr_mid_mtLab",      "rr_mid_wooferLab",
-    "rr_woofer_mf_fullLab", "l_surrLab",     "r_surrLab",     "l_subwfLab",           "r_subwfLab",
-    "subwfLab",       "rc_midLab",           "rc_tweeterLab",
+    "fl_tweeterLab",
+    "fl_mid_tweeterLab",
+    "fl_mid_mtLab",
+    "fl_mid_wooferLab",
+    "fl_mf_woofer_fullLab",
+    "fr_tweeterLab",
+    "fr_mid_tweeterLab",
+    "fr_mid_mtLab",
+    "fr_mid_wooferLab",
+    "fr_woofer_mf_fullLab",
+    "fc_tweeterLab",
+    "fc_midLab",
+    "fc_wooferLab",
+    "rl_tweeterLab",
+    "rl_mid_mtLab",
+    "rl_mid_wooferLab",
+    "rl_woofer_mf_fullLab",
+    "rr_tweeterLab",
+    "rr_mid_mtLab",
+    "rr_mid_wooferLab",
+    "rr_woofer_mf_fullLab",
+    "l_surrLab",
+    "r_surrLab",
+    "l_subwfLab",
+    "r_subwfLab",
+    "subwfLab",
+    "rc_midLab",
+    "rc_tweeterLab",
 };
 
 HornLab* label(const CarHornWidget& car, const QString& name) {
@@ -85,7 +107,8 @@ private slots:
         QCOMPARE(car.jointChannel, -1);
         QCOMPARE(car.findChildren<HornLab*>(QString(), Qt::FindDirectChildrenOnly).size(), 28);
         QCOMPARE(changedLabels(car), QStringList{});
-        const QStringList lying = {"fc_tweeterLab", "fc_midLab", "fc_wooferLab", "rc_midLab", "rc_tweeterLab"};
+        const QStringList lying = {"fc_tweeterLab", "fc_midLab", "fc_wooferLab", "rc_midLab",
+                                   "rc_tweeterLab"};
         const QStringList wide = {"l_subwfLab", "r_subwfLab", "subwfLab"};
         for (const QString& name : kLabels) {
             HornLab* l = label(car, name);
@@ -125,27 +148,50 @@ private slots:
         const QString none;
         QTest::newRow("0") << 0 << QStringList{none, none, none, none, none, none, none, none, none};
         QTest::newRow("front left") << 1
-                                    << QStringList{none, "fl_mid_mtLab", "fl_tweeterLab", "fl_mid_mtLab",
-                                                   "fl_mf_woofer_fullLab", "fl_mid_tweeterLab", "fl_mid_wooferLab",
-                                                   none, none};
+                                    << QStringList{none,
+                                                   "fl_mid_mtLab",
+                                                   "fl_tweeterLab",
+                                                   "fl_mid_mtLab",
+                                                   "fl_mf_woofer_fullLab",
+                                                   "fl_mid_tweeterLab",
+                                                   "fl_mid_wooferLab",
+                                                   none,
+                                                   none};
         QTest::newRow("front right") << 2
-                                     << QStringList{none, "fr_mid_mtLab", "fr_tweeterLab", "fr_mid_mtLab",
-                                                    "fr_woofer_mf_fullLab", "fr_mid_tweeterLab",
-                                                    "fr_mid_wooferLab", none, none};
+                                     << QStringList{none,
+                                                    "fr_mid_mtLab",
+                                                    "fr_tweeterLab",
+                                                    "fr_mid_mtLab",
+                                                    "fr_woofer_mf_fullLab",
+                                                    "fr_mid_tweeterLab",
+                                                    "fr_mid_wooferLab",
+                                                    none,
+                                                    none};
         QTest::newRow("rear left") << 3
-                                   << QStringList{none, "rl_mid_mtLab", "rl_tweeterLab", "rl_mid_mtLab",
-                                                  "rl_woofer_mf_fullLab", "rl_mid_mtLab", "rl_mid_wooferLab",
-                                                  "l_subwfLab", none};
+                                   << QStringList{none,
+                                                  "rl_mid_mtLab",
+                                                  "rl_tweeterLab",
+                                                  "rl_mid_mtLab",
+                                                  "rl_woofer_mf_fullLab",
+                                                  "rl_mid_mtLab",
+                                                  "rl_mid_wooferLab",
+                                                  "l_subwfLab",
+                                                  none};
         QTest::newRow("rear right") << 4
-                                    << QStringList{none, "rr_mid_mtLab", "rr_tweeterLab", "rr_mid_mtLab",
-                                                   "rr_woofer_mf_fullLab", "rr_mid_mtLab", "rr_mid_wooferLab",
-                                                   "r_subwfLab", none};
-        QTest::newRow("centre") << 5
-                                << QStringList{none, "fc_midLab", "fc_tweeterLab", "fc_midLab", "fc_wooferLab",
-                                               none, none, none, none};
-        QTest::newRow("rear centre") << 6
-                                     << QStringList{none, none, "rc_tweeterLab", "rc_midLab", none, none, none,
-                                                    "subwfLab", none};
+                                    << QStringList{none,
+                                                   "rr_mid_mtLab",
+                                                   "rr_tweeterLab",
+                                                   "rr_mid_mtLab",
+                                                   "rr_woofer_mf_fullLab",
+                                                   "rr_mid_mtLab",
+                                                   "rr_mid_wooferLab",
+                                                   "r_subwfLab",
+                                                   none};
+        QTest::newRow("centre") << 5 << QStringList{none,        "fc_midLab",    "fc_tweeterLab",
+                                                    "fc_midLab", "fc_wooferLab", none,
+                                                    none,        none,           none};
+        QTest::newRow("rear centre") << 6 << QStringList{none, none, "rc_tweeterLab", "rc_midLab", none,
+                                                         none, none, "subwfLab",      none};
         QStringList left;
         QStringList right;
         for (int i = 0; i < 9; ++i) {
@@ -187,12 +233,12 @@ private slots:
                                                 << QStringList{"l_surrLab=1,1,7,5", "r_surrLab=1,0,8,3"};
         QTest::newRow("roles without a label") << QList<int>{5, 1} << QList<int>{6, 6} << 0 << QStringList{};
         QTest::newRow("no roles at all") << QList<int>{0, 0, 0} << QList<int>{1, 2, 3} << 0 << QStringList{};
-        QTest::newRow("kinds missing") << QList<int>{1, 2, 5} << QList<int>{1} << 2
-                                       << QStringList{"fl_tweeterLab=1,0,1,1", "fr_mid_mtLab=1,0,2,0",
-                                                      "fc_midLab=1,1,5,0"};
-        QTest::newRow("subwoofers and rear centre") << QList<int>{6, 6, 6} << QList<int>{6, 1, 2} << 1
-                                                    << QStringList{"subwfLab=1,0,6,6", "rc_midLab=1,0,6,2",
-                                                                   "rc_tweeterLab=1,1,6,1"};
+        QTest::newRow("kinds missing")
+            << QList<int>{1, 2, 5} << QList<int>{1} << 2
+            << QStringList{"fl_tweeterLab=1,0,1,1", "fr_mid_mtLab=1,0,2,0", "fc_midLab=1,1,5,0"};
+        QTest::newRow("subwoofers and rear centre")
+            << QList<int>{6, 6, 6} << QList<int>{6, 1, 2} << 1
+            << QStringList{"subwfLab=1,0,6,6", "rc_midLab=1,0,6,2", "rc_tweeterLab=1,1,6,1"};
     }
 
     void usedSpeakers() {
@@ -256,16 +302,16 @@ private slots:
         QTest::addColumn<QStringList>("red");
         QTest::addColumn<QStringList>("teal");
         const QStringList others{"fc_midLab", "rl_mid_mtLab", "rr_mid_mtLab", "l_subwfLab", "r_subwfLab"};
-        QTest::newRow("current alone") << -1 << false << QStringList{"fl_mid_mtLab"}
-                                       << (QStringList{"fr_mid_mtLab"} + others);
-        QTest::newRow("with its joint partner") << 1 << false << QStringList{"fl_mid_mtLab", "fr_mid_mtLab"}
-                                                << others;
-        QTest::newRow("joint partner on the same label") << 5 << false << QStringList{"fl_mid_mtLab"}
-                                                         << (QStringList{"fr_mid_mtLab"} + others);
-        QTest::newRow("joint channel without a role") << 6 << false << QStringList{"fl_mid_mtLab"}
-                                                      << (QStringList{"fr_mid_mtLab"} + others);
-        QTest::newRow("joint channel out of range") << 12 << false << QStringList{"fl_mid_mtLab"}
-                                                    << (QStringList{"fr_mid_mtLab"} + others);
+        QTest::newRow("current alone")
+            << -1 << false << QStringList{"fl_mid_mtLab"} << (QStringList{"fr_mid_mtLab"} + others);
+        QTest::newRow("with its joint partner")
+            << 1 << false << QStringList{"fl_mid_mtLab", "fr_mid_mtLab"} << others;
+        QTest::newRow("joint partner on the same label")
+            << 5 << false << QStringList{"fl_mid_mtLab"} << (QStringList{"fr_mid_mtLab"} + others);
+        QTest::newRow("joint channel without a role")
+            << 6 << false << QStringList{"fl_mid_mtLab"} << (QStringList{"fr_mid_mtLab"} + others);
+        QTest::newRow("joint channel out of range")
+            << 12 << false << QStringList{"fl_mid_mtLab"} << (QStringList{"fr_mid_mtLab"} + others);
         QTest::newRow("cleared, then shown") << 1 << true << QStringList{} << QStringList{};
     }
 
@@ -289,7 +335,9 @@ private slots:
         car.showChannelSpeaker(0);
         const QImage image = car.grab().toImage();
         for (const QString& name : kLabels) {
-            const Shade want = red.contains(name) ? Shade::Red : teal.contains(name) ? Shade::Teal : Shade::Blank;
+            const Shade want = red.contains(name)    ? Shade::Red
+                               : teal.contains(name) ? Shade::Teal
+                                                     : Shade::Blank;
             QVERIFY2(shadeOf(image, label(car, name)->geometry()) == want, qPrintable(name));
         }
         if (clearFirst) {
@@ -401,8 +449,8 @@ private slots:
                 for (int x = 0; x < blank.width(); ++x)
                     QCOMPARE(blank.pixelColor(x, y).alpha(), 0);
         QVERIFY(!QImage(":/OstrelAudio/resources/icon/red_down.png").isNull());
-        const QStringList sets = {"left_high", "left", "right_high", "right", "top_high",
-                                  "top", "bottom_high", "bottom", "left_bottom", "right_bottom"};
+        const QStringList sets = {"left_high", "left",        "right_high", "right",       "top_high",
+                                  "top",       "bottom_high", "bottom",     "left_bottom", "right_bottom"};
         for (const QString& set : sets) {
             const QString base = ":/OstrelAudio/resources/icon/" + set;
             const QImage normal(base + "_horn.png");

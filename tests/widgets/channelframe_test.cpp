@@ -64,7 +64,8 @@ private slots:
         QTest::addColumn<bool>("captionAbove");
         QTest::newRow("vertical 3") << 1 << 3 << "CH4" << QVariant("vertical") << QSize(120, 46) << true;
         QTest::newRow("horizontal 0") << 0 << 0 << "CH1" << QVariant("horizontal") << QSize(140, 32) << false;
-        QTest::newRow("horizontal 15") << 0 << 15 << "CH16" << QVariant("horizontal") << QSize(140, 32) << false;
+        QTest::newRow("horizontal 15")
+            << 0 << 15 << "CH16" << QVariant("horizontal") << QSize(140, 32) << false;
         QTest::newRow("other orientation") << 2 << 5 << "CH6" << QVariant() << QSize(0, 0) << false;
     }
 
@@ -177,8 +178,15 @@ private slots:
         QTest::addColumn<QStringList>("byKind");  // kinds -1..7; "none" the none action, "" nothing
         const QString n = QStringLiteral("null_act");
         auto side = [&](const QString& s, const QString& sub) {
-            return QStringList{n, s + "_full", s + "_tweeter", s + "_midrange", s + "_woofer",
-                               s + "_midrange_tweeter", s + "_midrange_woofer", sub, n};
+            return QStringList{n,
+                               s + "_full",
+                               s + "_tweeter",
+                               s + "_midrange",
+                               s + "_woofer",
+                               s + "_midrange_tweeter",
+                               s + "_midrange_woofer",
+                               sub,
+                               n};
         };
         QTest::newRow("-1") << -1 << repeated(n);
         QTest::newRow("0 none") << 0 << repeated(n);
@@ -186,9 +194,10 @@ private slots:
         QTest::newRow("2 front right") << 2 << side("front_right", "");
         QTest::newRow("3 rear left") << 3 << side("rear_left", "l_subwoofer");
         QTest::newRow("4 rear right") << 4 << side("rear_right", "r_subwoofer");
-        QTest::newRow("5 centre") << 5 << QStringList{n, "fc_fullfre", "fc_highfre", "", "fc_lowfre", "", "", "", n};
-        QTest::newRow("6 rear centre") << 6
-                                       << QStringList{n, "", "rc_treble", "rc_midrange", "", "", "", "f_subwoofer", n};
+        QTest::newRow("5 centre") << 5 << QStringList{n,  "fc_fullfre", "fc_highfre", "", "fc_lowfre",
+                                                      "", "",           "",           n};
+        QTest::newRow("6 rear centre")
+            << 6 << QStringList{n, "", "rc_treble", "rc_midrange", "", "", "", "f_subwoofer", n};
         QTest::newRow("7 left surround") << 7 << repeated("l_surr");
         QTest::newRow("8 right surround") << 8 << repeated("r_surr");
         QTest::newRow("9") << 9 << repeated(n);
@@ -211,24 +220,25 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<Emitted>("emitted");
         QTest::addColumn<QString>("buttonText");
-        QTest::newRow("from no role") << QStringList{} << "front_left_tweeter" << Emitted{{0, 0, 0}, {1, 1, 1}}
-                                      << "前左高频";
-        QTest::newRow("the same role") << QStringList{"front_left_tweeter"} << "front_left_tweeter" << Emitted{}
-                                       << "前左高频";
-        QTest::newRow("to none") << QStringList{"front_left_tweeter"} << "null_act" << Emitted{{1, 1, 0}, {0, 0, 1}}
-                                 << "空";
-        QTest::newRow("none on a new frame") << QStringList{} << "null_act" << Emitted{{0, 0, 0}, {0, 0, 1}} << "空";
+        QTest::newRow("from no role")
+            << QStringList{} << "front_left_tweeter" << Emitted{{0, 0, 0}, {1, 1, 1}} << "前左高频";
+        QTest::newRow("the same role")
+            << QStringList{"front_left_tweeter"} << "front_left_tweeter" << Emitted{} << "前左高频";
+        QTest::newRow("to none") << QStringList{"front_left_tweeter"} << "null_act"
+                                 << Emitted{{1, 1, 0}, {0, 0, 1}} << "空";
+        QTest::newRow("none on a new frame")
+            << QStringList{} << "null_act" << Emitted{{0, 0, 0}, {0, 0, 1}} << "空";
         QTest::newRow("none again") << QStringList{"null_act"} << "null_act" << Emitted{} << "空";
-        QTest::newRow("across groups") << QStringList{"front_left_full"} << "fc_fullfre"
-                                       << Emitted{{1, 0, 0}, {5, 0, 1}} << "中置全频";
+        QTest::newRow("across groups")
+            << QStringList{"front_left_full"} << "fc_fullfre" << Emitted{{1, 0, 0}, {5, 0, 1}} << "中置全频";
         QTest::newRow("inside a group") << QStringList{"rear_left_woofer"} << "rear_left_full"
                                         << Emitted{{3, 3, 0}, {3, 0, 1}} << "后左全频";
-        QTest::newRow("one role, two actions") << QStringList{"fc_highfre"} << "fc_treble"
-                                               << Emitted{{5, 1, 0}, {5, 1, 1}} << "中置高频";
-        QTest::newRow("front-centre midrange") << QStringList{} << "fc_midrange" << Emitted{{0, 0, 0}, {5, 2, 1}}
-                                               << "";
-        QTest::newRow("surround to subwoofer") << QStringList{"r_surr"} << "f_subwoofer"
-                                               << Emitted{{8, 0, 0}, {6, 6, 1}} << "超低频";
+        QTest::newRow("one role, two actions")
+            << QStringList{"fc_highfre"} << "fc_treble" << Emitted{{5, 1, 0}, {5, 1, 1}} << "中置高频";
+        QTest::newRow("front-centre midrange")
+            << QStringList{} << "fc_midrange" << Emitted{{0, 0, 0}, {5, 2, 1}} << "";
+        QTest::newRow("surround to subwoofer")
+            << QStringList{"r_surr"} << "f_subwoofer" << Emitted{{8, 0, 0}, {6, 6, 1}} << "超低频";
     }
 
     void choosing() {
@@ -327,7 +337,7 @@ private slots:
         frame.resize(120, 46);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        QWidget* widget = target == "caption" ? static_cast<QWidget*>(captionOf(&frame))
+        QWidget* widget = target == "caption"  ? static_cast<QWidget*>(captionOf(&frame))
                           : target == "button" ? static_cast<QWidget*>(roleButton(&frame))
                                                : static_cast<QWidget*>(&frame);
         QToolButton* button = roleButton(&frame);
@@ -342,7 +352,8 @@ private slots:
         } probe;
         frame.installEventFilter(&probe);
         QSignalSpy spy(&frame, &ChannelFrame::si_channel_selecte);
-        connect(&frame, &ChannelFrame::si_channel_selecte, this, [&] { downWhenEmitted << button->isDown(); });
+        connect(&frame, &ChannelFrame::si_channel_selecte, this,
+                [&] { downWhenEmitted << button->isDown(); });
         // The main part of the button, away from the arrow that opens the menu at once.
         const QPoint at(6, widget->height() / 2);
         if (eventType == QEvent::KeyPress) {
@@ -467,9 +478,10 @@ private slots:
         QTest::newRow("current horizontal") << 0 << 2 << 2 << QList<bool>{true} << true << red;
         QTest::newRow("partner vertical") << 1 << 3 << 2 << QList<bool>{true} << false << pink;
         QTest::newRow("partner horizontal") << 0 << 3 << 2 << QList<bool>{true} << false << red;
-        QTest::newRow("unselected vertical") << 1 << 2 << 2 << QList<bool>{true, false} << false << QColor("#444444");
-        QTest::newRow("unselected horizontal") << 0 << 2 << 2 << QList<bool>{true, false} << false
-                                               << QColor("#292c33");
+        QTest::newRow("unselected vertical")
+            << 1 << 2 << 2 << QList<bool>{true, false} << false << QColor("#444444");
+        QTest::newRow("unselected horizontal")
+            << 0 << 2 << 2 << QList<bool>{true, false} << false << QColor("#292c33");
     }
 
     void looks() {
@@ -512,6 +524,37 @@ private slots:
             QVERIFY2(face.red() > 0xf0 && face.green() < 0xc0 && qAbs(face.green() - face.blue()) < 0x10,
                      qPrintable(face.name()));
         }
+    }
+
+    // The sheets, character for character.
+    void sheets() {
+        const QString captions =
+            "ChannelFrame[orient = \"vertical\"] QLabel{background-color:#ff6b6b} "
+            "ChannelFrame[orient = \"horizontal\"] QLabel{background-color:#ff3535}";
+        const QString redButton =
+            "QToolButton{background-color:#ff3535;} QToolButton::menu-button{background-color:#ff3535;} "
+            "QToolButton::menu-arrow{image: url(:/OstrelAudio/resources/icon/red_down.png);}";
+        AppData::setCurrentChannel(4);
+        ChannelFrame current(nullptr, 1, 4);
+        ChannelFrame partner(nullptr, 0, 5);
+        QCOMPARE(roleButton(&current)->styleSheet(),
+                 QStringLiteral("QToolButton:disabled{background-color:transparent;}"));
+        current.setSelected(true);
+        partner.setSelected(true);
+        QCOMPARE(current.styleSheet(), "ChannelFrame{border:1 solid #ff3535;} " + captions);
+        QCOMPARE(partner.styleSheet(), captions);
+        QCOMPARE(roleButton(&current)->styleSheet(), redButton);
+        QCOMPARE(roleButton(&partner)->styleSheet(), redButton);
+        partner.setSelected(false);
+        QCOMPARE(partner.styleSheet(),
+                 QStringLiteral("ChannelFrame{border:0;} ChannelFrame[orient = \"vertical\"] "
+                                "QLabel{background-color:#444444} ChannelFrame[orient = \"horizontal\"] "
+                                "QLabel{background-color:#292c33}"));
+        QCOMPARE(
+            roleButton(&partner)->styleSheet(),
+            QStringLiteral("QToolButton{background-color:transparent;} "
+                           "QToolButton::menu-button{background-color:#292c33;} "
+                           "QToolButton::menu-arrow{image: url(:/OstrelAudio/resources/icon/down.png);}"));
     }
 
     // The look is set once per change: a frame marked as partner keeps its

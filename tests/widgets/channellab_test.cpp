@@ -56,18 +56,22 @@ private slots:
         const QString grey = "#dcdcdc";
         const QString white = "#ffffff";
         QTest::newRow("press") << 0 << QStringList{"press"} << blue << QList<bool>{true};
-        QTest::newRow("press, press") << 0 << QStringList{"press", "press"} << grey << QList<bool>{true, false};
+        QTest::newRow("press, press")
+            << 0 << QStringList{"press", "press"} << grey << QList<bool>{true, false};
         QTest::newRow("right button") << 0 << QStringList{"right"} << blue << QList<bool>{true};
         QTest::newRow("current") << 0 << QStringList{"current"} << blue << QList<bool>{};
         QTest::newRow("current, press") << 0 << QStringList{"current", "press"} << blue << QList<bool>{true};
-        QTest::newRow("current, press, press") << 0 << QStringList{"current", "press", "press"} << blue
-                                               << QList<bool>{true, false};
-        QTest::newRow("press, not current") << 0 << QStringList{"press", "notcurrent"} << blue << QList<bool>{true};
-        QTest::newRow("current, not current") << 0 << QStringList{"current", "notcurrent"} << grey << QList<bool>{};
+        QTest::newRow("current, press, press")
+            << 0 << QStringList{"current", "press", "press"} << blue << QList<bool>{true, false};
+        QTest::newRow("press, not current")
+            << 0 << QStringList{"press", "notcurrent"} << blue << QList<bool>{true};
+        QTest::newRow("current, not current")
+            << 0 << QStringList{"current", "notcurrent"} << grey << QList<bool>{};
         QTest::newRow("current, clear") << 0 << QStringList{"current", "clear"} << grey << QList<bool>{false};
-        QTest::newRow("press, clear") << 0 << QStringList{"press", "clear"} << grey << QList<bool>{true, false};
-        QTest::newRow("clear, current again") << 0 << QStringList{"current", "clear", "current"} << blue
-                                              << QList<bool>{false};
+        QTest::newRow("press, clear")
+            << 0 << QStringList{"press", "clear"} << grey << QList<bool>{true, false};
+        QTest::newRow("clear, current again")
+            << 0 << QStringList{"current", "clear", "current"} << blue << QList<bool>{false};
         QTest::newRow("id 16 pressed") << 16 << QStringList{"press"} << white << QList<bool>{true};
         QTest::newRow("id -1 current") << -1 << QStringList{"current"} << white << QList<bool>{};
     }

@@ -98,9 +98,9 @@ bool framesAgree(const Strip& strip, QString& why) {
     return true;
 }
 
-#define VERIFY_FRAMES_AGREE(strip)                 \
-    do {                                           \
-        QString why;                               \
+#define VERIFY_FRAMES_AGREE(strip)                          \
+    do {                                                    \
+        QString why;                                        \
         QVERIFY2(framesAgree(strip, why), qPrintable(why)); \
     } while (false)
 
@@ -115,16 +115,17 @@ private slots:
     // Choices on four frames of a processor without roles, as "channel:action";
     // then what frame `look` must not offer.
     void sequences_data() {
-        QTest::addColumn<QStringList>("preset");  // "channel:position:kind", written before the frames read them
+        QTest::addColumn<QStringList>(
+            "preset");  // "channel:position:kind", written before the frames read them
         QTest::addColumn<QStringList>("choices");
         QTest::addColumn<int>("look");
         QTest::addColumn<QStringList>("disabled");
         const QStringList none;
-        QTest::newRow("tweeter taken") << none << QStringList{"1:front_left_tweeter"} << 0
-                                       << QStringList{"front_left_tweeter", "front_left_midrange_tweeter",
-                                                      "front_left_full"};
-        QTest::newRow("tweeter left again") << none << QStringList{"1:front_left_tweeter", "1:null_act"} << 0
-                                            << QStringList{};
+        QTest::newRow("tweeter taken")
+            << none << QStringList{"1:front_left_tweeter"} << 0
+            << QStringList{"front_left_tweeter", "front_left_midrange_tweeter", "front_left_full"};
+        QTest::newRow("tweeter left again")
+            << none << QStringList{"1:front_left_tweeter", "1:null_act"} << 0 << QStringList{};
         QTest::newRow("tweeter left, mid-woofer held")
             << none << QStringList{"1:front_left_tweeter", "2:front_left_midrange_woofer", "1:null_act"} << 0
             << QStringList{"front_left_midrange", "front_left_woofer", "front_left_midrange_woofer",
@@ -136,8 +137,9 @@ private slots:
                            "front_left_full"};
         QTest::newRow("mid-tweeter and mid-woofer side by side")
             << none << QStringList{"1:front_right_midrange_tweeter", "2:front_right_midrange_woofer"} << 3
-            << QStringList{"front_right_tweeter", "front_right_midrange", "front_right_woofer",
-                           "front_right_midrange_tweeter", "front_right_midrange_woofer", "front_right_full"};
+            << QStringList{"front_right_tweeter",         "front_right_midrange",
+                           "front_right_woofer",          "front_right_midrange_tweeter",
+                           "front_right_midrange_woofer", "front_right_full"};
         QTest::newRow("mono subwoofer") << none << QStringList{"1:f_subwoofer"} << 0
                                         << QStringList{"l_subwoofer", "r_subwoofer", "f_subwoofer"};
         QTest::newRow("left subwoofer left, right held")
@@ -149,30 +151,34 @@ private slots:
             << QStringList{"fc_lowfre", "fc_fullfre"};
         QTest::newRow("centre full range") << none << QStringList{"2:fc_fullfre"} << 0
                                            << QStringList{"fc_highfre", "fc_lowfre", "fc_fullfre"};
-        QTest::newRow("change inside a side") << none << QStringList{"1:rear_left_tweeter", "1:rear_left_woofer"}
-                                              << 0
-                                              << QStringList{"rear_left_woofer", "rear_left_midrange_woofer",
-                                                             "rear_left_full"};
+        QTest::newRow("change inside a side")
+            << none << QStringList{"1:rear_left_tweeter", "1:rear_left_woofer"} << 0
+            << QStringList{"rear_left_woofer", "rear_left_midrange_woofer", "rear_left_full"};
         QTest::newRow("change across groups") << none << QStringList{"1:front_left_full", "1:fc_fullfre"} << 0
                                               << QStringList{"fc_highfre", "fc_lowfre", "fc_fullfre"};
         QTest::newRow("full range left, tweeter held")
-            << none << QStringList{"1:rear_right_full", "1:null_act", "2:rear_right_tweeter", "3:rear_right_woofer"}
+            << none
+            << QStringList{"1:rear_right_full", "1:null_act", "2:rear_right_tweeter", "3:rear_right_woofer"}
             << 0
             << QStringList{"rear_right_tweeter", "rear_right_woofer", "rear_right_midrange_tweeter",
                            "rear_right_midrange_woofer", "rear_right_full"};
         QTest::newRow("a role held twice, one leaves")
             << QStringList{"1:1:1", "2:1:1"} << QStringList{"1:null_act"} << 0
             << QStringList{"front_left_tweeter", "front_left_midrange_tweeter", "front_left_full"};
-        QTest::newRow("rear mid-tweeter held") << QStringList{"2:3:4"} << QStringList{"1:rear_left_woofer"} << 0
-                                               << QStringList{"rear_left_tweeter", "rear_left_midrange",
-                                                              "rear_left_woofer", "rear_left_midrange_tweeter",
-                                                              "rear_left_midrange_woofer", "rear_left_full"};
-        QTest::newRow("rear-centre roles held") << QStringList{"2:6:1", "3:6:2"} << QStringList{"1:front_left_full"}
-                                                << 0
-                                                << QStringList{"front_left_tweeter", "front_left_midrange",
-                                                               "front_left_woofer", "front_left_midrange_tweeter",
-                                                               "front_left_midrange_woofer", "front_left_full",
-                                                               "rc_treble", "rc_midrange"};
+        QTest::newRow("rear mid-tweeter held")
+            << QStringList{"2:3:4"} << QStringList{"1:rear_left_woofer"} << 0
+            << QStringList{"rear_left_tweeter",          "rear_left_midrange",        "rear_left_woofer",
+                           "rear_left_midrange_tweeter", "rear_left_midrange_woofer", "rear_left_full"};
+        QTest::newRow("rear-centre roles held")
+            << QStringList{"2:6:1", "3:6:2"} << QStringList{"1:front_left_full"} << 0
+            << QStringList{"front_left_tweeter",
+                           "front_left_midrange",
+                           "front_left_woofer",
+                           "front_left_midrange_tweeter",
+                           "front_left_midrange_woofer",
+                           "front_left_full",
+                           "rc_treble",
+                           "rc_midrange"};
         QTest::newRow("roles without action block nothing")
             << QStringList{"1:5:2", "2:1:6", "3:6:0"} << QStringList{"1:front_left_woofer"} << 0
             << QStringList{"front_left_woofer", "front_left_midrange_woofer", "front_left_full"};
@@ -253,34 +259,43 @@ private slots:
         QTest::addColumn<int>("ownKind");
         QTest::addColumn<QString>("checked");
         QTest::addColumn<QString>("buttonText");
-        const QStringList frontLeft{"front_left_tweeter",          "front_left_midrange",
-                                    "front_left_woofer",           "front_left_midrange_tweeter",
-                                    "front_left_midrange_woofer",  "front_left_full"};
+        const QStringList frontLeft{"front_left_tweeter",         "front_left_midrange",
+                                    "front_left_woofer",          "front_left_midrange_tweeter",
+                                    "front_left_midrange_woofer", "front_left_full"};
         QTest::newRow("channel 2 front-left full, other frame")
-            << QList<int>{0, 0, 1} << QList<int>{0, 0, 0} << 0 << frontLeft << 0 << 0 << "null_act" << "空";
+            << QList<int>{0, 0, 1} << QList<int>{0, 0, 0} << 0 << frontLeft << 0 << 0 << "null_act"
+            << "空";
         QTest::newRow("channel 2 front-left full, own frame")
             << QList<int>{0, 0, 1} << QList<int>{0, 0, 0} << 2 << QStringList{} << 1 << 0 << "front_left_full"
             << "前左全频";
-        QTest::newRow("a role held twice") << QList<int>{3, 3, 0} << QList<int>{6, 6, 0} << 2
-                                           << QStringList{"l_subwoofer", "f_subwoofer"} << 0 << 0 << "null_act"
-                                           << "空";
-        QTest::newRow("unknown codes block nothing") << QList<int>{9, 1, -1, 5} << QList<int>{0, 9, 2, 2} << 3
-                                                     << QStringList{} << 5 << 2 << "" << "";
-        QTest::newRow("own unknown code") << QList<int>{0, 9} << QList<int>{0, 3} << 1 << QStringList{} << 9 << 3
-                                          << "null_act" << "空";
-        QTest::newRow("own rear mid-tweeter") << QList<int>{0, 3} << QList<int>{0, 4} << 1 << QStringList{} << 3
-                                              << 4 << "rear_left_midrange_tweeter" << "后左中高频";
-        QTest::newRow("own rear-centre treble") << QList<int>{0, 6} << QList<int>{0, 1} << 1 << QStringList{} << 6
-                                                << 1 << "rc_treble" << "后中置高频";
+        QTest::newRow("a role held twice")
+            << QList<int>{3, 3, 0} << QList<int>{6, 6, 0} << 2 << QStringList{"l_subwoofer", "f_subwoofer"}
+            << 0 << 0 << "null_act"
+            << "空";
+        QTest::newRow("unknown codes block nothing")
+            << QList<int>{9, 1, -1, 5} << QList<int>{0, 9, 2, 2} << 3 << QStringList{} << 5 << 2 << ""
+            << "";
+        QTest::newRow("own unknown code")
+            << QList<int>{0, 9} << QList<int>{0, 3} << 1 << QStringList{} << 9 << 3 << "null_act"
+            << "空";
+        QTest::newRow("own rear mid-tweeter") << QList<int>{0, 3} << QList<int>{0, 4} << 1 << QStringList{}
+                                              << 3 << 4 << "rear_left_midrange_tweeter"
+                                              << "后左中高频";
+        QTest::newRow("own rear-centre treble")
+            << QList<int>{0, 6} << QList<int>{0, 1} << 1 << QStringList{} << 6 << 1 << "rc_treble"
+            << "后中置高频";
         QTest::newRow("short lists") << QList<int>{7} << QList<int>{} << 4 << QStringList{"l_surr"} << 0 << 0
-                                     << "null_act" << "空";
-        QTest::newRow("empty lists") << QList<int>{} << QList<int>{} << 0 << QStringList{} << 0 << 0 << "null_act"
+                                     << "null_act"
                                      << "空";
-        QTest::newRow("frame beyond the outputs") << QList<int>{1, 2} << QList<int>{1, 1} << 12
-                                                  << QStringList{"front_left_tweeter", "front_left_midrange_tweeter",
-                                                                 "front_left_full", "front_right_tweeter",
-                                                                 "front_right_midrange_tweeter", "front_right_full"}
-                                                  << 1 << 5 << "front_left_midrange_woofer" << "前左中低频";
+        QTest::newRow("empty lists") << QList<int>{} << QList<int>{} << 0 << QStringList{} << 0 << 0
+                                     << "null_act"
+                                     << "空";
+        QTest::newRow("frame beyond the outputs")
+            << QList<int>{1, 2} << QList<int>{1, 1} << 12
+            << QStringList{"front_left_tweeter",  "front_left_midrange_tweeter",  "front_left_full",
+                           "front_right_tweeter", "front_right_midrange_tweeter", "front_right_full"}
+            << 1 << 5 << "front_left_midrange_woofer"
+            << "前左中低频";
     }
 
     void applyRoleTable() {
@@ -346,7 +361,8 @@ private slots:
                 if (roleActionNamed(strip.frames[channel], name)->isEnabled())
                     offered << name;
             const QString name = offered[random.bounded(offered.size())];
-            const auto before = qMakePair(strip.frames[channel]->indexType(), strip.frames[channel]->speakerType());
+            const auto before =
+                qMakePair(strip.frames[channel]->indexType(), strip.frames[channel]->speakerType());
             const int writes = strip.relay->writes;
             strip.choose(channel, name);
             if (QTest::currentTestFailed())

@@ -22,7 +22,8 @@ public:
     // frames[i] shows channel i; car may be null.
     RoleRelay(const QList<ChannelFrame*>& frames, CarHornWidget* car) : frames_(frames), car_(car) {
         for (ChannelFrame* frame : frames_) {
-            QObject::connect(frame, &ChannelFrame::si_channel_selecte, &context_, [this](int id) { select(id); });
+            QObject::connect(frame, &ChannelFrame::si_channel_selecte, &context_,
+                             [this](int id) { select(id); });
             QObject::connect(frame, &ChannelFrame::si_channel_type_change, &context_,
                              [this](int p, int k, int selected) { roleChanged(p, k, selected); });
         }
