@@ -98,6 +98,35 @@ bool framesAgree(const Strip& strip, QString& why) {
     return true;
 }
 
+// The car picture shows a speaker exactly where some channel holds a role
+// of that label, storing one of those roles, red only for the current
+// channel's role.
+bool carAgrees(const Strip& strip, QString& why) {
+    const Roles roles = productRoles();
+    const HornLab* red = strip.car->labelFor(roles[g_currentChannel].first, roles[g_currentChannel].second);
+    for (HornLab* label : strip.car->findChildren<HornLab*>()) {
+        bool held = false;
+        bool stored = false;
+        for (const auto& role : roles)
+            if (role.first != 0 && strip.car->labelFor(role.first, role.second) == label) {
+                held = true;
+                stored = stored || (label->index == role.first && label->speaker == role.second);
+            }
+        // An unused label may keep a stale flag: it shows nothing either way.
+        if (label->used != held || (held && !stored) || (held && label->highlighted != (label == red))) {
+            why = QStringLiteral("%1: used %2 held %3 stored %4,%5 red %6")
+                      .arg(label->objectName())
+                      .arg(label->used)
+                      .arg(held)
+                      .arg(label->index)
+                      .arg(label->speaker)
+                      .arg(label->highlighted);
+            return false;
+        }
+    }
+    return true;
+}
+
 #define VERIFY_FRAMES_AGREE(strip)                          \
     do {                                                    \
         QString why;                                        \
@@ -373,6 +402,7 @@ private slots:
                 ++changes;
             }
             QString why;
+            QVERIFY2(carAgrees(strip, why), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(why)));
             QVERIFY2(framesAgree(strip, why), qPrintable(QStringLiteral("step %1 (%2 on %3 after %4,%5): %6")
                                                              .arg(step)
                                                              .arg(name)
@@ -382,6 +412,8 @@ private slots:
                                                              .arg(why)));
         }
         QVERIFY(changes > 1000);
+        QString why;
+        QVERIFY2(carAgrees(strip, why), qPrintable(why));
     }
 };
 
