@@ -8,6 +8,7 @@
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_mix_dyn.h"
+#include "sonarith/modules/api_fmt.h"
 #include "sonarith/modules/module.h"
 
 namespace sim {
@@ -97,12 +98,10 @@ int DeviceGraph::get(const std::string& deviceName, int argtype, std::string& va
         int col = std::atoi(index.c_str());
         if (col < 0 || col >= m->cols)
             return -6;
-        char cell[48];
         values = std::to_string(col);
-        for (int r = 0; r < m->rows; ++r) {
-            std::snprintf(cell, sizeof cell, ",%d,%.4f", m->enables[col + r * m->cols], m->gains[col + r * m->cols]);
-            values += cell;
-        }
+        for (int r = 0; r < m->rows; ++r)
+            values += "," + std::to_string(m->enables[col + r * m->cols]) + "," +
+                      sonarith::formatFixed(m->gains[col + r * m->cols], 4);
         return 0;
     }
     return -5;

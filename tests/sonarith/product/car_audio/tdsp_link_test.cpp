@@ -294,6 +294,18 @@ TEST_F(Link, ReportsReachTheCallback) {
     EXPECT_EQ(source, 5);
 }
 
+TEST_F(Link, MainVolumeReportKeepsItsFraction) {
+    open("QVB540");
+    size_t before = car->processor().deliveredFrames();
+    car->report(1, "mainVol=-12.5&1");
+    car->processor().waitDelivered(before + 1);
+    float dB = 0;
+    int mute = 0;
+    tdsp_dev_sys_get_main_volume(&dB, &mute);
+    EXPECT_FLOAT_EQ(dB, -12.5f);
+    EXPECT_EQ(mute, 1);
+}
+
 TEST_F(Link, HeartbeatWhileConnectedAndGoodbyeWithoutWaiting) {
     tdsp_set_beat_tick_ms(2);
     open("QVB540");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sonarith/product/car_audio/tdsp_output.h"
+#include "support/test_locale.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -30,6 +31,7 @@ std::string cacheText() {
     tdsp_dev_sys_get_shutdown_delay(&he, &hd);
     tdsp_dev_sys_get_powersave(&pe, &ps);
     char text[256];
+    testsupport::ClassicNumbers classic;
     std::snprintf(text, sizeof text,
                   "ng=%d vol=%d,%d,%d,%d,%d,%d def=%d src=%d mix=%d decay=%d main=%g&%d up=%d&%d down=%d&%d save=%d&%d",
                   ng, v[1], v[2], v[3], v[4], v[5], v[6], def, src, mix, decay, static_cast<double>(db), mute, se, sd,
@@ -390,6 +392,7 @@ std::string eqTypes() {
 }
 
 std::string number(float v) {
+    testsupport::ClassicNumbers classic;
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
     return text;
