@@ -344,4 +344,27 @@ TEST_F(FlowOta, StallAndAbort) {
     EXPECT_EQ(flow_set_dev_ota_break(nullptr), -1);
 }
 
+TEST_F(FlowOta, AnAbortOutsideAnUpdateDoesNothing) {
+    Bytes image = pattern(10);
+    EXPECT_EQ(flow_set_dev_ota_break(flow), 0) << "cancel pressed while nothing runs";
+    serve({10, 50, 100});
+    g_percents.clear();
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, onProgress), 0);
+    EXPECT_EQ(g_percents, (std::vector<int>{50, 10, 50, 100}));
+
+    // An abort while the image is still going out belongs to this update.
+    serve({10, 50, 100});
+    polls = 0;
+    sim::Handlers h;
+    h.otaFrame = [this](const std::string&, int, int, int kind, const Bytes&) {
+        if (kind == 1)
+            flow_set_dev_ota_break(flow);
+        return kind == 2 ? 100 : 50;
+    };
+    h.otaPercent = [this] { return sequence[std::min(polls++, sequence.size() - 1)]; };
+    device.setHandlers(h);
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), -1);
+    EXPECT_EQ(polls, 0u);
+}
+
 }  // namespace
