@@ -59,10 +59,12 @@ int cmdTone(tAefCmd*, int argc, char** argv, char*) {
     float gain = g ? tdsp::textToFloat(g) : 0.0f;
     int rc = tdsp_audio_tone_set(band, gain);
     // Numbers as the console takes them, with "." whatever the locale.
-    rvk_log_console(rc == 0 ? "tone set: %d/%s OK\n" : "tone set: %d/%s failed\n", band, tdsp::formatG(gain).c_str());
+    rvk_log_console(rc == 0 ? "tone set: %d/%s OK\n" : "tone set: %d/%s failed\n", band,
+                    tdsp::formatG(gain).c_str());
     float back = 0.0f;
     rc = tdsp_audio_tone_get(band, &back);
-    rvk_log_console(rc == 0 ? "tone get: %d/%s OK\n" : "tone get: %d/%s failed\n", band, tdsp::formatG(back).c_str());
+    rvk_log_console(rc == 0 ? "tone get: %d/%s OK\n" : "tone get: %d/%s failed\n", band,
+                    tdsp::formatG(back).c_str());
     return 0;
 }
 
