@@ -10,6 +10,7 @@
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/api_fmt.h"
 #include "sonarith/modules/module.h"
+#include "support/reply_timeout.h"
 
 namespace sim {
 
@@ -17,7 +18,7 @@ DeviceGraph::DeviceGraph() {
     flow_ = flow_create(".", 256);
     // The flow's own runtime goes nowhere: its sends are captured and
     // answered at once, so a module's sync reveals the texts it would send.
-    tRuntimeCfg cfg{&DeviceGraph::capture, this, 1000};
+    tRuntimeCfg cfg{&DeviceGraph::capture, this, testsupport::kReplyTimeoutMs};
     flow_runtime_open(flow_, 3, &cfg);
 }
 

@@ -12,6 +12,7 @@
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
 #include "sonarith/flow_runtime.h"
+#include "support/reply_timeout.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         g_percents.clear();
         flow = flow_create(".", 256);
         ASSERT_NE(flow, nullptr);
-        reopen(300);
+        reopen(testsupport::kReplyTimeoutMs);
     }
     void reopen(int timeoutMs) {
         device.waitIdle();
@@ -183,7 +184,9 @@ TEST_F(FlowFile, UploadIn200ByteChunks) {
 TEST_F(FlowFile, UploadRetriesATimedOutChunkFourTimes) {
     acceptFiles();
     served = pattern(450);
-    reopen(40);
+    // Each lost reply costs a whole timeout; the one that comes must still
+    // make it in time on a loaded machine.
+    reopen(1000);
     for (int timeouts : {4, 5}) {
         SCOPED_TRACE(timeouts);
         char name[32] = "scene";

@@ -126,10 +126,13 @@ TEST_F(SysSettings, ARefusedSetterReturnsTheStatusAndKeepsTheCache) {
 }
 
 TEST_F(SysSettings, ASilentProcessorTimesOutAndTheCacheStays) {
-    car->silence("mainVol");
-    EXPECT_EQ(tdsp_dev_sys_set_main_volume(-10.0f, 0), -10);
-    car->silence("noisegt");
-    EXPECT_EQ(tdsp_dev_sys_set_noisegate(3), -10);
+    {
+        testsupport::ShortReplyTimeout noReply(link());
+        car->silence("mainVol");
+        EXPECT_EQ(tdsp_dev_sys_set_main_volume(-10.0f, 0), -10);
+        car->silence("noisegt");
+        EXPECT_EQ(tdsp_dev_sys_set_noisegate(3), -10);
+    }
     EXPECT_EQ(cacheText(), kDefaults);
 
     car->clearFaults();
@@ -532,7 +535,10 @@ TEST_F(SysQueries, RefusedSilentAndUnlinked) {
         << "the trace names the query: " << buffer;
     std::free(buffer);
     car->silence("inVol");
-    EXPECT_EQ(dev_sys_get_inupt_volume(), -10);
+    {
+        testsupport::ShortReplyTimeout noReply(link());
+        EXPECT_EQ(dev_sys_get_inupt_volume(), -10);
+    }
     EXPECT_EQ(cacheText(), kDefaults);
 
     setConnected(false);
