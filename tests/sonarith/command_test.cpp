@@ -194,22 +194,24 @@ TEST_F(CommandTest, SendCallbackFailures) {
 }
 
 TEST_F(CommandTest, TimeoutAndALateReplyThatMustNotCompleteTheNextCommand) {
-    open(60);
     sim::Handlers h;
     h.prdGet = [](const std::string& q, std::string& reply) {
         reply = "for:" + q;
         return 0;
     };
     device.setHandlers(h);
+    {
+        testsupport::ShortReplyTimeout shortWait(host);
+        device.setSilent(true);
+        auto start = Clock::now();
+        EXPECT_EQ(prdGet("a"), -10);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(testsupport::kReplyTimeoutMs / 2));
+        device.setSilent(false);
 
-    device.setSilent(true);
-    auto start = Clock::now();
-    EXPECT_EQ(prdGet("a"), -10);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-    device.setSilent(false);
-
-    device.delayNextReply(90);
-    EXPECT_EQ(prdGet("late"), -10);
+        // Far behind the timeout, so that a busy machine cannot make it count.
+        device.delayNextReply(10 * testsupport::kNoReplyTimeoutMs);
+        EXPECT_EQ(prdGet("late"), -10);
+    }
     ASSERT_TRUE(device.waitDelivered(1));  // the late reply arrived while nobody waited
     std::string reply;
     EXPECT_EQ(prdGet("next", &reply), 0);
