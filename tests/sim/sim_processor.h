@@ -99,13 +99,13 @@ public:
     void clearReceived();
     // The waits return as soon as their condition holds; the limits are
     // generous so that a loaded machine under sanitizers never runs into them.
-    bool waitReceived(size_t count, int timeoutMs = 10000);
+    bool waitReceived(size_t count, int timeoutMs = 30000);
     // Until the frames received so far satisfy the condition.
-    bool waitReceivedUntil(const std::function<bool(const std::vector<Frame>&)>& done, int timeoutMs = 10000);
+    bool waitReceivedUntil(const std::function<bool(const std::vector<Frame>&)>& done, int timeoutMs = 30000);
     // Chunks handed to the host so far, and a wait for all queued ones.
     size_t deliveredFrames() const;
-    bool waitDelivered(size_t frames, int timeoutMs = 10000);
-    bool waitIdle(int timeoutMs = 10000);
+    bool waitDelivered(size_t frames, int timeoutMs = 30000);
+    bool waitIdle(int timeoutMs = 30000);
 
 private:
     struct Outgoing {

@@ -186,7 +186,7 @@ TEST_F(FlowFile, UploadRetriesATimedOutChunkFourTimes) {
     served = pattern(450);
     // Each lost reply costs a whole timeout; the one that comes must still
     // make it in time on a loaded machine.
-    reopen(1000);
+    reopen(testsupport::kLossyReplyTimeoutMs);
     for (int timeouts : {4, 5}) {
         SCOPED_TRACE(timeouts);
         char name[32] = "scene";

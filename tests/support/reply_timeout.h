@@ -11,11 +11,14 @@
 
 namespace testsupport {
 
-constexpr int kReplyTimeoutMs = 5000;
+// On a machine with several times more runnable threads than cores a command
+// can take tens of milliseconds, and a query the simulated processor answers
+// from a graph of its own (a whole matrix) some seconds.
+constexpr int kReplyTimeoutMs = 30000;
 constexpr int kNoReplyTimeoutMs = 100;
 // For a span where some replies are lost on purpose and the others must still
 // make it in time: every lost one costs this much.
-constexpr int kLossyReplyTimeoutMs = 1000;
+constexpr int kLossyReplyTimeoutMs = 2000;
 
 // The link's reply timeout is read by the thread that sends a command, so set
 // it from that thread while no other one sends.
