@@ -51,6 +51,8 @@ typedef struct tRespCurv {
 tRespCurv* effectRespCurv_create(int band_count, int points, int fs, int linear_axis);
 int effectRespCurv_destroy(tRespCurv* curv);
 
+// Spans the axis over low_Hz .. high_Hz and recomputes every designed band;
+// -1 and nothing changed unless 0 < low_Hz < high_Hz (finite).
 int effectRespCurv_set_xZone(tRespCurv* curv, float low_Hz, float high_Hz);
 int effectRespCurv_update_freqs(tRespCurv* curv, const float* freqs_Hz, int count);
 int effectRespCurv_get_axisX(tRespCurv* curv, float* out);

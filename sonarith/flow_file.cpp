@@ -325,6 +325,9 @@ int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* ima
                      tProgressFn progress) {
     if (!flow)
         return -1;
+    // An abort belongs to the update it was pressed during: one left from
+    // before this update started is dropped.
+    flow->ota_abort.store(0);
     struct ClearAbort {
         tFlow* flow;
         ~ClearAbort() { flow->ota_abort.store(0); }

@@ -219,7 +219,8 @@ int msgCore_putSlaveData(tMsgCore* core, const uint8_t* data, int length) {
         RVK_LOG(1, kSrc, "recv feedback too long\n\r");
         return -1;
     }
-    if (length < 0 || (length > 0 && !data))
+    // A buffer made smaller than the longest chunk refuses what it cannot hold.
+    if (length < 0 || length > core->slave.capacity || (length > 0 && !data))
         return -1;
     append(core->slave, data, length);
     int result = 0;

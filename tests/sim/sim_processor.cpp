@@ -373,15 +373,23 @@ int Processor::report(const Bytes& payload) {
     return msgCom_reportCmd(device_, MSG_REPORT, &req);
 }
 
-std::vector<Frame> Processor::received() const {
+namespace {
+
+std::vector<Frame> framesOf(const std::vector<Bytes>& raws) {
     std::vector<Frame> frames;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const Bytes& raw : received_) {
+    for (const Bytes& raw : raws) {
         if (raw.size() < 6)
             continue;
         frames.push_back({raw[4], Bytes(raw.begin() + 5, raw.end() - 1)});
     }
     return frames;
+}
+
+}  // namespace
+
+std::vector<Frame> Processor::received() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return framesOf(received_);
 }
 
 std::vector<Bytes> Processor::receivedRaw() const {
@@ -397,6 +405,11 @@ void Processor::clearReceived() {
 bool Processor::waitReceived(size_t count, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= count; });
+}
+
+bool Processor::waitReceivedUntil(const std::function<bool(const std::vector<Frame>&)>& done, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done(framesOf(received_)); });
 }
 
 size_t Processor::deliveredFrames() const {

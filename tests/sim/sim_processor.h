@@ -18,6 +18,7 @@
 
 #include "sim/wire.h"
 #include "sonarith/msgCom.h"
+#include "support/reply_timeout.h"
 
 namespace sim {
 
@@ -57,7 +58,7 @@ struct Frame {
 
 class Processor {
 public:
-    explicit Processor(int relayTimeoutMs = 1000);
+    explicit Processor(int relayTimeoutMs = testsupport::kReplyTimeoutMs);
     ~Processor();
     Processor(const Processor&) = delete;
     Processor& operator=(const Processor&) = delete;
@@ -96,11 +97,15 @@ public:
     std::vector<Frame> received() const;
     std::vector<Bytes> receivedRaw() const;
     void clearReceived();
-    bool waitReceived(size_t count, int timeoutMs = 2000);
+    // The waits return as soon as their condition holds; the limits are
+    // generous so that a loaded machine under sanitizers never runs into them.
+    bool waitReceived(size_t count, int timeoutMs = 30000);
+    // Until the frames received so far satisfy the condition.
+    bool waitReceivedUntil(const std::function<bool(const std::vector<Frame>&)>& done, int timeoutMs = 30000);
     // Chunks handed to the host so far, and a wait for all queued ones.
     size_t deliveredFrames() const;
-    bool waitDelivered(size_t frames, int timeoutMs = 2000);
-    bool waitIdle(int timeoutMs = 2000);
+    bool waitDelivered(size_t frames, int timeoutMs = 30000);
+    bool waitIdle(int timeoutMs = 30000);
 
 private:
     struct Outgoing {

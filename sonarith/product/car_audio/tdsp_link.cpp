@@ -11,6 +11,7 @@
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_params.h"
+#include "sonarith/product/car_audio/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/product/car_audio/tdsp_state.h"
@@ -76,7 +77,7 @@ int reportMainVol(const char* value) {
     const char* amp = std::strchr(value, '&');
     if (!amp)
         return -8;
-    float dB = std::strtof(value, nullptr);
+    float dB = tdsp::textToFloat(value);
     int mute = std::atoi(amp + 1);
     if (dB == tdsp_state.main_volume && mute == tdsp_state.main_mute)
         return 0;
@@ -219,13 +220,13 @@ int sync_output_all(int channel) {
     if (groupFields(groups[1], "gain", f, 3) == 0) {
         if (auto* g = channelRecord<tGainParam>("Gain", channel)) {
             g->mute = std::atoi(f[0]);
-            g->gain_dB = std::strtof(f[1], nullptr);
+            g->gain_dB = tdsp::textToFloat(f[1]);
             g->phase = std::atoi(f[2]);
         }
     }
     if (groupFields(groups[2], "delay", f, 1) == 0) {
         if (auto* d = channelRecord<tDelayParam>("Delay", channel))
-            d->delay_s = std::strtof(f[0], nullptr);
+            d->delay_s = tdsp::textToFloat(f[0]);
     }
     const char* filters[2][2] = {{"hpf", "HPF"}, {"lpf", "LPF"}};
     for (int k = 0; k < 2; ++k) {
@@ -234,7 +235,7 @@ int sync_output_all(int channel) {
         if (auto* x = channelRecord<tXoverParam>(filters[k][1], channel)) {
             x->enable = std::atoi(f[0]);
             x->func = std::atoi(f[1]);
-            x->freq_Hz = std::strtof(f[2], nullptr);
+            x->freq_Hz = tdsp::textToFloat(f[2]);
             x->slope = std::atoi(f[3]);
         }
     }

@@ -10,8 +10,10 @@
 
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
+#include "sonarith/flow_runtime.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_state.h"
+#include "support/reply_timeout.h"
 
 class TdspFixture : public ::testing::Test {
 protected:
@@ -19,7 +21,7 @@ protected:
 
     void TearDown() override { closeModel(); }
 
-    void openModel(const std::string& model, bool connected = true, int timeoutMs = 300) {
+    void openModel(const std::string& model, bool connected = true, int timeoutMs = testsupport::kReplyTimeoutMs) {
         closeModel();
         car = std::make_unique<sim::CarAudio>(model);
         tRuntimeCfg cfg{&sim::CarAudio::send, car.get(), timeoutMs};
@@ -41,6 +43,9 @@ protected:
     }
 
     void setConnected(bool connected) { tdsp_state.connected.store(connected ? 1 : 0); }
+
+    // The open model's link, for a shorter reply timeout where none comes.
+    static tMsgCom* link() { return flow_runtime_get_comIns(tdsp_state.flow); }
 
     // Node parameters answered from a graph of the open model's own, so that a
     // whole read-back can run.

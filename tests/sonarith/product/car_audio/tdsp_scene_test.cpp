@@ -274,22 +274,23 @@ TEST_F(Scenes, SaveFailuresWriteNothing) {
 }
 
 TEST_F(Scenes, TransferFaults) {
-    openModel("QVB540", true, 60);
     attachGraph();
     Bytes original = deviceFile("scence");
+    {
+        testsupport::ShortReplyTimeout lossy(link(), testsupport::kLossyReplyTimeoutMs);
+        // The second chunk's reply is lost once: asked again, the file is whole.
+        car->processor().dropNextReplies(1, 2);
+        ASSERT_EQ(tdsp_client_scence_save(onWrite), 0);
+        ASSERT_EQ(g_written.size(), 1u);
+        EXPECT_EQ(scramble(g_written[0], kKey, false), wire::concat({wire::bytes(kHeader), original}));
+        g_written.clear();
 
-    // The second chunk's reply is lost once: asked again, the file is whole.
-    car->processor().dropNextReplies(1, 2);
-    ASSERT_EQ(tdsp_client_scence_save(onWrite), 0);
-    ASSERT_EQ(g_written.size(), 1u);
-    EXPECT_EQ(scramble(g_written[0], kKey, false), wire::concat({wire::bytes(kHeader), original}));
-    g_written.clear();
-
-    // Open, then a device that answers no more.
-    car->processor().dropNextReplies(1000, 1);
-    EXPECT_EQ(tdsp_client_scence_save(onWrite), -10);
-    car->processor().dropNextReplies(0);
-    EXPECT_TRUE(g_written.empty());
+        // Open, then a device that answers no more.
+        car->processor().dropNextReplies(1000, 1);
+        EXPECT_EQ(tdsp_client_scence_save(onWrite), -10);
+        car->processor().dropNextReplies(0);
+        EXPECT_TRUE(g_written.empty());
+    }
 
     car->failFileRecord(1, 0xFD);
     EXPECT_EQ(tdsp_client_scence_save(onWrite), -3) << "a refused chunk";
