@@ -108,6 +108,9 @@ Scan scanOnce(RxBuffer& b, Frame* out) {
     int kept = b.fill - pos;
     if (kept > 0 && pos > 0)
         std::memmove(b.data, b.data + pos, static_cast<size_t>(kept));
+    // Consumed bytes do not stay behind: a reply may have carried a secret.
+    if (pos > 0)
+        sonarith::wipe(b.data + kept, static_cast<size_t>(b.fill - kept));
     b.fill = kept;
     return result;
 }
@@ -189,6 +192,7 @@ void msgCore_destroy(tMsgCore* core) {
 void msgCore_clear_slaveData(tMsgCore* core) {
     if (core && core->slave.fill > 0) {
         rvk_log_console("#msgCom clear slave buf\n");
+        sonarith::wipe(core->slave.data, static_cast<size_t>(core->slave.fill));
         core->slave.fill = 0;
     }
 }
@@ -196,6 +200,7 @@ void msgCore_clear_slaveData(tMsgCore* core) {
 void msgCore_clear_hostData(tMsgCore* core) {
     if (core && core->host.fill > 0) {
         rvk_log_console("#msgCom clear host buf\n");
+        sonarith::wipe(core->host.data, static_cast<size_t>(core->host.fill));
         core->host.fill = 0;
     }
 }
@@ -227,6 +232,7 @@ int msgCore_putSlaveData(tMsgCore* core, const uint8_t* data, int length) {
     while (scanOnce(core->slave, &frame) == Scan::Taken) {
         if (core->slaveCallback)
             result = core->slaveCallback(core->slaveUser, frame.type, frame.payload, frame.length);
+        sonarith::wipe(frame.payload, static_cast<size_t>(frame.length) + 1);
     }
     return result;
 }
