@@ -327,6 +327,10 @@ int msgCom_close(tMsgCom* link) {
         return -1;
     msgCore_destroy(link->core);
     msgCom_release_device_state(link);
+    // Nothing a command carried outlives the link.
+    sonarith::wipe(link->commandFrame, sizeof link->commandFrame);
+    sonarith::wipe(link->noWaitFrame, sizeof link->noWaitFrame);
+    sonarith::wipe(link->reply.payload, sizeof link->reply.payload);
     delete link;
     return 0;
 }

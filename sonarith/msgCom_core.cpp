@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/msgCore_areas.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -184,9 +185,31 @@ tMsgCore* msgCore_create(int timeoutMs, int bufferSize) {
 void msgCore_destroy(tMsgCore* core) {
     if (!core)
         return;
+    if (core->host.data)
+        sonarith::wipe(core->host.data, static_cast<size_t>(core->host.capacity));
+    if (core->slave.data)
+        sonarith::wipe(core->slave.data, static_cast<size_t>(core->slave.capacity));
     std::free(core->host.data);
     std::free(core->slave.data);
+    sonarith::wipe(core->replyData, sizeof core->replyData);
+    sonarith::wipe(core->replyFrame, sizeof core->replyFrame);
     delete core;
+}
+
+int msgCore_areas(tMsgCore* core, tMsgCoreArea* areas, int max) {
+    if (!core || !areas)
+        return 0;
+    const tMsgCoreArea all[] = {
+        {"host receive buffer", core->host.data, core->host.capacity},
+        {"slave receive buffer", core->slave.data, core->slave.capacity},
+        {"reply data", core->replyData, static_cast<int>(sizeof core->replyData)},
+        {"reply frame", core->replyFrame, static_cast<int>(sizeof core->replyFrame)},
+    };
+    int n = 0;
+    for (const tMsgCoreArea& a : all)
+        if (n < max && a.data)
+            areas[n++] = a;
+    return n;
 }
 
 void msgCore_clear_slaveData(tMsgCore* core) {

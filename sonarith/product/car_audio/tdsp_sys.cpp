@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/internal/alloc.h"
 #include "sonarith/product/car_audio/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_state.h"
@@ -261,6 +262,11 @@ int dev_sys_get_carback(void) {
 
 int dev_sys_get_encyption(void) {
     char value[kValueCap];
+    // The reply carries the lock password: the copy here goes with the call.
+    struct Wipe {
+        char* text;
+        ~Wipe() { sonarith::wipe(text, kValueCap); }
+    } wipeOnReturn{value};
     TDSP_DEV_QUERY(__func__, "prefix=0;encrypt=", "encrypt", value);
     char* amp = std::strchr(value, '&');
     if (!amp)
