@@ -273,7 +273,10 @@ int dev_sys_get_encyption(void) {
         return -1;
     *amp = 0;
     tdsp_state.lock = tdsp::textToInt(value);
-    std::snprintf(tdsp_state.password, sizeof tdsp_state.password, "%.*s", TDSP_PASSWORD_MAX, amp + 1);
+    // Copied, not formatted: see tdsp_encryption_set.
+    size_t length = strnlen(amp + 1, TDSP_PASSWORD_MAX);
+    std::memcpy(tdsp_state.password, amp + 1, length);
+    tdsp_state.password[length] = 0;
     return 0;
 }
 

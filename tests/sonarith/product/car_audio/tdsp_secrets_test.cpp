@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sonarith/flow_runtime.h"
@@ -95,15 +96,21 @@ private:
 class Secrets : public TdspFixture {};
 
 TEST_F(Secrets, NoCopyStaysBehindAfterLockUnlockAndWifiJoin) {
-    OwnStack stack;
     int lock = -1, unlock = -1, readBack = -1, wifi = -1, lockedFlag = -1;
-    ASSERT_TRUE(stack.run([&] {
-        lock = tdsp_encryption_set(kLockPassword, 1);
+    auto sequence = [&](const char* lockPassword, const char* wifiPassword) {
+        lock = tdsp_encryption_set(lockPassword, 1);
         readBack = dev_sys_get_encyption();  // the reply carries the password back
         tdsp_encryption_get(&lockedFlag);
-        unlock = tdsp_encryption_set(kLockPassword, 0);
-        wifi = tdsp_set_wifiap("HomeNet", kWifiPassword);
-    }));
+        unlock = tdsp_encryption_set(lockPassword, 0);
+        wifi = tdsp_set_wifiap("HomeNet", wifiPassword);
+    };
+    // Once with other passwords first: the dynamic linker resolves each
+    // function on its first call and saves the vector registers on the
+    // stack as it does; that is none of the library's buffers.
+    std::thread warmUp([&] { sequence("a1b2c3", "warm-up-pass"); });
+    warmUp.join();
+    OwnStack stack;
+    ASSERT_TRUE(stack.run([&] { sequence(kLockPassword, kWifiPassword); }));
     EXPECT_EQ(lock, 0);
     EXPECT_EQ(readBack, 0);
     EXPECT_EQ(lockedFlag, 1);
