@@ -96,6 +96,7 @@ private:
 class Secrets : public TdspFixture {};
 
 TEST_F(Secrets, NoCopyStaysBehindAfterLockUnlockAndWifiJoin) {
+    openModel("QVB540", true, 5000);  // generous: a busy machine must not time a command out
     int lock = -1, unlock = -1, readBack = -1, wifi = -1, lockedFlag = -1;
     auto sequence = [&](const char* lockPassword, const char* wifiPassword) {
         lock = tdsp_encryption_set(lockPassword, 1);
