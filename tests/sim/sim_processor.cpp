@@ -240,6 +240,10 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
         }
         if (!p->garbage_.empty())
             bytes.insert(bytes.begin(), p->garbage_.begin(), p->garbage_.end());
+        if (p->holding_) {
+            p->held_.push_back(std::move(bytes));
+            return length;
+        }
     }
     p->pushOutgoing(std::move(bytes), delay);
     return length;
@@ -372,6 +376,22 @@ void Processor::delayReplies(int after, const std::vector<int>& delaysMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     slowAfter_ = after;
     slowDelays_.assign(delaysMs.begin(), delaysMs.end());
+}
+
+void Processor::holdReplies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+}
+
+void Processor::releaseHeld(int delayMs) {
+    std::vector<Bytes> held;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = false;
+        held.swap(held_);
+    }
+    for (Bytes& bytes : held)
+        pushOutgoing(std::move(bytes), delayMs);
 }
 
 void Processor::failSends(bool fail) {

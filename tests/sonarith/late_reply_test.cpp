@@ -119,8 +119,9 @@ TEST_F(LateReply, TheNextCommandIsHeldUntilTheLateReplyCame) {
     h.version = [&] { return "v" + std::to_string(++answers); };
     device.setHandlers(h);
 
-    device.delayNextReply(1100);  // 100 ms after the timeout, well within the hold of 1000 ms
+    device.holdReplies();
     EXPECT_EQ(version(), "rc -10");
+    device.releaseHeld(100);  // well within the hold of 1000 ms
     EXPECT_EQ(version(), "v2");
     EXPECT_EQ(version(), "v3");
 }
