@@ -89,7 +89,13 @@ tMsgCom* msgCom_open(int timeoutMs, int bufferSize);
 int msgCom_close(tMsgCom* link);
 void msgCom_clear(tMsgCom* link);
 int msgCom_sendCmd(tMsgCom* link, int type, void* request);
+// Sends type | 0x80 and returns once written; it does not wait for a command
+// that waits for its reply.
 int msgCom_sendCmd_noWait(tMsgCom* link, int type, void* request);
+// For a link about to close: wakes the command waiting for its reply (it
+// returns -2) and makes every later command on the link fail with -2 at once.
+// Any thread; the link stays valid until msgCom_close.
+void msgCom_cancel(tMsgCom* link);
 int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length);
 int msgCom_get_errCode(tMsgCom* link, void* record);
 int msgCom_setSlaveComWrite(tMsgCom* link, tComWriteFn write, void* user);

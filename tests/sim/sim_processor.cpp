@@ -228,8 +228,22 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
         }
         delay = p->replyDelayMs_ + p->nextDelayMs_;
         p->nextDelayMs_ = 0;
+        if (p->replyDelayMaxMs_ > 0)
+            delay += std::uniform_int_distribution<int>(p->replyDelayMinMs_, p->replyDelayMaxMs_)(p->delayRandom_);
+        if (!p->slowDelays_.empty()) {
+            if (p->slowAfter_ > 0) {
+                --p->slowAfter_;
+            } else {
+                delay += p->slowDelays_.front();
+                p->slowDelays_.pop_front();
+            }
+        }
         if (!p->garbage_.empty())
             bytes.insert(bytes.begin(), p->garbage_.begin(), p->garbage_.end());
+        if (p->holding_) {
+            p->held_.push_back(std::move(bytes));
+            return length;
+        }
     }
     p->pushOutgoing(std::move(bytes), delay);
     return length;
@@ -349,6 +363,35 @@ void Processor::delayNextReply(int ms) {
 void Processor::setReplyDelay(int ms) {
     std::lock_guard<std::mutex> lock(mutex_);
     replyDelayMs_ = ms;
+}
+
+void Processor::setReplyDelayRange(int minMs, int maxMs, unsigned seed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replyDelayMinMs_ = minMs;
+    replyDelayMaxMs_ = maxMs;
+    delayRandom_.seed(seed);
+}
+
+void Processor::delayReplies(int after, const std::vector<int>& delaysMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slowAfter_ = after;
+    slowDelays_.assign(delaysMs.begin(), delaysMs.end());
+}
+
+void Processor::holdReplies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+}
+
+void Processor::releaseHeld(int delayMs) {
+    std::vector<Bytes> held;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = false;
+        held.swap(held_);
+    }
+    for (Bytes& bytes : held)
+        pushOutgoing(std::move(bytes), delayMs);
 }
 
 void Processor::failSends(bool fail) {

@@ -86,6 +86,13 @@ public:
     void setSilent(bool silent);            // no reply at all
     void delayNextReply(int ms);            // the next reply is held back
     void setReplyDelay(int ms);             // every reply is held back
+    // Every reply is held back between minMs and maxMs, drawn per reply.
+    void setReplyDelayRange(int minMs, int maxMs, unsigned seed = 1);
+    // After `after` replies, the next ones are held back by these delays, one each.
+    void delayReplies(int after, const std::vector<int>& delaysMs);
+    // Replies are kept back until released; released, they go out after delayMs.
+    void holdReplies();
+    void releaseHeld(int delayMs);
     void failSends(bool fail);              // the send callback returns -1
     // The next request is not given to the device; this frame answers it.
     void answerNextWith(int type, const Bytes& payload);
@@ -142,6 +149,13 @@ private:
     bool silent_ = false;
     int nextDelayMs_ = 0;
     int replyDelayMs_ = 0;
+    int replyDelayMinMs_ = 0;
+    int replyDelayMaxMs_ = 0;
+    std::mt19937 delayRandom_{1};
+    int slowAfter_ = 0;
+    std::deque<int> slowDelays_;
+    bool holding_ = false;
+    std::vector<Bytes> held_;
     bool failSends_ = false;
     std::deque<Bytes> answers_;
 

@@ -64,9 +64,12 @@ int reportInsrc(const char* value) {
     int source = std::atoi(value);
     if (source < 1 || source > 6)
         return -6;
-    if (source == tdsp_state.input_source)
-        return 0;
-    tdsp_state.input_source = source;
+    {
+        std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
+        if (source == tdsp_state.input_source)
+            return 0;
+        tdsp_state.input_source = source;
+    }
     report(2, nullptr);
     return 0;
 }
@@ -79,11 +82,14 @@ int reportMainVol(const char* value) {
         return -8;
     float dB = tdsp::textToFloat(value);
     int mute = std::atoi(amp + 1);
-    if (dB == tdsp_state.main_volume && mute == tdsp_state.main_mute)
-        return 0;
+    {
+        std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
+        if (dB == tdsp_state.main_volume && mute == tdsp_state.main_mute)
+            return 0;
+        tdsp_state.main_volume = dB;
+        tdsp_state.main_mute = mute;
+    }
     TDSP_TRACE("dev mainVol changed\n\r");
-    tdsp_state.main_volume = dB;
-    tdsp_state.main_mute = mute;
     report(4, nullptr);
     return 0;
 }
@@ -136,6 +142,42 @@ int reportItems(const char* text) {
     return 0;
 }
 
+// ---- link state ----
+
+// A good-bye or a link loss moves the generation on, so that a connect which
+// ran meanwhile cannot mark the link up again.
+std::mutex g_linkMutex;
+unsigned g_linkGeneration = 0;
+
+unsigned linkGeneration() {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return g_linkGeneration;
+}
+
+// The connect that began in `generation` marks the link up; false when the
+// link was dropped since.
+bool linkUp(unsigned generation) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (generation != g_linkGeneration)
+        return false;
+    tdsp_state.connected.store(1);
+    return true;
+}
+
+// A failed connect leaves the link down, unless it was dropped (and maybe
+// linked again) since.
+void connectFailed(unsigned generation) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (generation == g_linkGeneration)
+        tdsp_state.connected.store(0);
+}
+
+void linkDown() {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    ++g_linkGeneration;
+    tdsp_state.connected.store(0);
+}
+
 // ---- heartbeat ----
 
 std::thread g_beatThread;
@@ -163,7 +205,7 @@ void beatLoop() {
             if (tdsp_link_activity.exchange(0))
                 mark = t;
             if (t - mark > kBeatLinkLossSeconds) {
-                tdsp_state.connected.store(0);
+                linkDown();
                 tdsp_encryption_forget();
                 rvk_log_printf(1, "dev beat timeout, auto disconnect\n\r");
             }
@@ -339,16 +381,19 @@ extern "C" {
 
 int tdsp_dev_connect(void) {
     rvk_log_printf(3, "tdsp connecting...\n\n\r");
-    if (tdsp::isConnected()) {
+    tdsp::Entry entry;
+    if (entry.ok() && tdsp::isConnected()) {
         rvk_log_printf(3, "tdsp alreayd connected, should not call it\n\r");
         return -1;
     }
-    if (!tdsp::isOpen()) {
+    if (!entry.ok() || !tdsp::isOpen()) {
         RVK_PLOG(4, "tdsp not open\n\r");
-        tdsp_state.connected.store(0);
+        if (entry.ok())
+            tdsp_state.connected.store(0);
         rvk_log_printf(3, "tdsp connected:%d\n\n\r", 0);
         return -1;
     }
+    const unsigned generation = linkGeneration();
     tdsp_progress_phase.store(1);
     tdsp_sync_percent.store(0);
     clearReceiveBuffers();
@@ -360,17 +405,22 @@ int tdsp_dev_connect(void) {
     std::snprintf(text, sizeof text, "prefix=0;shakehand=%s", word);
     int rc = flow_set_prd(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
     rvk_log_printf(3, "dev shake-hand:%d\n\r", rc);
+    if (rc == 0 && !linkUp(generation))
+        rc = -2;  // a good-bye came during the shake-hand
     if (rc == 0) {
-        tdsp_state.connected.store(1);
         tdsp_sync_percent.store(1);
         rc = sync_all_from_device();
         if (rc == 0)
             rc = sync_all_property_from_device(tdsp_sync_percent.load());
+        // Steps that do not abort ignore a dropped link: the generation tells.
+        if (rc == 0 && !linkUp(generation))
+            rc = -2;
         if (rc == 0)
             tdsp_sync_percent.store(100);
     }
-    tdsp_state.connected.store(rc == 0 ? 1 : 0);
-    rvk_log_printf(3, "tdsp connected:%d\n\n\r", tdsp_state.connected.load());
+    if (rc != 0)
+        connectFailed(generation);
+    rvk_log_printf(3, "tdsp connected:%d\n\n\r", rc == 0 ? 1 : 0);
     return rc;
 }
 
@@ -378,10 +428,11 @@ int tdsp_dev_link(int on, int unused) {
     TDSP_TRACE("on[%d] %d\n\r", on, unused);
     if (on)
         return tdsp_dev_connect();
-    if (tdsp::isOpen()) {
+    tdsp::Entry entry;
+    if (entry.ok() && tdsp::isOpen()) {
         if (!tdsp::isConnected())
             rvk_log_printf(3, "tdsp not connected, should not call it\n\n\r");
-        tdsp_state.connected.store(0);
+        linkDown();
         tdsp_encryption_forget();  // the lock password is not kept past the link
         rvk_log_printf(4, "[%s] <%d>...goodbye\n\r", "dev_sys_goodbye", __LINE__);
         char word[16];

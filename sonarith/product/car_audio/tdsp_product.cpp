@@ -1,7 +1,9 @@
 // Product table, the product state and the API's open and close.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <semaphore>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "sonarith/product/car_audio/tdsp_state.h"
 
 tTdspState tdsp_state;
+std::mutex tdsp_settings_mutex;
 std::atomic<int> tdsp_progress_phase{0};
 std::atomic<int> tdsp_sync_percent{0};
 std::atomic<int> tdsp_download_percent{0};
@@ -66,7 +69,14 @@ constexpr int kSpkIdxC[] = {1, 2, 3, 4, 5, 0, 0, 0, 3, 4};
 constexpr int kSpkTypeC[] = {0, 0, 0, 0, 0, 0, 0, 0, 6, 6};
 
 std::counting_semaphore<4095>* g_semTest = nullptr;
-int g_cbTestOnce = 1;
+std::atomic<int> g_cbTestOnce{1};
+
+// Entries that run, and whether an open or close waits for them or runs.
+std::mutex g_entryMutex;
+std::condition_variable g_entryChange;
+int g_entries = 0;
+bool g_exclusive = false;
+thread_local bool t_exclusiveOwner = false;
 
 void clearState() {
     tdsp_state.~tTdspState();
@@ -133,6 +143,56 @@ void releaseFlow() {
 
 }  // namespace
 
+namespace tdsp {
+
+Entry::Entry() {
+    if (t_exclusiveOwner) {
+        ok_ = true;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_entryMutex);
+    if (g_exclusive)
+        return;
+    ++g_entries;
+    ok_ = counted_ = true;
+}
+
+Entry::~Entry() {
+    if (!counted_)
+        return;
+    std::lock_guard<std::mutex> lock(g_entryMutex);
+    if (--g_entries == 0)
+        g_entryChange.notify_all();
+}
+
+Exclusive::Exclusive() {
+    if (t_exclusiveOwner)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(g_entryMutex);
+        g_entryChange.wait(lock, [] { return !g_exclusive; });
+        g_exclusive = true;
+    }
+    owner_ = t_exclusiveOwner = true;
+    // No entry starts any more; the state may be read. A command waiting for
+    // its reply gives up now instead of at its timeout.
+    if (tdsp_state.flow)
+        msgCom_cancel(flow_runtime_get_comIns(tdsp_state.flow));
+    std::unique_lock<std::mutex> lock(g_entryMutex);
+    g_entryChange.wait(lock, [] { return g_entries == 0; });
+}
+
+Exclusive::~Exclusive() {
+    if (!owner_)
+        return;
+    t_exclusiveOwner = false;
+    std::lock_guard<std::mutex> lock(g_entryMutex);
+    g_exclusive = false;
+    g_entryChange.notify_all();
+}
+
+}  // namespace tdsp
+
 extern "C" {
 
 const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT] = {
@@ -175,6 +235,7 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
     TDSP_TRACE("model[%s] mode[%d]\n\r", model ? model : "(null)", mode);
     if (!model)
         return -1;
+    tdsp::Exclusive exclusive;
     // A second open replaces the first model whole.
     if (tdsp::isOpen())
         releaseFlow();
@@ -231,16 +292,24 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
 
 int tdsp_close(void) {
     TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN();
+    tdsp::Exclusive exclusive;
+    if (!tdsp::isOpen()) {
+        RVK_PLOG(4, "tdsp not open\n\r");
+        return -1;
+    }
     releaseFlow();
     return 0;
 }
 
-int tdsp_check_connecting(void) { return tdsp::isConnected() ? 1 : 0; }
+int tdsp_check_connecting(void) {
+    tdsp::Entry entry;
+    return entry.ok() && tdsp::isConnected() ? 1 : 0;
+}
 
 int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
     TDSP_TRACE("\n\r");
-    if (!tdsp::isOpen()) {
+    tdsp::Entry entry;
+    if (!entry.ok() || !tdsp::isOpen()) {
         if (inputs)
             *inputs = 0;
         if (outputs)
@@ -255,7 +324,10 @@ int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
     return 0;
 }
 
-int tdsp_get_srate(void) { return tdsp::isOpen() ? tdsp_state.product->srate : 48000; }
+int tdsp_get_srate(void) {
+    tdsp::Entry entry;
+    return entry.ok() && tdsp::isOpen() ? tdsp_state.product->srate : 48000;
+}
 
 int tdsp_com_send_data(const uint8_t* data, int length) {
     TDSP_REQUIRE_OPEN();
@@ -278,10 +350,16 @@ int tdsp_set_devReport_callback(tDevReportFn callback) {
 int tdsp_CB_test(void) {
     char version[128];
     if (g_cbTestOnce) {
+        // The runtime's link is replaced under the reader thread's feet otherwise.
+        tdsp::Exclusive exclusive;
+        if (!tdsp::isOpen())
+            return 0;
         tdsp_state.connected.store(1);
         if (flow_runtime_open(tdsp_state.flow, tdsp_state.mode, &tdsp_state.transport) != 0)
             return 0;
-        g_cbTestOnce = 0;
+        // The new link takes the device reports as the first one did.
+        msgCom_setHostCB_sys(flow_runtime_get_comIns(tdsp_state.flow), tdsp_dev_report_dispatch);
+        g_cbTestOnce.store(0);
     }
     return tdsp_dev_get_version(version);
 }
