@@ -39,7 +39,7 @@ bool colourNear(const QImage& image, int x, double y, QColor c, int radius = 2, 
 
 }  // namespace
 
-class CustomEqPlotTest : public QObject {
+class CustomEqPlotTest : public tvtest::GuiTest {
     Q_OBJECT
 private:
     SimProduct product;
@@ -67,10 +67,6 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        qInstallMessageHandler(failOnWarnings);
-        quietLibrary();
-    }
 
     void init() {
         QVERIFY(product.open("QVB540"));
@@ -81,9 +77,6 @@ private slots:
         window.reset();
         plot.reset();
         product.close();
-        QStringList seen = warnings();
-        warnings().clear();
-        QVERIFY2(seen.isEmpty(), qPrintable(seen.join("\n")));
     }
 
     void tickerAndRanges() {
@@ -490,5 +483,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CustomEqPlotTest)
+TARVONDEL_GUI_TEST_MAIN(CustomEqPlotTest)
 #include "customeqplot_test.moc"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/appdata.h"
+#include "gui/gui_test.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
 #include "sonarith/modules/am_params.h"
@@ -63,33 +64,29 @@ inline void quietLibrary() {
         rvk_log_set_console(sink);
 }
 
-// The processor: open, link, node texts and text commands it received.
+// The processor: opened on the test base's simulated product, linked for
+// real, and the node texts and text commands it received.
 class SimProduct {
 public:
     bool open(const char* model) {
         close();
-        car = std::make_unique<sim::CarAudio>(model);
-        tRuntimeCfg cfg{&sim::CarAudio::send, car.get(), 4000};
-        if (tdsp_open(model, 3, &cfg) != 0)
+        base = std::make_unique<tvtest::Product>(QString::fromLatin1(model));
+        if (!base->isOpen())
             return false;
-        car->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
-        graph = std::make_unique<sim::DeviceGraph>();
-        for (const tProductDef& row : tdsp_product_table)
-            if (std::strcmp(row.name, model) == 0 && row.flow_str)
-                graph->load(row.flow_str, row.param_str);
-        car->processor().setAefHandler(graph->handler());
-        return tdsp_dev_link(1, 0) == 0;
+        quietLibrary();
+        car = &base->car();
+        int rc = base->link();
+        graph = base->graph();
+        return rc == 0;
     }
 
     void close() {
-        if (!car)
+        if (!base)
             return;
         tdsp_dev_link(0, 0);
-        car->processor().waitIdle();
-        car->processor().setDeliver(nullptr);
-        tdsp_close();
-        car.reset();
-        graph.reset();
+        base.reset();
+        car = nullptr;
+        graph = nullptr;
     }
 
     ~SimProduct() { close(); }
@@ -149,8 +146,9 @@ public:
         return Band{d.enable, d.type, d.freq_Hz, d.Q, d.gain_dB};
     }
 
-    std::unique_ptr<sim::CarAudio> car;
-    std::unique_ptr<sim::DeviceGraph> graph;
+    std::unique_ptr<tvtest::Product> base;
+    sim::CarAudio* car = nullptr;
+    sim::DeviceGraph* graph = nullptr;
 };
 
 // What the band text of a node reads for a band ("CPU_0:Out1_PEQ,1,4,1,9,6.00,1.000,1000.0").
@@ -265,19 +263,6 @@ inline QPointF labelPixel(CustomEqPlot* plot, int id) {
 
 inline QPointF handleCentre(QValueItem* handle) {
     return handle->position->pixelPosition() + QPointF(9, 9);
-}
-
-// Every Qt warning is collected and fails the test in cleanup().
-inline QStringList& warnings() {
-    static QStringList list;
-    return list;
-}
-
-inline void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        warnings().append(text);
-    if (type == QtFatalMsg)
-        abort();
 }
 
 }  // namespace eqtest

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "gui/gui_test.h"
 #include "widgets/eqplotmath.h"
 
 using namespace eqplot;
@@ -20,7 +21,7 @@ AxisFrame frame() {
 }
 }  // namespace
 
-class EqPlotMathTest : public QObject {
+class EqPlotMathTest : public tvtest::GuiTest {
     Q_OBJECT
 private slots:
     void mapping_data();
@@ -294,5 +295,5 @@ void EqPlotMathTest::xoverOrder() {
     QCOMPARE(orderedXover(kHighPassId, 90.0f, 5000.0f), 90.0f);
 }
 
-QTEST_APPLESS_MAIN(EqPlotMathTest)
+TARVONDEL_GUI_TEST_MAIN(EqPlotMathTest)
 #include "eqplotmath_test.moc"
