@@ -70,10 +70,10 @@ class SimProduct {
 public:
     bool open(const char* model) {
         close();
+        quietLibrary();
         base = std::make_unique<tvtest::Product>(QString::fromLatin1(model));
         if (!base->isOpen())
             return false;
-        quietLibrary();
         car = &base->car();
         int rc = base->link();
         graph = base->graph();
