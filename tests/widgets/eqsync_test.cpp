@@ -280,6 +280,38 @@ private slots:
         QVERIFY(first && second);
     }
 
+    void columnInStepWithThePlot() {
+        open();
+        showPlot();
+        EqCtrlWidget* column = window->columns[17].get();
+        auto* gain = column->findChild<QDoubleSpinBox*>("gainDoublespin");
+        auto* slider = column->findChild<QSlider*>("verticalSlider");
+        QCOMPARE(gain->value(), 6.0);
+        column->show();
+        QVERIFY(QTest::qWaitForWindowExposed(column));
+
+        // A typed gain moves the marker and is written at once.
+        gain->setValue(-4.0);
+        QCOMPARE(plot->findBqfItem(17)->position->coords(), QPointF(1000, -4));
+        QCOMPARE(product.bandTexts(), std::vector<std::string>{bandText(kOut1, 17, 1, 9, -4.0, 1.0, 1000.0)});
+        QCOMPARE(plot->selectedBqfItem(), plot->findBqfItem(17));
+
+        // A held slider previews; its ticks and the release write.
+        product.clear();
+        QPoint at = sliderHandle(slider);
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, at);
+        slider->setValue(50);
+        QCOMPARE(plot->findBqfItem(17)->position->coords(), QPointF(1000, 5));
+        QVERIFY(product.bandTexts().empty());
+        tick(column->findChild<QTimer*>());
+        QCOMPARE(product.bandTexts().size(), size_t(1));
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
+        std::vector<std::string> bands = product.bandTexts();
+        QCOMPARE(bands.size(), size_t(2));
+        QCOMPARE(QString::fromStdString(bands.back()), QString::fromStdString(bandText(kOut1, 17, 1, 9, 5.0, 1.0, 1000.0)));
+        QCOMPARE(apiBand(0, 17).gain, 5.0f);
+    }
+
     void fifteenBands() {
         open("QVA440");
         tdsp_audio_output_eq_set_bqf(0, 5, 1, 9, 300, 1.5f, 7.0f);
