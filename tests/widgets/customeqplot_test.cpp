@@ -300,6 +300,18 @@ private slots:
         QCOMPARE(moved.at(0).at(0).toInt(), 0);
         QCOMPARE(plot->selectedBqfItem(), plot->findBqfItem(31));
         QCOMPARE(plot->valueTextItem()->text(), QString("F:5000"));
+
+        // A click on a band just off the 0 dB line keeps its enable.
+        BqfItem* band = plot->findBqfItem(17);
+        band->gain = 0.3f;
+        band->position->setCoords(1000, 0.3);
+        plot->replot();
+        QPointF zero = pixelOf(plot.get(), 1000, 0);
+        QVERIFY(band->selectTest(zero, false) == 0);
+        press(plot.get(), zero);
+        release(plot.get(), zero);
+        QCOMPARE(plot->selectedBqfItem(), band);
+        QCOMPARE(band->enable, 1);
     }
 
     void qHandlesPlace() {
