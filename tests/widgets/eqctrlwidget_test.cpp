@@ -308,6 +308,15 @@ private slots:
         QTest::mouseRelease(column.slider, Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY(column.log.isEmpty());
         QVERIFY(!column.timer->isActive());
+
+        // A release ends the hold even when the slider is no longer enabled.
+        column.widget.setBqfValues(1, 0, 3, 1, 9, 1000, 1.0f, 3.0f);
+        at = column.sliderHandle();
+        QTest::mousePress(column.slider, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(column.timer->isActive());
+        column.widget.setEnabled(false);
+        QTest::mouseRelease(column.slider, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(!column.timer->isActive());
     }
 };
 
