@@ -18,7 +18,8 @@ void BqfItem::draw(QCPPainter* painter) {
     QPointF centre = position->pixelPosition();
     painter->setFont(mainFont());
     // Every label is as wide as a two-digit one, so "1" and "31" match.
-    QRect textRect = painter->fontMetrics().boundingRect(0, 0, 0, 0, Qt::TextDontClip | mTextAlignment, sizeText);
+    QRect textRect =
+        painter->fontMetrics().boundingRect(0, 0, 0, 0, Qt::TextDontClip | mTextAlignment, sizeText);
     QRect box = textRect.adjusted(-mPadding.left(), -mPadding.top(), mPadding.right(), mPadding.bottom());
     box.moveCenter(centre.toPoint());
     int penWidth = qCeil(mainPen().widthF());

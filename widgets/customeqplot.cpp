@@ -442,7 +442,8 @@ void CustomEqPlot::qFromHandle(int side, int x) {
     item->q = eqplot::qFromHandle(frame, side, x, f, frame.xOf(f));
     curveSet->setBqf(item->channelId, item->bqfId, item->enable, item->type, item->gain, item->q, item->freq);
     updateCurve(currentGraph, false);
-    mirrorBqfToLinked(item->channelId, item->bqfId, item->enable, item->type, item->gain, item->q, item->freq);
+    mirrorBqfToLinked(item->channelId, item->bqfId, item->enable, item->type, item->gain, item->q,
+                      item->freq);
     updateQHandles();
     updateValueText();
     // A changed Q is an edit like a move: the next tick must write it.
@@ -456,7 +457,8 @@ void CustomEqPlot::wheelEvent(QWheelEvent* event) {
     event->accept();
     if (event->modifiers() != Qt::ControlModifier)
         return;
-    if (!selectedItem || !currentGraph || currentGraph->eqType != 0 || selectedItem->bqfId >= eqplot::kLowPassId)
+    if (!selectedItem || !currentGraph || currentGraph->eqType != 0 ||
+        selectedItem->bqfId >= eqplot::kLowPassId)
         return;
     BqfItem* item = selectedItem;
     float before = item->q;
@@ -509,7 +511,8 @@ bool CustomEqPlot::isAllBqfFlat() const {
         return true;
     for (QCPLayerable* child : labels->children()) {
         auto* item = qobject_cast<BqfItem*>(child);
-        if (item && item->bqfId < eqplot::kBandCount && eqplot::isActiveLabel(item->enable, item->type, item->gain))
+        if (item && item->bqfId < eqplot::kBandCount &&
+            eqplot::isActiveLabel(item->enable, item->type, item->gain))
             return false;
     }
     return true;
@@ -674,7 +677,8 @@ int jointPartnerDrawn(const CustomEqPlot* plot, int channel, ChannelGraph** grap
 }
 }  // namespace
 
-void CustomEqPlot::mirrorBqfToLinked(int channel, int band, int enable, int type, float gain, float Q, float freq) {
+void CustomEqPlot::mirrorBqfToLinked(int channel, int band, int enable, int type, float gain, float Q,
+                                     float freq) {
     ChannelGraph* graph = nullptr;
     int partner = jointPartnerDrawn(this, channel, &graph);
     if (partner < 0)

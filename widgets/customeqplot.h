@@ -67,13 +67,15 @@ signals:
     void si_bqf_moved_if(int bqf_moved_if);
     void si_bqf_recovery(bool isRecoveryed);
     void si_update_channel_type(int type);
-    void si_bqf_timer_changed(int eq_enable, int bqfid, int enable, int type, float freq, float gain, float qVlaue);
+    void si_bqf_timer_changed(int eq_enable, int bqfid, int enable, int type, float freq, float gain,
+                              float qVlaue);
     void si_xover_timer_changed(int enable, int type, int func, float freq, int slope);
 
 public slots:
     void sl_bqfItem_selected(int channelId, int bqf_id);
     void sl_update_curv_bqf(int channelId, int bqfId, int enable, int type, float freq, float Q, float gain);
-    void sl_ui_update_curv_bqf(int channelId, int bqfId, int enable, int type, float freq, float Q, float gain);
+    void sl_ui_update_curv_bqf(int channelId, int bqfId, int enable, int type, float freq, float Q,
+                               float gain);
     void sl_update_curv_xover(int channelId, int passType, int enable, int function, float freq, int slope);
 
 private slots:

@@ -62,7 +62,8 @@ void EqCtrlWidget::setBqfId(int id) {
 
 void EqCtrlWidget::setSelected(bool selected_) {
     selected = selected_;
-    ui->label->setStyleSheet(selected ? QStringLiteral("QLabel{color:red;}") : QStringLiteral("QLabel{color:#DCDCDC;}"));
+    ui->label->setStyleSheet(selected ? QStringLiteral("QLabel{color:red;}")
+                                      : QStringLiteral("QLabel{color:#DCDCDC;}"));
 }
 
 void EqCtrlWidget::setEqType(int type) {
@@ -76,7 +77,8 @@ void EqCtrlWidget::setEqType(int type) {
     qWheelEnabled = !graphic;
 }
 
-void EqCtrlWidget::setBqfValues(int eq_enable, int, int, int enable, int type, float freq, float Q, float gain) {
+void EqCtrlWidget::setBqfValues(int eq_enable, int, int, int enable, int type, float freq, float Q,
+                                float gain) {
     bool on = eq_enable != 0 && enable != 0;
     setGain(on ? gain : 0.0f);
     {
@@ -197,8 +199,9 @@ void EqCtrlWidget::on_gainDoublespin_valueChanged(double value) {
         enable = std::fabs(static_cast<float>(value)) > eqplot::kFlatDb ? 1 : 0;
         updateStateBtn(enable);
     }
-    emitBand(&EqCtrlWidget::si_bqf_valueChanged, enable, currentType(), static_cast<float>(ui->freqSpin->value()),
-             static_cast<float>(ui->qDoublespin->value()), static_cast<float>(value));
+    emitBand(&EqCtrlWidget::si_bqf_valueChanged, enable, currentType(),
+             static_cast<float>(ui->freqSpin->value()), static_cast<float>(ui->qDoublespin->value()),
+             static_cast<float>(value));
 }
 
 void EqCtrlWidget::on_verticalSlider_valueChanged(int value) {
@@ -208,9 +211,9 @@ void EqCtrlWidget::on_verticalSlider_valueChanged(int value) {
         ui->gainDoublespin->setValue(value / 10.0);
     }
     int enable = enableForGain(value);
-    emitBand(sliderReleased ? &EqCtrlWidget::si_bqf_valueChanged : &EqCtrlWidget::si_ui_bqf_valueChanged, enable,
-             currentType(), static_cast<float>(ui->freqSpin->value()), static_cast<float>(ui->qDoublespin->value()),
-             value / 10.0f);
+    emitBand(sliderReleased ? &EqCtrlWidget::si_bqf_valueChanged : &EqCtrlWidget::si_ui_bqf_valueChanged,
+             enable, currentType(), static_cast<float>(ui->freqSpin->value()),
+             static_cast<float>(ui->qDoublespin->value()), value / 10.0f);
 }
 
 void EqCtrlWidget::sl_gainTimer_timeout() {
@@ -221,7 +224,8 @@ void EqCtrlWidget::sl_gainTimer_timeout() {
     }
     int enable = enableForGain(v);
     emitBand(&EqCtrlWidget::si_bqf_timer_valueChanged, enable, currentType(),
-             static_cast<float>(ui->freqSpin->value()), static_cast<float>(ui->qDoublespin->value()), v / 10.0f);
+             static_cast<float>(ui->freqSpin->value()), static_cast<float>(ui->qDoublespin->value()),
+             v / 10.0f);
 }
 
 void EqCtrlWidget::on_comboBox_activated(int index) {
@@ -265,7 +269,8 @@ void EqCtrlWidget::on_stateBtn_toggled(bool checked) {
 bool EqCtrlWidget::eventFilter(QObject* watched, QEvent* event) {
     QObject* const watchedControls[] = {ui->label,       ui->verticalSlider, ui->gainDoublespin, ui->freqSpin,
                                         ui->qDoublespin, ui->stateBtn,       ui->comboBox};
-    if (std::find(std::begin(watchedControls), std::end(watchedControls), watched) == std::end(watchedControls))
+    if (std::find(std::begin(watchedControls), std::end(watchedControls), watched) ==
+        std::end(watchedControls))
         return false;
     bool onSlider = watched == ui->verticalSlider;
     switch (event->type()) {
@@ -290,7 +295,8 @@ bool EqCtrlWidget::eventFilter(QObject* watched, QEvent* event) {
         }
         int enable = enableForGain(v);
         emitBand(&EqCtrlWidget::si_bqf_valueChanged, enable, currentType(),
-                 static_cast<float>(ui->freqSpin->value()), static_cast<float>(ui->qDoublespin->value()), v / 10.0f);
+                 static_cast<float>(ui->freqSpin->value()), static_cast<float>(ui->qDoublespin->value()),
+                 v / 10.0f);
         return false;
     }
     case QEvent::Wheel:

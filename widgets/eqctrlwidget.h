@@ -34,8 +34,10 @@ public:
     bool bandEnabled = false;
 
 signals:
-    void si_bqf_valueChanged(int channel_id, int bqfID, int enable, int type, float freq, float Q, float gain);
-    void si_ui_bqf_valueChanged(int channel_id, int bqfID, int enable, int type, float freq, float Q, float gain);
+    void si_bqf_valueChanged(int channel_id, int bqfID, int enable, int type, float freq, float Q,
+                             float gain);
+    void si_ui_bqf_valueChanged(int channel_id, int bqfID, int enable, int type, float freq, float Q,
+                                float gain);
     void si_bqf_timer_valueChanged(int channel_id, int bqfID, int enable, int type, float freq, float Q,
                                    float gain);
     void si_bqf_selected(int channelId, int bqfID);

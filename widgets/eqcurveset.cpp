@@ -53,13 +53,15 @@ int EqCurveSet::setEqEnable(int channel, int enable) {
 int EqCurveSet::setLpf(int channel, int enable, int func, float freq, int slope) {
     if (!contains(channel))
         return -6;
-    return effectRespCurv_set_xover(curves_[channel], kLowPassRow, enable, RESPCURV_LOWPASS, func, freq, slope);
+    return effectRespCurv_set_xover(curves_[channel], kLowPassRow, enable, RESPCURV_LOWPASS, func, freq,
+                                    slope);
 }
 
 int EqCurveSet::setHpf(int channel, int enable, int func, float freq, int slope) {
     if (!contains(channel))
         return -6;
-    return effectRespCurv_set_xover(curves_[channel], kHighPassRow, enable, RESPCURV_HIGHPASS, func, freq, slope);
+    return effectRespCurv_set_xover(curves_[channel], kHighPassRow, enable, RESPCURV_HIGHPASS, func, freq,
+                                    slope);
 }
 
 int EqCurveSet::setXover(int channel, int row, int enable, int func, float freq, int slope) {

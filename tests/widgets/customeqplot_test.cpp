@@ -24,7 +24,8 @@ double curveAt(ChannelGraph* graph, double freq) {
 }
 
 int colourDistance(QColor a, QColor b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 // Whether a pixel of colour c lies within `radius` rows of row y in column x.
@@ -100,8 +101,9 @@ private slots:
         QVERIFY(!plot->xAxis->tickVectorLabels().mid(0, 28).contains("40K"));
         const QCPRange x = plot->xAxis->range(), y = plot->yAxis->range();
         QPointF middle = pixelOf(plot.get(), 300, 10);
-        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
-                                           Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        for (Qt::KeyboardModifiers mods :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+              Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
             wheel(plot.get(), middle, 120, mods);
             wheel(plot.get(), middle, -360, mods);
         }
@@ -176,7 +178,7 @@ private slots:
 
     void dragLands_data() {
         QTest::addColumn<QPointF>("offset");  // from the pixel of (200 Hz, 10 dB)
-        QTest::addColumn<double>("freq");    // 0: pixelToCoord of the rounded point
+        QTest::addColumn<double>("freq");     // 0: pixelToCoord of the rounded point
         QTest::addColumn<double>("gain");
         QTest::newRow("inside") << QPointF(0.4, -0.3) << 0.0 << 0.0;
         QTest::newRow("left of 20 Hz") << QPointF(-600, 0) << 20.0 << 0.0;
@@ -263,9 +265,12 @@ private slots:
     void signalOrderAndOneReplotPerMove() {
         showPlot();
         QStringList order;
-        connect(plot.get(), &CustomEqPlot::si_bqf_selected, this, [&](int id) { order << QString("selected %1").arg(id); });
-        connect(plot.get(), &CustomEqPlot::si_bqf_moved_if, this, [&](int m) { order << QString("moved %1").arg(m); });
-        connect(plot.get(), &CustomEqPlot::si_bqf_changed, this, [&](int, int id) { order << QString("changed %1").arg(id); });
+        connect(plot.get(), &CustomEqPlot::si_bqf_selected, this,
+                [&](int id) { order << QString("selected %1").arg(id); });
+        connect(plot.get(), &CustomEqPlot::si_bqf_moved_if, this,
+                [&](int m) { order << QString("moved %1").arg(m); });
+        connect(plot.get(), &CustomEqPlot::si_bqf_changed, this,
+                [&](int, int id) { order << QString("changed %1").arg(id); });
         connect(plot.get(), &CustomEqPlot::si_bqf_timer_changed, this,
                 [&](int, int id) { order << QString("timer %1").arg(id); });
         QSignalSpy replots(plot.get(), &QCustomPlot::afterReplot);
@@ -281,7 +286,8 @@ private slots:
             QCOMPARE(replots.count(), 1 + i);
         }
         release(plot.get(), from + QPointF(0, -15));
-        QCOMPARE(order, QStringList({"moved 1", "changed 17", "moved 1", "changed 17", "moved 1", "changed 17", "timer 17"}));
+        QCOMPARE(order, QStringList({"moved 1", "changed 17", "moved 1", "changed 17", "moved 1",
+                                     "changed 17", "timer 17"}));
     }
 
     void clickMovesNothing() {
@@ -377,7 +383,8 @@ private slots:
         QTest::newRow("stored 0 up") << 0.0f << 120 << ctrl << 17 << 0 << 0.453296f;
         QTest::newRow("stored -1 down") << -1.0f << -120 << ctrl << 17 << 0 << 0.404f;
         QTest::newRow("no Ctrl") << 1.0f << 120 << int(Qt::NoModifier) << 17 << 0 << 1.0f;
-        QTest::newRow("Ctrl+Shift") << 1.0f << 120 << int(Qt::ControlModifier | Qt::ShiftModifier) << 17 << 0 << 1.0f;
+        QTest::newRow("Ctrl+Shift") << 1.0f << 120 << int(Qt::ControlModifier | Qt::ShiftModifier) << 17 << 0
+                                    << 1.0f;
         QTest::newRow("L selected") << 1.0f << 120 << ctrl << 31 << 0 << 1.0f;
         QTest::newRow("graphic") << 1.0f << 120 << ctrl << 17 << 1 << 1.0f;
     }

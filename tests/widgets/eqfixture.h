@@ -154,7 +154,8 @@ public:
 };
 
 // What the band text of a node reads for a band ("CPU_0:Out1_PEQ,1,4,1,9,6.00,1.000,1000.0").
-inline std::string bandText(const char* node, int band, int enable, int type, double gain, double q, double freq) {
+inline std::string bandText(const char* node, int band, int enable, int type, double gain, double q,
+                            double freq) {
     char text[128];
     std::snprintf(text, sizeof text, "%s,1,%d,%d,%d,%.2f,%.3f,%.1f", node, band, enable, type, gain, q, freq);
     return text;
@@ -170,8 +171,10 @@ public:
             column->setBqfId(i);
             columns.emplace_back(column);
             connect(column, &EqCtrlWidget::si_bqf_valueChanged, plot, &CustomEqPlot::sl_update_curv_bqf);
-            connect(column, &EqCtrlWidget::si_ui_bqf_valueChanged, plot, &CustomEqPlot::sl_ui_update_curv_bqf);
-            connect(column, &EqCtrlWidget::si_bqf_timer_valueChanged, plot, &CustomEqPlot::sl_update_curv_bqf);
+            connect(column, &EqCtrlWidget::si_ui_bqf_valueChanged, plot,
+                    &CustomEqPlot::sl_ui_update_curv_bqf);
+            connect(column, &EqCtrlWidget::si_bqf_timer_valueChanged, plot,
+                    &CustomEqPlot::sl_update_curv_bqf);
             connect(column, &EqCtrlWidget::si_bqf_selected, plot, &CustomEqPlot::sl_bqfItem_selected);
         }
         connect(plot, &CustomEqPlot::si_bqf_moved_if, this, [this](int moved) { bqfMoved = moved; });
@@ -241,7 +244,8 @@ inline void release(QWidget* w, QPointF at, Qt::MouseButton button = Qt::LeftBut
     mouse(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
 }
 
-inline void drag(QWidget* w, QPointF from, QPointF to, int steps = 4, Qt::MouseButton button = Qt::LeftButton) {
+inline void drag(QWidget* w, QPointF from, QPointF to, int steps = 4,
+                 Qt::MouseButton button = Qt::LeftButton) {
     press(w, from, button);
     for (int i = 1; i <= steps; ++i)
         moveHeld(w, from + (to - from) * (double(i) / steps), button);
@@ -265,8 +269,8 @@ inline QPoint sliderHandle(QSlider* slider) {
     opt.sliderValue = slider->value();
     opt.singleStep = slider->singleStep();
     opt.pageStep = slider->pageStep();
-    opt.upsideDown = slider->orientation() == Qt::Vertical ? !slider->invertedAppearance()
-                                                           : slider->invertedAppearance();
+    opt.upsideDown =
+        slider->orientation() == Qt::Vertical ? !slider->invertedAppearance() : slider->invertedAppearance();
     opt.subControls = QStyle::SC_SliderHandle;
     return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider).center();
 }

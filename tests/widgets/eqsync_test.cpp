@@ -308,7 +308,8 @@ private slots:
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
         std::vector<std::string> bands = product.bandTexts();
         QCOMPARE(bands.size(), size_t(2));
-        QCOMPARE(QString::fromStdString(bands.back()), QString::fromStdString(bandText(kOut1, 17, 1, 9, 5.0, 1.0, 1000.0)));
+        QCOMPARE(QString::fromStdString(bands.back()),
+                 QString::fromStdString(bandText(kOut1, 17, 1, 9, 5.0, 1.0, 1000.0)));
         QCOMPARE(apiBand(0, 17).gain, 5.0f);
     }
 
