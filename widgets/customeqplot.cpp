@@ -8,6 +8,7 @@
 #include "widgets/bqfitem.h"
 #include "widgets/channelgraph.h"
 #include "widgets/eqplotmath.h"
+#include "widgets/fontfallback.h"
 #include "widgets/qcpaxislog10ticker.h"
 #include "widgets/qvalueitem.h"
 #include "widgets/valuestritem.h"
@@ -60,6 +61,7 @@ int eqEnableOf(int channel) {
 
 CustomEqPlot::CustomEqPlot(QWidget* parent)
     : QCustomPlot(parent), axisX(EqCurveSet::kPoints, 0.0f), lineValues(EqCurveSet::kPoints, 0.0f) {
+    installFontFallback();
     initPlot();
     curveSet = new EqCurveSet;
     curveSet->create();

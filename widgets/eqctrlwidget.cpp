@@ -13,6 +13,7 @@
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "ui_eqctrlwidget.h"
 #include "widgets/eqplotmath.h"
+#include "widgets/fontfallback.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ const char* const kGreySpin = "QDoubleSpinBox:disabled { color: gray;  }";
 }  // namespace
 
 EqCtrlWidget::EqCtrlWidget(QWidget* parent) : QWidget(parent), ui(new Ui::EqCtrlWidget) {
+    installFontFallback();
     ui->setupUi(this);
     setMaximumWidth(32);
     ui->label->installEventFilter(this);

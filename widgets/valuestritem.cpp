@@ -17,3 +17,9 @@ void ValueStrItem::setValueText(int freq, float q, float gain) {
                 .arg(static_cast<double>(q), 0, 'f', 3)
                 .arg(static_cast<double>(gain), 0, 'f', 1));
 }
+
+void ValueStrItem::draw(QCPPainter* painter) {
+    mPen = mSelectedPen = Qt::NoPen;
+    mBrush = mSelectedBrush = Qt::NoBrush;
+    QCPItemText::draw(painter);
+}

@@ -11,6 +11,10 @@ public:
     explicit ValueStrItem(QCustomPlot* plot);
 
     void setValueText(int freq, float q, float gain);
+
+protected:
+    // Text only: never a box, whatever pen or brush it is given.
+    void draw(QCPPainter* painter) override;
 };
 
 #endif

@@ -20,9 +20,6 @@ private:
 private slots:
     void initTestCase() {
         quietLibrary();
-        // The application's font family is not installed here.
-        QFont::insertSubstitution(QStringLiteral("Microsoft Yahei"), QStringLiteral("WenQuanYi Micro Hei"));
-        QFont::insertSubstitution(QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"));
     }
 
     void plotWithSelectedBand() {

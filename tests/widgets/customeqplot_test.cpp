@@ -464,6 +464,30 @@ private slots:
         closed.updateOtherCurves();
     }
 
+    void labelsAndTheirFont() {
+        showPlot();
+        // The UI font is not installed: the CJK font of the system stands in.
+        if (QFontDatabase().families().contains("WenQuanYi Micro Hei"))
+            QCOMPARE(QFontInfo(QFont("Microsoft Yahei", 8)).family(), QString("WenQuanYi Micro Hei"));
+        BqfItem* one = plot->findBqfItem(0);
+        BqfItem* last = plot->findBqfItem(30);
+        QCOMPARE(one->text(), QString("1"));
+        QCOMPARE(one->sizeText, QString("01"));
+        QCOMPARE(last->sizeText, QString("31"));
+        QCOMPARE(plot->findBqfItem(31)->text(), QString("L"));
+        QCOMPARE(plot->findBqfItem(32)->text(), QString("H"));
+        QCOMPARE(plot->findBqfItem(32)->sizeText, QString("33"));
+        QCOMPARE(one->layer()->name(), QString("BQF_LAYER"));
+        QCOMPARE(plot->leftQHandle()->layer()->name(), QString("SUPPORT_LAYER"));
+        QCOMPARE(plot->valueTextItem()->layer()->name(), QString("SUPPORT_LAYER"));
+        // A label is hit inside its text box grown by 5 pixels, not beside it.
+        QPointF centre = labelPixel(plot.get(), 0);
+        QFontMetrics metrics(one->font());
+        double halfWidth = metrics.boundingRect(0, 0, 0, 0, Qt::AlignCenter, "1").width() / 2.0 + 5;
+        QCOMPARE(one->selectTest(centre + QPointF(halfWidth - 1, 0), false), 0.0);
+        QVERIFY(one->selectTest(centre + QPointF(halfWidth + 4, 0), false) > 2.5);
+    }
+
     void picture() {
         // A wide peak and a low shelf lift the curve clear of the 0 dB labels
         // at 100 Hz, 1 kHz and 10 kHz.
