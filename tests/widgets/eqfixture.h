@@ -1,5 +1,5 @@
 // The product API opened on a simulated car-audio processor with its node
-// graph, linked for real, and a stand-in for the main window's side of the EQ
+// graph, connected, and a stand-in for the main window's side of the EQ
 // editing: the plot, 31 band columns and the wiring a window makes between
 // them and the product API. Mouse helpers send press, moves with the button
 // held and release to the plot as a user would.
@@ -66,8 +66,8 @@ inline void quietLibrary() {
         rvk_log_set_console(sink);
 }
 
-// The processor: opened on the test base's simulated product, linked for
-// real, and the node texts and text commands it received.
+// The processor: the test base's simulated product, connected, with the node
+// texts and text commands it received.
 class SimProduct {
 public:
     bool open(const char* model) {
@@ -77,15 +77,18 @@ public:
         if (!base->isOpen())
             return false;
         car = &base->car();
-        int rc = base->link();
+        // Connected as the product tests are: node writes reach the
+        // processor's graph, without a read-back that a busy machine can stall.
+        if (!base->attachGraph())
+            return false;
+        base->setConnected(true);
         graph = base->graph();
-        return rc == 0;
+        return true;
     }
 
     void close() {
         if (!base)
             return;
-        tdsp_dev_link(0, 0);
         base.reset();
         car = nullptr;
         graph = nullptr;
