@@ -476,9 +476,8 @@ void CustomEqPlot::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CustomEqPlot::resizeEvent(QResizeEvent* event) {
+    // The base replots at once, so the axis rectangle is already the new one.
     QCustomPlot::resizeEvent(event);
-    // The handles and the text are placed in pixels of the new axis rectangle.
-    updateLayout();
     updateQHandles();
     updateValueText();
     replotQueued();

@@ -335,6 +335,21 @@ private slots:
         QVERIFY(!plot->leftQHandle()->visible() && !plot->rightQHandle()->visible());
     }
 
+    void resizeRePlacesHandlesAndText() {
+        showPlot();
+        plot->sl_bqfItem_selected(0, 17);
+        plot->resize(700, 300);
+        QSignalSpy replots(plot.get(), &QCustomPlot::afterReplot);
+        QTRY_VERIFY(replots.count() > 0);
+        double fe = plot->xAxis->coordToPixel(1500), cy = plot->yAxis->coordToPixel(6);
+        QPointF right = plot->rightQHandle()->position->pixelPosition();
+        QVERIFY2(std::fabs(right.x() - (fe + 14)) < 1e-6 && std::fabs(right.y() - (cy - 9)) < 1e-6,
+                 qPrintable(QString("%1,%2").arg(right.x()).arg(right.y())));
+        QPointF text = plot->valueTextItem()->position->pixelPosition();
+        QVERIFY(std::fabs(text.x() - plot->xAxis->coordToPixel(1000)) < 1e-6);
+        QVERIFY(std::fabs(text.y() - (cy + 32)) < 1e-6);
+    }
+
     void qHandleDrags_data() {
         QTest::addColumn<int>("side");
         QTest::addColumn<double>("toFreq");  // pointer lands on this frequency's pixel
