@@ -526,6 +526,24 @@ private slots:
         QCOMPARE(image.pixelColor(inside), QColor(208, 208, 11));
     }
 
+    void discsOfOneAndThirtyOneMatch() {
+        showPlot();
+        auto discWidth = [this](int id) {
+            plot->sl_bqfItem_selected(0, id);
+            plot->replot();
+            QImage image = plot->grab().toImage();
+            QPoint c = labelPixel(plot.get(), id).toPoint();
+            int width = 0;
+            for (int x = c.x() - 40; x <= c.x() + 40; ++x)
+                if (x >= 0 && x < image.width() && image.pixelColor(x, c.y() - 8) == QColor(255, 53, 53))
+                    ++width;
+            return width;
+        };
+        int one = discWidth(0);
+        QVERIFY(one > 6);
+        QCOMPARE(discWidth(30), one);
+    }
+
     void lockedPicture() {
         setBands(1);
         tdsp_audio_output_eq_set_bqf(1, 17, 1, 9, 3000, 1.0f, 10.0f);
