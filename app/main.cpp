@@ -4,9 +4,15 @@
 
 #include <clocale>
 
+#include <hidapi/hidapi.h>
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // QApplication takes the locale's number format; device texts need ".".
     std::setlocale(LC_NUMERIC, "C");
-    return 0;
+    // hidapi's own set-up once, before any thread opens the device.
+    hid_init();
+    int result = 0;
+    hid_exit();
+    return result;
 }
