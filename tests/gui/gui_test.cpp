@@ -299,12 +299,3 @@ ModalDriver clickInNextModal(const QString& buttonText, int timeoutMs) {
 }
 
 }  // namespace tvtest
-
-// The offscreen platform plugin never frees its screen objects; without this
-// every GUI test under LeakSanitizer would report them.
-extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libqoffscreen.so\n"
-           "leak:QWindowSystemInterface::handleScreenAdded\n"
-           "leak:QPlatformScreen::QPlatformScreen\n"
-           "leak:QScreen::QScreen\n";
-}
