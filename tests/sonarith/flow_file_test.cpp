@@ -292,14 +292,15 @@ protected:
         sim::Handlers h;
         h.otaFrame = [](const std::string&, int, int, int kind, const Bytes&) { return kind == 2 ? 100 : 50; };
         h.otaPercent = [this] {
-            int p = sequence[std::min(polls, sequence.size() - 1)];
+            int p = sequence[std::min(polls.load(), sequence.size() - 1)];
             ++polls;
             return p;
         };
         device.setHandlers(h);
     }
     std::vector<int> sequence;
-    size_t polls = 0;
+    // Counted on the processor's thread, read by the test's.
+    std::atomic<size_t> polls{0};
 };
 
 TEST_F(FlowOta, ProgressRulesOfThePoll) {
