@@ -1,0 +1,5 @@
+#include "delaydlg.h"
+
+DelayDlg::DelayDlg(QWidget* parent) : QWidget(parent) {}
+
+void DelayDlg::sl_DalayReadData() {}

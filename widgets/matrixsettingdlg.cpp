@@ -1,0 +1,3 @@
+#include "matrixsettingdlg.h"
+
+MatrixSettingDlg::MatrixSettingDlg(QWidget* parent) : QWidget(parent) {}
