@@ -3,12 +3,12 @@
 #include <QDebug>
 #include <QTimer>
 
+#include "app/timings.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "ui_linkprocessdlg.h"
 
 namespace {
 
-int g_pollInterval = 500;
 // Shared by every link dialog of the run: a new link's first poll that reads
 // the percentage the previous one ended on already counts as a repeat.
 int g_lastLinkPercent = 0;
@@ -22,18 +22,10 @@ LinkProcessDlg::LinkProcessDlg(QWidget* parent) : QDialog(parent), ui(new Ui::Li
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     timer_ = new QTimer(this);
-    timer_->setInterval(g_pollInterval);
+    timer_->setInterval(timings::progressPollMs);
 }
 
 LinkProcessDlg::~LinkProcessDlg() = default;
-
-void LinkProcessDlg::setPollInterval(int ms) {
-    g_pollInterval = ms;
-}
-
-int LinkProcessDlg::pollInterval() {
-    return g_pollInterval;
-}
 
 void LinkProcessDlg::start(int type) {
     type_ = type;

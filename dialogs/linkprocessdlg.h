@@ -24,10 +24,6 @@ public:
     // load, 4 whole-device scene save, 5 link, 6 factory reset.
     void start(int type);
 
-    // Poll period; tests shorten it.
-    static void setPollInterval(int ms);
-    static int pollInterval();
-
 public slots:
     void sl_query_start();
     void sl_error(int error);

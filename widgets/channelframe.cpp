@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <QVariant>
 
-#include "appdata.h"
+#include "app/appdata.h"
 
 ChannelFrame::ChannelFrame(QWidget* parent, int orient, int channelId)
     : QFrame(parent), orient_(orient), channelId_(channelId) {

@@ -1,6 +1,6 @@
 #include "channellab.h"
 
-#include "appdata.h"
+#include "app/appdata.h"
 
 namespace {
 const char* const kNormalStyle = "QLabel{color: #dcdcdc;border:2px solid #dcdcdc}";
