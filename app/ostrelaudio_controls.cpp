@@ -50,8 +50,10 @@ void OstrelAudio::toggleMaximized() {
     int spacer = 0;
     if (QLayoutItem* first = ui->titleHLay->itemAt(0))
         spacer = first->sizeHint().width();
-    ui->widget->setFixedWidth(width / 2 - 3 * ui->sceneToolBtn->width() - 5 * spacer - ui->logoLab->width() / 2 -
-                              ui->typeLab->width());
+    // On a screen narrower than the title row the width would go negative.
+    const int logoOffset =
+        width / 2 - 3 * ui->sceneToolBtn->width() - 5 * spacer - ui->logoLab->width() / 2 - ui->typeLab->width();
+    ui->widget->setFixedWidth(qMax(0, logoOffset));
 }
 
 void OstrelAudio::restoreNormalLayout() {
