@@ -8,7 +8,7 @@ JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 APP          := $(BUILD)/app/tarvondel-tuner
 
-.PHONY: all deps build build-asan run test test-fast fuzz bench icons clean
+.PHONY: all deps build build-asan run test test-fast fuzz bench icons screens clean
 
 all: build
 
@@ -32,9 +32,9 @@ build: $(BUILD)/build.ninja
 build-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Builds and starts the application.
 run: deps build
-	@if [ -x $(APP) ]; then exec $(APP); \
-	else echo "The application is not built yet: the library and its tests are."; fi
+	exec $(APP)
 
 # Every test: the plain build, then the library tests and the fuzz seed
 # replays again under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -66,6 +66,20 @@ bench: build
 icons: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target tarvondel-iconsgen
 	QT_QPA_PLATFORM=offscreen $(BUILD)/resources/iconsgen/tarvondel-iconsgen resources
+
+# Screenshots: every tests/screens/*_screens.cpp program, built with the fake
+# hidapi and a simulated processor, runs under Xvfb and writes its PNGs into
+# $(BUILD)/screens.
+SCREENS_DIR := $(abspath $(BUILD))/screens
+screens: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target screens
+	mkdir -p $(SCREENS_DIR)
+	@set -e; for s in $(BUILD)/tests/screens/screens_*; do \
+	  [ -x "$$s" ] || continue; echo "$$s"; \
+	  SCREENS_DIR=$(SCREENS_DIR) QT_QPA_PLATFORM=xcb \
+	    xvfb-run -a -s "-screen 0 1600x900x24" "$$s" -silent; \
+	done
+	@ls -1 $(SCREENS_DIR)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

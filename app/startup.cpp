@@ -89,15 +89,6 @@ private:
     struct sigaction oldInt_ {};
 };
 
-void applyStyle() {
-    const QString sheet = loadStyleSheet();
-    if (sheet.isEmpty())
-        return;
-    // The sheet begins with "QPalette{background:#292c33;}": the colour sits at 20.
-    QApplication::setPalette(QPalette(QColor(sheet.mid(20, 7))));
-    qApp->setStyleSheet(sheet);
-}
-
 void ensureBootIni() {
     const QString path = AppData::bootIniPath();
     if (QFile::exists(path))
@@ -111,6 +102,20 @@ void ensureBootIni() {
 }
 
 }  // namespace
+
+void applyLookAndFeel() {
+    // Without the family, fontconfig falls back to a face without CJK glyphs.
+    QFont::insertSubstitution("Microsoft Yahei", "WenQuanYi Micro Hei");
+    QFont font("Microsoft Yahei");
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    const QString sheet = loadStyleSheet();
+    if (sheet.isEmpty())
+        return;
+    // The sheet begins with "QPalette{background:#292c33;}": the colour sits at 20.
+    QApplication::setPalette(QPalette(QColor(sheet.mid(20, 7))));
+    qApp->setStyleSheet(sheet);
+}
 
 QString lockFilePath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -141,11 +146,7 @@ int run() {
     if (!lock.tryLock(0))
         return 0;
 
-    QFont::insertSubstitution("Microsoft Yahei", "WenQuanYi Micro Hei");
-    QFont font("Microsoft Yahei");
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-    applyStyle();
+    applyLookAndFeel();
     ensureBootIni();
 
     {

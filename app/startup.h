@@ -15,6 +15,9 @@ int main(int argc, char** argv);
 // is cancelled, else the event loop's result. SIGTERM and SIGINT quit.
 int run();
 
+// The application font, the style sheet and the palette taken from it.
+void applyLookAndFeel();
+
 // The single-instance lock file.
 QString lockFilePath();
 
