@@ -395,14 +395,13 @@ void OstrelAudio::onLinkFinished(int code) {
         return;
     }
     sl_tdsp_dev_link_ret(0);
+    closeAfterGoodbye();
     showErrorDialog(code);
 }
 
-// The good-bye and the close go to the worker: a link that the progress dialog
-// gave up on may still run there, and the good-bye must follow its end. The
-// close follows the good-bye's write in the worker's queue.
-void OstrelAudio::endLinkOnWorker() {
-    emit si_tdsp_dev_link(0);
+// The close request follows the good-bye in the worker's queue, so the
+// good-bye is written before the reader closes the handle.
+void OstrelAudio::closeAfterGoodbye() {
     HidReadThread* reader = readerThread;
     QMetaObject::invokeMethod(worker, [reader] { reader->requestClose(); }, Qt::QueuedConnection);
 }
@@ -413,7 +412,9 @@ void OstrelAudio::sl_tdsp_dev_link_ret(int ret) {
         ui->linkBtn->setStyleSheet(kUnlinkedStyle);
         linkState = 0;
         g_deviceConnected = false;
-        endLinkOnWorker();
+        // On the worker: a link the progress dialog gave up on may still run
+        // there, and the good-bye must come after its end.
+        emit si_tdsp_dev_link(0);
         return;
     }
     int locked = 0;
@@ -562,7 +563,8 @@ void OstrelAudio::onDeviceRemoved(int vendor, int product) {
     if (!g_deviceConnected)
         return;
     qDebug() << "dev removed";
-    endLinkOnWorker();
+    emit si_tdsp_dev_link(0);
+    closeAfterGoodbye();
     AppData::setConnected(false);
     ui->linkBtn->setText(tr("未连接"));
     ui->linkBtn->setStyleSheet(kUnlinkedStyle);
@@ -664,8 +666,8 @@ void OstrelAudio::initMenus() {
         file = ":/qt/app_en.qm";
         checked = englishAct;
     }
-    if (translator->load(QString::fromLatin1(file)))
-        qApp->installTranslator(translator);
+    translator->load(QString::fromLatin1(file));
+    qApp->installTranslator(translator);
     checked->setChecked(true);
 }
 

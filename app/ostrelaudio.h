@@ -195,7 +195,7 @@ private:
     void onLinkFinished(int code);
     void onDeviceArrived(int vendor, int product);
     void onDeviceRemoved(int vendor, int product);
-    void endLinkOnWorker();
+    void closeAfterGoodbye();
     void toggleMaximized();
 
     QScopedPointer<OstrelAudioForm> ui;

@@ -52,8 +52,11 @@ class OstrelAudioLinkTest : public tvtest::GuiTest {
 
     // Opens the device as start-up does and waits for the link's end.
     bool link(OstrelAudio& w) {
-        QTimer::singleShot(0, &w, &OstrelAudio::sl_open_hid);
-        return QTest::qWaitFor([&] { return w.linkStateValue() == 2; }, kLinkTimeoutMs);
+        QString failure;
+        const bool linked = tvtest::linkWindow(&w, [&w] { return w.linkStateValue(); }, &failure);
+        if (!linked)
+            qWarning().noquote() << "link failed:" << failure;
+        return linked;
     }
 
 private slots:
@@ -82,7 +85,8 @@ private slots:
     // worker runs the link, so none reaches the device before the read-back ends.
     void heartbeatAfterReadBack() {
         tvtest::WindowRig rig;
-        rig.car().processor().setReplyDelay(10);
+        // One late answer near the end keeps the link running past a heartbeat.
+        rig.car().answerLate("voice", 2000);
         OstrelAudio w;
         w.show();
         QElapsedTimer clock;
@@ -233,7 +237,7 @@ private slots:
     // next link starts from a closed link and succeeds.
     void linkAfterAStalledLinkSucceeds() {
         tvtest::WindowRig rig;
-        rig.car().answerLate("encrypt", 10 * timings::progressPollMs + 2500);
+        rig.car().answerLate("encrypt", 10 * timings::progressPollMs + 2000);
         OstrelAudio w;
         w.show();
         auto notice = tvtest::closeNextNotice();

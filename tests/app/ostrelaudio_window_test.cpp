@@ -60,8 +60,11 @@ class OstrelAudioWindowTest : public tvtest::GuiTest {
     Q_OBJECT
 
     bool link(OstrelAudio& w) {
-        QTimer::singleShot(0, &w, &OstrelAudio::sl_open_hid);
-        return QTest::qWaitFor([&] { return w.linkStateValue() == 2; }, 60000);
+        QString failure;
+        const bool linked = tvtest::linkWindow(&w, [&w] { return w.linkStateValue(); }, &failure);
+        if (!linked)
+            qWarning().noquote() << "link failed:" << failure;
+        return linked;
     }
 
 private slots:

@@ -53,11 +53,11 @@ public:
         savedReply_ = timings::replyTimeoutMs;
         savedReconnect_ = timings::reconnectMs;
         savedPoll_ = timings::progressPollMs;
-        // Ten polls without progress end a link: 2 s, more than any answered
-        // read-back step takes on a busy machine.
-        timings::replyTimeoutMs = 6000;
+        // Ten polls without progress end a link: 5 s, as in the program; a
+        // read-back step on a busy machine under the sanitizers stays below.
+        timings::replyTimeoutMs = 10000;
         timings::reconnectMs = 400;
-        timings::progressPollMs = 200;
+        timings::progressPollMs = 500;
         AppData::setModelType(modelIndexOf(model));
         AppData::setCurrentChannel(0);
         AppData::setConnected(false);
@@ -132,6 +132,17 @@ private:
 // Closes the first notice box that shows.
 inline std::unique_ptr<NoticeWatcher> closeNextNotice() {
     return std::make_unique<NoticeWatcher>([](NoDevInfoDlg* box) { box->close(); });
+}
+
+// Opens the device as start-up does and waits for the link's end. A notice
+// box that shows meanwhile (a failed link) is closed and its text reported.
+inline bool linkWindow(QWidget* window, std::function<int()> linkState, QString* failure) {
+    NoticeWatcher notice([](NoDevInfoDlg* box) { box->close(); });
+    QTimer::singleShot(0, window, [window] { QMetaObject::invokeMethod(window, "sl_open_hid"); });
+    const bool linked = QTest::qWaitFor([&] { return linkState() == 2 || notice.done; }, 60000) && !notice.done;
+    if (!linked && failure)
+        *failure = notice.done ? notice.text : QStringLiteral("no link within 60 s");
+    return linked;
 }
 
 }  // namespace tvtest
