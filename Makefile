@@ -19,7 +19,7 @@ $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSONARITH_SANITIZE=ON -DSONARITH_LIBRARY_ONLY=ON \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSONARITH_SANITIZE=ON \
 	  -DSONARITH_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 
 $(FUZZ_BUILD)/build.ninja:
@@ -36,11 +36,13 @@ build-asan: $(ASAN_BUILD)/build.ninja
 run: deps build
 	exec $(APP)
 
-# Every test: the plain build, then the library tests and the fuzz seed
-# replays again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test: the plain build, then every test again (library, application,
+# fuzz seed replays) under AddressSanitizer and UndefinedBehaviorSanitizer.
+# LeakSanitizer skips only the system libraries' leaks in tests/lsan.supp.
 test: deps build build-asan
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The plain build's tests alone, without installing anything.

@@ -32,8 +32,9 @@ DeviceWatcher::~DeviceWatcher() {
 }
 
 bool DeviceWatcher::start() {
-    if (notifier_)
-        return true;
+    if (attempted_)
+        return notifier_ != nullptr;
+    attempted_ = true;
     udev_ = udev_new();
     if (udev_)
         monitor_ = udev_monitor_new_from_netlink(udev_, "udev");

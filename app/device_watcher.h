@@ -29,7 +29,7 @@ public:
     ~DeviceWatcher() override;
 
     // Starts listening; false (after one log line) when udev is not there.
-    // Never blocks.
+    // Never blocks; a second call only repeats the first one's answer.
     bool start();
     bool isWatching() const { return notifier_ != nullptr; }
 
@@ -43,6 +43,7 @@ private:
     struct udev* udev_ = nullptr;
     struct udev_monitor* monitor_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
+    bool attempted_ = false;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,9 @@ namespace {
 // Writers about to take g_hidMutex. The reader lets them in before its next
 // read, so a write waits for at most the read in progress.
 std::atomic<int> g_hidWritersWaiting{0};
+
+// How long the reader, after a piece, gives a woken writer to reach g_hidMutex.
+constexpr int kWriterGraceUs = 1000;
 
 QString errorOf(hid_device* dev) {
     const wchar_t* text = hid_error(dev);
@@ -160,7 +164,18 @@ void HidReadThread::run() {
             emit si_readError(dev);
             continue;
         }
-        if (n > 0)
+        if (n > 0) {
             deliver(report, n);
+            // A reply usually wakes a command that writes the next frame at
+            // once; a short grace lets that write in before the next read,
+            // instead of after the read's whole timeout.
+            waitForWriter();
+        }
     }
+}
+
+void HidReadThread::waitForWriter() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kWriterGraceUs);
+    while (g_hidWritersWaiting.load() == 0 && !stopFlag.load() && std::chrono::steady_clock::now() < deadline)
+        QThread::yieldCurrentThread();
 }

@@ -91,6 +91,7 @@ protected:
 
 private:
     void deliver(const unsigned char* report, int length);
+    void waitForWriter();
     // Closes g_hidDevice; the caller holds closeMutex and g_hidMutex.
     void closeLocked();
 

@@ -18,6 +18,7 @@
 #include <clocale>
 #include <csignal>
 #include <fcntl.h>
+#include <hidapi/hidapi.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -172,7 +173,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt takes the locale from the environment; the library writes numbers with "%g".
     std::setlocale(LC_NUMERIC, "C");
-    return run();
+    // hidapi's own set-up once, before any thread opens the device.
+    hid_init();
+    const int result = run();
+    hid_exit();
+    return result;
 }
 
 }  // namespace startup

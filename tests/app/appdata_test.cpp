@@ -52,6 +52,7 @@ private slots:
     void isPeqFlatRepeatsLastBandOnFifteenBands();
     void languageType_data();
     void languageType();
+    void bootIniBesideTheProgram();
     void dumpChannelSpeakers();
     void dumpChannelSpeakersRefused();
     void hidIdValue_data();
@@ -406,6 +407,14 @@ void AppDataTest::languageType() {
         file.write(content);
     }
     QCOMPARE(AppData::languageType(), language);
+    AppData::setBootIniPath(tvtest::tempPath("FileData/boot.ini"));
+}
+
+void AppDataTest::bootIniBesideTheProgram() {
+    AppData::setBootIniPath(QString());
+    // The test program's folder is writable, so the file goes beside it.
+    QCOMPARE(AppData::bootIniPath(), QCoreApplication::applicationDirPath() + "/FileData/boot.ini");
+    QVERIFY(QFileInfo(QCoreApplication::applicationDirPath() + "/FileData").isDir());
     AppData::setBootIniPath(tvtest::tempPath("FileData/boot.ini"));
 }
 

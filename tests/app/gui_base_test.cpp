@@ -22,6 +22,7 @@ private slots:
     void messageBoxSeam();
     void fileDialogSeam();
     void modalDriver();
+    void dragAndGrab();
     // Run only as a child process by unexpectedWarningFails.
     void child_warning();
     void child_missingChild();
@@ -132,6 +133,41 @@ void GuiBaseTest::modalDriver() {
 
     tvtest::ModalDriver idle([](QWidget*) {}, 50);
     QVERIFY(!idle.wait());  // nothing modal showed
+}
+
+namespace {
+
+// Records the mouse events it is given.
+class MouseRecorder : public QWidget {
+public:
+    QStringList events;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { record("press", e); }
+    void mouseMoveEvent(QMouseEvent* e) override { record("move", e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { record("release", e); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor("#102030"));
+    }
+
+private:
+    void record(const char* kind, QMouseEvent* e) {
+        events << QString("%1 %2,%3 %4").arg(kind).arg(e->x()).arg(e->y()).arg(int(e->buttons()));
+    }
+};
+
+}  // namespace
+
+void GuiBaseTest::dragAndGrab() {
+    MouseRecorder widget;
+    widget.resize(200, 100);
+    tvtest::drag(&widget, {10, 20}, {40, 50}, 3);
+    QCOMPARE(widget.events, QStringList({"press 10,20 1", "move 20,30 1", "move 30,40 1", "move 40,50 1",
+                                         "release 40,50 0"}));
+    QImage image = tvtest::grab(&widget);
+    QCOMPARE(image.size(), QSize(200, 100));
+    QCOMPARE(image.pixelColor(100, 50), QColor("#102030"));
 }
 
 TARVONDEL_GUI_TEST_MAIN(GuiBaseTest)

@@ -107,14 +107,37 @@ int runTests(QObject* test, int argc, char** argv) {
 
 QString tempPath(const QString& name) { return g_tempRoot + "/" + name; }
 
-Product::Product(const QString& model, int replyTimeoutMs) : model_(model) {
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+void drag(QWidget* widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifiers modifiers) {
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        QPoint pos = from + (to - from) * i / steps;
+        sendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton, modifiers);
+    }
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+QImage grab(QWidget* widget) { return widget->grab().toImage(); }
+
+Product::Product(const QString& model, int replyTimeoutMs, const Transport& transport) : model_(model) {
     car_ = std::make_unique<sim::CarAudio>(model.toStdString());
     tRuntimeCfg cfg{&sim::CarAudio::send, car_.get(), replyTimeoutMs};
+    if (transport.send)
+        cfg = tRuntimeCfg{transport.send, transport.user, replyTimeoutMs};
     QByteArray name = model.toLatin1();
     rvk_log_set_level(1);
     open_ = tdsp_open(name.constData(), 3, &cfg) == 0;
     rvk_log_set_level(1);  // the traces of every call drown the test output
-    car_->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
+    if (transport.deliver)
+        car_->processor().setDeliver(transport.deliver);
+    else
+        car_->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
     if (!open_)
         QTest::qFail(qPrintable("tdsp_open failed for " + model), __FILE__, __LINE__);
 }
@@ -149,6 +172,53 @@ void Product::close() {
     car_.reset();
     graph_.reset();
     open_ = false;
+}
+
+HidLink::HidLink(const QString& model, int replyTimeoutMs) {
+    fakehid::reset();
+    Product::Transport transport;
+    transport.send = &HidLink::send;
+    transport.user = this;
+    transport.deliver = [](const uint8_t* d, int n) { fakehid::deviceBytes(d, n); };
+    workerThread_ = std::make_unique<QThread>();
+    worker_ = std::make_unique<MsgWorker>();
+    worker_->moveToThread(workerThread_.get());
+    workerThread_->start();
+    reader_ = std::make_unique<HidReadThread>();
+    reader_->start(QThread::HighestPriority);
+    product_ = std::make_unique<Product>(model, replyTimeoutMs, transport);
+    sim::Processor* processor = &product_->car().processor();
+    fakehid::setFrameSink([processor](const uint8_t* f, int n) { sim::Processor::send(processor, f, n); });
+}
+
+HidLink::~HidLink() {
+    fakehid::setFrameSink(nullptr);
+    reader_->stop();
+    reader_->wait();
+    workerThread_->quit();
+    workerThread_->wait();
+    product_->close();
+    {
+        QMutexLocker lock(&g_hidMutex);
+        if (g_hidDevice)
+            hid_close(g_hidDevice);
+        g_hidDevice = nullptr;
+    }
+    worker_.reset();
+    fakehid::reset();
+}
+
+bool HidLink::open() { return reader_->openDevice(); }
+
+int HidLink::send(void* link, const uint8_t* frame, int length) {
+    auto* self = static_cast<HidLink*>(link);
+    QByteArray bytes(reinterpret_cast<const char*>(frame), length);
+    if (QThread::currentThread() == self->workerThread_.get())
+        self->worker_->sl_Hid_write(bytes);
+    else
+        QMetaObject::invokeMethod(self->worker_.get(), "sl_Hid_write", Qt::QueuedConnection,
+                                  Q_ARG(QByteArray, bytes));
+    return length;
 }
 
 struct ModalDriver::State {

@@ -17,7 +17,14 @@
 //           tvtest::ModalDriver driver = tvtest::acceptNextModal();  // a modal QDialog of our own
 //           thing.openDialog();                                      // runs exec(); the timer accepts it
 //           QVERIFY(driver.wait());
+//           tvtest::drag(plot, {100, 80}, {140, 60});           // mouse events sent to the widget
+//           QCOMPARE(tvtest::grab(plot).pixelColor(5, 5), QColor("#000000"));
 //           QTRY_COMPARE(product.car().state().outputs[0].gainDb, 3.0f);  // poll, never sleep
+//       }
+//       void link() {
+//           tvtest::HidLink link("QVB440");         // the whole HID path over fakehid
+//           QVERIFY(link.open());
+//           QCOMPARE(link.product().link(), 0);
 //       }
 //   };
 //   TARVONDEL_GUI_TEST_MAIN(ThingTest)
@@ -49,6 +56,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/hid_link.h"
+#include "app/msg_worker.h"
+#include "fakehid/fake_hid.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
 
@@ -66,11 +76,22 @@ private slots:
 // The product API opened on a model whose transport is a simulated car-audio
 // processor (sim::CarAudio); the simulated processor answers on a thread of
 // its own. Closes the API and stops the processor when destroyed.
+// How frames travel; the defaults join the product API to the simulated
+// processor directly (its send callback, tdsp_com_send_data back).
+struct ProductTransport {
+    tComWriteFn send = nullptr;
+    void* user = nullptr;
+    std::function<void(const uint8_t*, int)> deliver;
+};
+
 class Product {
 public:
+    using Transport = ProductTransport;
+
     // "QVB540", "QVB440" or "QVA440". replyTimeoutMs is generous so that busy
     // machines and sanitizers do not time out.
-    explicit Product(const QString& model = QStringLiteral("QVB540"), int replyTimeoutMs = 5000);
+    explicit Product(const QString& model = QStringLiteral("QVB540"), int replyTimeoutMs = 5000,
+                     const Transport& transport = Transport());
     ~Product();
     Product(const Product&) = delete;
     Product& operator=(const Product&) = delete;
@@ -93,6 +114,38 @@ private:
     std::unique_ptr<sim::DeviceGraph> graph_;
     QString model_;
     bool open_ = false;
+};
+
+// The HID path as the program runs it, with the fake hidapi in place of the
+// device: the send callback queues each frame to a MsgWorker on a thread of
+// its own (directly when the worker itself sends), which writes output
+// reports into the fake; the fake joins them into frames for the simulated
+// processor; the processor's bytes come back as input reports to a
+// HidReadThread, which hands them to tdsp_com_send_data. open() opens the
+// device as the window does. The destructor stops both threads, closes the
+// device and the product API and resets the fake.
+class HidLink {
+public:
+    explicit HidLink(const QString& model = QStringLiteral("QVB540"), int replyTimeoutMs = 5000);
+    ~HidLink();
+    HidLink(const HidLink&) = delete;
+    HidLink& operator=(const HidLink&) = delete;
+
+    Product& product() { return *product_; }
+    sim::CarAudio& car() { return product_->car(); }
+    HidReadThread& reader() { return *reader_; }
+    MsgWorker& worker() { return *worker_; }
+    QThread& workerThread() { return *workerThread_; }
+    // HidReadThread::openDevice; true when the fake has a device plugged in.
+    bool open();
+    // The send callback handed to tdsp_open (user: the HidLink).
+    static int send(void* link, const uint8_t* frame, int length);
+
+private:
+    std::unique_ptr<Product> product_;
+    std::unique_ptr<QThread> workerThread_;
+    std::unique_ptr<MsgWorker> worker_;
+    std::unique_ptr<HidReadThread> reader_;
 };
 
 // Drives the next modal widget from a timer: once QApplication shows a modal
@@ -119,6 +172,17 @@ ModalDriver clickInNextModal(const QString& buttonText, int timeoutMs = 20000);
 
 // A path inside this run's temporary folder.
 QString tempPath(const QString& name);
+
+// A left-button drag delivered to the widget itself: a press at `from`,
+// `steps` moves with the button held towards `to`, a release at `to`, each
+// sent with QApplication::sendEvent (widget coordinates).
+void drag(QWidget* widget, QPoint from, QPoint to, int steps = 5,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// One mouse event of that kind, for the steps drag() does not cover.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+               Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The widget as drawn now, for checks on its pixels.
+QImage grab(QWidget* widget);
 
 // The child of `parent` with this object name and type, or null after
 // recording a test failure. Prefer TV_FIND, which also leaves the test.
