@@ -11,7 +11,7 @@ APP          := $(BUILD)/app/tarvondel-tuner
 TSAN_TEST     = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons clean
+.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons screens clean
 
 all: build
 
@@ -42,9 +42,9 @@ build-asan: $(ASAN_BUILD)/build.ninja
 build-tsan: $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 
+# Builds and starts the application.
 run: deps build
-	@if [ -x $(APP) ]; then exec $(APP); \
-	else echo "The application is not built yet: the library and its tests are."; fi
+	exec $(APP)
 
 # Every test: the plain build, then every test again (library, application,
 # fuzz seed replays) under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -85,6 +85,20 @@ bench: build
 icons: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target tarvondel-iconsgen
 	QT_QPA_PLATFORM=offscreen $(BUILD)/resources/iconsgen/tarvondel-iconsgen resources
+
+# Screenshots: every tests/screens/*_screens.cpp program, built with the fake
+# hidapi and a simulated processor, runs under Xvfb and writes its PNGs into
+# $(BUILD)/screens.
+SCREENS_DIR := $(abspath $(BUILD))/screens
+screens: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target screens
+	mkdir -p $(SCREENS_DIR)
+	@set -e; for s in $(BUILD)/tests/screens/screens_*; do \
+	  [ -x "$$s" ] || continue; echo "$$s"; \
+	  SCREENS_DIR=$(SCREENS_DIR) QT_QPA_PLATFORM=xcb \
+	    xvfb-run -a -s "-screen 0 1600x900x24" "$$s" -silent; \
+	done
+	@ls -1 $(SCREENS_DIR)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

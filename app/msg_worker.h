@@ -18,11 +18,28 @@ public slots:
     // sends. Write errors reach no one: the command then times out.
     void sl_Hid_write(QByteArray frame);
 
+    // Long operations, one at a time (msg_worker_ops.cpp). Link 1 links with
+    // a start signal first; 0 is the good-bye, queued behind a link still
+    // running here and announced to no progress dialog.
+    void sl_tdsp_dev_link(int link);
+    void sl_load_preset(int index);
+    void sl_factory_reset();
+    // Band changes are sent by the GUI thread itself; this only takes the lock.
+    void sl_set_bqf_value();
+    // Sends the pending crossover set when it is complete (5 ints, 1 float).
+    void sl_set_xover_value();
+    void sl_load_clientScene(QString fileName);
+    void sl_save_clientScene();
+    void sl_load_wholeScene(QString fileName);
+    void sl_save_wholeScene();
+
 signals:
     // Right before a link or a scene load or save calls the product API.
     void si_process_start();
     // The non-zero result of a failed long operation.
     void si_process_error(int errorid);
+    // A failed crossover write.
+    void si_setValue_error(int errorid);
 };
 
 #endif

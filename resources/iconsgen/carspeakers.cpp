@@ -162,9 +162,6 @@ static void drawDownArrow(QPainter& p, const QColor& colour) {
 ICONSGEN_PICTURE("icon/red_down.png", 10, 6) {
     drawDownArrow(p, QColor(0xf4, 0xf4, 0xf4));
 }
-ICONSGEN_PICTURE("icon/down.png", 10, 6) {
-    drawDownArrow(p, QColor(0xb4, 0xb4, 0xb4));
-}
 
 // The car from above, front at the top: body, windscreen, roof, rear window,
 // mirrors and wheels as a light grey outline. The body's sides run straight

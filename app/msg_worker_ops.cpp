@@ -1,0 +1,69 @@
+// The worker's long device operations. They run on the worker thread, so the
+// frames they send are written at once (the send callback's signal reaches
+// sl_Hid_write directly) and frames of other threads wait behind them.
+#include <QMutexLocker>
+
+#include "app/appdata.h"
+#include "app/msg_worker.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_preset.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
+#include "sonarith/product/car_audio/tdsp_sys.h"
+
+void MsgWorker::sl_tdsp_dev_link(int link) {
+    if (!link) {
+        tdsp_dev_link(0, 0);
+        return;
+    }
+    emit si_process_start();
+    const int ret = tdsp_dev_link(link, 0);
+    if (ret != 0)
+        emit si_process_error(ret);
+}
+
+void MsgWorker::sl_load_preset(int index) {
+    const int ret = tdsp_dev_preset_load(index);
+    if (ret != 0)
+        emit si_process_error(ret);
+}
+
+void MsgWorker::sl_factory_reset() {
+    const int ret = tdsp_dev_sys_set_factory();
+    if (ret != 0)
+        emit si_process_error(ret);
+}
+
+void MsgWorker::sl_set_bqf_value() {
+    QMutexLocker lock(&g_bqfMutex);
+}
+
+void MsgWorker::sl_set_xover_value() {
+    QMutexLocker lock(&g_xoverMutex);
+    if (g_pendingXoverInts.size() != 5 || g_pendingXoverFloats.size() != 1)
+        return;
+    const QList<int> ints = g_pendingXoverInts;
+    const float freq = g_pendingXoverFloats.at(0);
+    lock.unlock();
+    const int channel = ints.at(0);
+    const int enable = ints.at(1);
+    const int passType = ints.at(2);
+    const int family = ints.at(3);
+    const int slope = ints.at(4);
+    const int ret = passType ? tdsp_audio_output_hpf_set(channel, enable, family, freq, slope)
+                             : tdsp_audio_output_lpf_set(channel, enable, family, freq, slope);
+    if (ret < 0)
+        emit si_setValue_error(ret);
+}
+
+// Scene files: their operations come with the scene-file work.
+void MsgWorker::sl_load_clientScene(QString fileName) {
+    Q_UNUSED(fileName);
+}
+
+void MsgWorker::sl_save_clientScene() {}
+
+void MsgWorker::sl_load_wholeScene(QString fileName) {
+    Q_UNUSED(fileName);
+}
+
+void MsgWorker::sl_save_wholeScene() {}

@@ -1,0 +1,4 @@
+#include "aboutdlg.h"
+
+AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {}
+

@@ -1,0 +1,4 @@
+#include "bootdefaultsourcedlg.h"
+
+BootDefaultSourceDlg::BootDefaultSourceDlg(QWidget* parent) : QDialog(parent) {}
+

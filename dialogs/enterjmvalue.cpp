@@ -1,0 +1,7 @@
+#include "enterjmvalue.h"
+
+EnterJmValue::EnterJmValue(QWidget* parent) : QDialog(parent) {}
+
+void EnterJmValue::setMode(int mode) {
+    Q_UNUSED(mode);
+}

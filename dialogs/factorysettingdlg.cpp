@@ -1,0 +1,4 @@
+#include "factorysettingdlg.h"
+
+FactorySettingDlg::FactorySettingDlg(QWidget* parent) : QDialog(parent) {}
+

@@ -1,0 +1,4 @@
+#include "inputvoldlg.h"
+
+InputVolDlg::InputVolDlg(QWidget* parent) : QDialog(parent) {}
+

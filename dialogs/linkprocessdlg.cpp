@@ -1,0 +1,182 @@
+#include "linkprocessdlg.h"
+
+#include <QDebug>
+#include <QTimer>
+
+#include "app/timings.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
+#include "ui_linkprocessdlg.h"
+
+namespace {
+
+// Shared by every link dialog of the run: a new link's first poll that reads
+// the percentage the previous one ended on already counts as a repeat.
+int g_lastLinkPercent = 0;
+int g_linkStallCount = 0;
+constexpr int kStallPolls = 10;
+
+}  // namespace
+
+LinkProcessDlg::LinkProcessDlg(QWidget* parent) : QDialog(parent), ui(new Ui::LinkProcessDlgClass) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    timer_ = new QTimer(this);
+    timer_->setInterval(timings::progressPollMs);
+}
+
+LinkProcessDlg::~LinkProcessDlg() = default;
+
+void LinkProcessDlg::start(int type) {
+    type_ = type;
+    switch (type) {
+    case 0:
+        ui->label->setText(tr("正在加载设备场景"));
+        connect(timer_, &QTimer::timeout, this, &LinkProcessDlg::sl_load_preset_process);
+        break;
+    case 1:
+        ui->label->setText(tr("正在加载电脑场景文件"));
+        connect(timer_, &QTimer::timeout, this, &LinkProcessDlg::sl_load_clientScene_process);
+        break;
+    case 2:
+        ui->label->setText(tr("正在保存当前场景到电脑"));
+        connect(timer_, &QTimer::timeout, this, &LinkProcessDlg::sl_save_clientScene_process);
+        break;
+    case 3:
+        ui->label->setText(tr("正在向设备写入场景数据"));
+        connect(timer_, &QTimer::timeout, this, &LinkProcessDlg::sl_load_wholeScene_process);
+        break;
+    case 4:
+        ui->label->setText(tr("正在保存整机场景"));
+        connect(timer_, &QTimer::timeout, this, &LinkProcessDlg::sl_save_wholeScene_process);
+        break;
+    case 5:
+        connect(timer_, &QTimer::timeout, this, &LinkProcessDlg::sl_update_link_process);
+        break;
+    case 6:
+        ui->label->setText(tr("正在恢复出厂设置"));
+        connect(timer_, &QTimer::timeout, this, &LinkProcessDlg::sl_factory_reset_process);
+        break;
+    default:
+        break;
+    }
+    if ((type == 0 || type == 6) && !timer_->isActive())
+        timer_->start();
+}
+
+void LinkProcessDlg::sl_query_start() {
+    if (!timer_->isActive())
+        timer_->start();
+}
+
+void LinkProcessDlg::sl_error(int error) {
+    timer_->stop();
+    if (type_ == 5)
+        g_linkStallCount = 0;
+    emitResult(error);
+}
+
+void LinkProcessDlg::keyPressEvent(QKeyEvent* event) {
+    Q_UNUSED(event);
+}
+
+void LinkProcessDlg::emitResult(int code) {
+    switch (type_) {
+    case 0: emit si_load_preset_ret(code); break;
+    case 1: emit si_load_clinetScene_ret(code); break;
+    case 2: emit si_save_clineScene_ret(code); break;
+    case 3: emit si_load_wholeScene_ret(code); break;
+    case 4: emit si_save_WholeScene_ret(code); break;
+    case 5: emit si_tdsp_dev_link_ret(code); break;
+    case 6: emit si_factory_reset_ret(code); break;
+    default: break;
+    }
+}
+
+// Reads and shows the progress; true when it reached 100.
+bool LinkProcessDlg::pollPlain(int* percent, int* phase) {
+    *phase = 0;
+    *percent = 0;
+    tdsp_dev_get_process(phase, percent);
+    qDebug() << "process" << *percent;
+    ui->progressBar->setValue(*percent);
+    return *percent == 100;
+}
+
+void LinkProcessDlg::sl_update_link_process() {
+    int phase = 0;
+    int percent = 0;
+    tdsp_dev_get_process(&phase, &percent);
+    qDebug() << "process" << percent;
+    if (percent == g_lastLinkPercent)
+        ++g_linkStallCount;
+    ui->progressBar->setValue(percent);
+    if (ui->progressBar->value() != g_lastLinkPercent) {
+        g_lastLinkPercent = percent;
+        g_linkStallCount = 0;
+    } else if (g_linkStallCount >= kStallPolls) {
+        g_linkStallCount = 0;
+        timer_->stop();
+        emit si_tdsp_dev_link_ret(-10);
+        return;
+    }
+    if (percent == 100) {
+        g_linkStallCount = 0;
+        timer_->stop();
+        emit si_tdsp_dev_link_ret(100);
+    }
+}
+
+void LinkProcessDlg::sl_load_preset_process() {
+    int percent, phase;
+    if (pollPlain(&percent, &phase)) {
+        timer_->stop();
+        emit si_load_preset_ret(100);
+    }
+}
+
+void LinkProcessDlg::sl_load_clientScene_process() {
+    int percent, phase;
+    pollPlain(&percent, &phase);
+    if (phase == 1)
+        ui->label->setText(tr("正在从设备读取场景数据"));
+    if (percent == 100 && phase == 1) {
+        timer_->stop();
+        emit si_load_clinetScene_ret(100);
+    }
+}
+
+void LinkProcessDlg::sl_save_clientScene_process() {
+    int percent, phase;
+    if (pollPlain(&percent, &phase)) {
+        timer_->stop();
+        emit si_save_clineScene_ret(100);
+    }
+}
+
+void LinkProcessDlg::sl_load_wholeScene_process() {
+    int percent, phase;
+    pollPlain(&percent, &phase);
+    if (phase == 1)
+        ui->label->setText(tr("正在从设备读取场景数据"));
+    if (percent == 100 && phase == 1) {
+        timer_->stop();
+        emit si_load_wholeScene_ret(100);
+    }
+}
+
+void LinkProcessDlg::sl_save_wholeScene_process() {
+    int percent, phase;
+    if (pollPlain(&percent, &phase)) {
+        timer_->stop();
+        emit si_save_WholeScene_ret(100);
+    }
+}
+
+void LinkProcessDlg::sl_factory_reset_process() {
+    int percent, phase;
+    if (pollPlain(&percent, &phase)) {
+        timer_->stop();
+        emit si_factory_reset_ret(100);
+    }
+}

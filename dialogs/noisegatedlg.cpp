@@ -1,0 +1,4 @@
+#include "noisegatedlg.h"
+
+NoisegateDlg::NoisegateDlg(QWidget* parent) : QDialog(parent) {}
+

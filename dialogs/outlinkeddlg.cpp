@@ -1,0 +1,4 @@
+#include "outlinkeddlg.h"
+
+OutLinkedDlg::OutLinkedDlg(QWidget* parent) : QDialog(parent) {}
+

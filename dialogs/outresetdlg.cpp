@@ -1,0 +1,4 @@
+#include "outresetdlg.h"
+
+OutResetDlg::OutResetDlg(QWidget* parent) : QDialog(parent) {}
+

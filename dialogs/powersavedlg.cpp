@@ -1,0 +1,4 @@
+#include "powersavedlg.h"
+
+PowerSaveDlg::PowerSaveDlg(QWidget* parent) : QDialog(parent) {}
+

@@ -1,0 +1,4 @@
+#include "reseteqpassdlg.h"
+
+ResetEqPassDlg::ResetEqPassDlg(QWidget* parent) : QDialog(parent) {}
+

@@ -1,0 +1,4 @@
+#include "reversesourcedlg.h"
+
+ReverseSourceDlg::ReverseSourceDlg(QWidget* parent) : QDialog(parent) {}
+

@@ -1,0 +1,4 @@
+#include "srcattenuationdlg.h"
+
+SRCattenuationDlg::SRCattenuationDlg(QWidget* parent) : QDialog(parent) {}
+

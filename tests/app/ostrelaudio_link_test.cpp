@@ -1,0 +1,429 @@
+// The main window's link to the processor through the HID transport: link at
+// start, no device, hot-plug, removal, refused and stalled links, reports,
+// the worker's crossover slot and the window's ends.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+
+#include <thread>
+
+#include "app/device_watcher.h"
+#include "app/hid_link.h"
+#include "app/msg_worker.h"
+#include "app/ostrelaudio.h"
+#include "dialogs/nodevinfodlg.h"
+#include "sonarith/msgCom.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
+#include "window_rig.h"
+
+namespace {
+
+const char* const kHello = "prefix=0;shakehand=0&1";
+const char* const kGoodbye = "prefix=0;shakehand=0&0";
+const char* const kLinkedStyle = "background-color:#292c33;";
+const char* const kUnlinkedStyle = "background-color:#6a2a32;";
+constexpr int kLinkTimeoutMs = 60000;
+
+std::thread::id workerThreadId(OstrelAudio& w) {
+    std::thread::id id;
+    QMetaObject::invokeMethod(
+        w.workerObject(), [&id] { id = std::this_thread::get_id(); }, Qt::BlockingQueuedConnection);
+    return id;
+}
+
+// Waits until the worker has handled everything queued to it so far.
+void drainWorker(OstrelAudio& w) {
+    QMetaObject::invokeMethod(w.workerObject(), [] {}, Qt::BlockingQueuedConnection);
+}
+
+void arrive(OstrelAudio& w, int vendor = 0x1F3A, int product = 0x0201) {
+    emit w.deviceWatcher()->si_hidArrived(QStringLiteral("/sys/devices/fake"), vendor, product);
+}
+
+void removeDevice(OstrelAudio& w, int vendor = 0x1F3A, int product = 0x0201) {
+    emit w.deviceWatcher()->si_hidRemoved(QStringLiteral("/sys/devices/fake"), vendor, product);
+}
+
+}  // namespace
+
+class OstrelAudioLinkTest : public tvtest::GuiTest {
+    Q_OBJECT
+
+    // Opens the device as start-up does and waits for the link's end.
+    bool link(OstrelAudio& w) {
+        QString failure;
+        const bool linked = tvtest::linkWindow(&w, [&w] { return w.linkStateValue(); }, &failure);
+        if (!linked)
+            qWarning().noquote() << "link failed:" << failure;
+        return linked;
+    }
+
+private slots:
+    void linksAtStart() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        const std::thread::id worker = workerThreadId(w);
+        QVERIFY(link(w));
+        QCOMPARE(w.form()->linkBtn->text(), QString::fromUtf8("已连接"));
+        QCOMPARE(w.form()->linkBtn->styleSheet(), QString(kLinkedStyle));
+        QVERIFY(g_deviceConnected);
+        QCOMPARE(rig.countSets(kHello), 1);
+        drainWorker(w);
+        const std::vector<fakehid::Report> writes = fakehid::writes();
+        QVERIFY(!writes.empty());
+        for (const fakehid::Report& report : writes)
+            QVERIFY(report.thread == worker);
+        QVERIFY(fakehid::faults().empty());
+        QCOMPARE(fakehid::overlaps(), 0);
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+        QCOMPARE(fakehid::opens(), 1);
+    }
+
+    // The heartbeat thread's frames wait in the worker's queue while the
+    // worker runs the link, so none reaches the device before the read-back ends.
+    void heartbeatAfterReadBack() {
+        tvtest::WindowRig rig;
+        // One late answer near the end keeps the link running past a heartbeat.
+        rig.car().answerLate("voice", 2000);
+        OstrelAudio w;
+        w.show();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(link(w));
+        // A heartbeat goes out every 1.2 s while connected.
+        QVERIFY2(clock.elapsed() > 1500, "the link ended before a heartbeat was due");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const sim::Frame& f : rig.car().processor().received())
+                    if ((f.type & 0x7F) == MSG_REPORT)
+                        return true;
+                return false;
+            }(),
+            10000);
+        const std::vector<sim::Frame> frames = rig.car().processor().received();
+        int firstReport = -1;
+        int lastLockQuery = -1;
+        for (int i = 0; i < int(frames.size()); ++i) {
+            const std::string text(frames[i].payload.begin(), frames[i].payload.end());
+            if ((frames[i].type & 0x7F) == MSG_REPORT && firstReport < 0)
+                firstReport = i;
+            if (text.find("encrypt") != std::string::npos && lastLockQuery < 0)
+                lastLockQuery = i;
+        }
+        QVERIFY(lastLockQuery >= 0);
+        QVERIFY2(firstReport > lastLockQuery, "a heartbeat overtook the read-back");
+    }
+
+    void noDeviceThenArrival() {
+        tvtest::WindowRig rig("QVB540", false);
+        OstrelAudio w;
+        w.show();
+        auto notice = tvtest::closeNextNotice();
+        w.sl_open_hid();
+        QVERIFY(notice->done);
+        QCOMPARE(notice->title, QString::fromUtf8("错误提示"));
+        QCOMPARE(notice->text, QString::fromUtf8("设备未连接到电脑！"));
+        QCOMPARE(w.form()->linkBtn->text(), QString::fromUtf8("未连接"));
+        QCOMPARE(w.form()->linkBtn->styleSheet(), QString(kUnlinkedStyle));
+        QCOMPARE(w.linkStateValue(), 0);
+
+        fakehid::plug();
+        QElapsedTimer clock;
+        clock.start();
+        arrive(w);
+        QTRY_COMPARE_WITH_TIMEOUT(fakehid::opens(), 1, 10000);
+        QVERIFY(clock.elapsed() >= timings::reconnectMs * 9 / 10);
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 2, kLinkTimeoutMs);
+    }
+
+    void twoArrivalsOpenAfterTheSecond() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        arrive(w);
+        QTest::qWait(timings::reconnectMs / 2);
+        QCOMPARE(fakehid::opens(), 0);
+        QElapsedTimer clock;
+        clock.start();
+        arrive(w);
+        QTRY_COMPARE_WITH_TIMEOUT(fakehid::opens(), 1, 10000);
+        QVERIFY(clock.elapsed() >= timings::reconnectMs * 9 / 10);
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 2, kLinkTimeoutMs);
+        QCOMPARE(fakehid::opens(), 1);
+    }
+
+    void otherDevicesAndLinkedArrivalsDoNothing() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        arrive(w, 0x1F3A, 0x0202);
+        arrive(w, 0x1234, 0x0201);
+        QVERIFY(!w.reconnectTimerObject()->isActive());
+        QVERIFY(link(w));
+        arrive(w);
+        QVERIFY(!w.reconnectTimerObject()->isActive());
+        removeDevice(w, 0x1F3A, 0x0202);
+        drainWorker(w);
+        QCOMPARE(w.linkStateValue(), 2);
+        QCOMPARE(rig.countSets(kGoodbye), 0);
+        QCOMPARE(fakehid::closes(), 0);
+    }
+
+    // A removal and a read error end the link alike.
+    void removalEndsTheLink_data() {
+        QTest::addColumn<bool>("readError");
+        QTest::newRow("removal") << false;
+        QTest::newRow("read error") << true;
+    }
+
+    void removalEndsTheLink() {
+        QFETCH(bool, readError);
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        if (readError)
+            fakehid::failReads(true);
+        else
+            removeDevice(w);
+        QTRY_COMPARE_WITH_TIMEOUT(fakehid::closes(), 1, 10000);
+        QCOMPARE(rig.countSets(kGoodbye), 1);
+        QCOMPARE(w.form()->linkBtn->text(), QString::fromUtf8("未连接"));
+        QCOMPARE(w.form()->linkBtn->styleSheet(), QString(kUnlinkedStyle));
+        QCOMPARE(w.linkStateValue(), 0);
+        QVERIFY(!g_deviceConnected);
+        // A second notice of the same loss changes nothing.
+        removeDevice(w);
+        drainWorker(w);
+        QTest::qWait(100);
+        QCOMPARE(fakehid::closes(), 1);
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+    }
+
+    void failedShakeHandShowsItsText_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        QTest::newRow("refused") << false << -5 << -5;
+        QTest::newRow("silent") << true << 0 << -10;
+    }
+
+    void failedShakeHandShowsItsText() {
+        QFETCH(bool, silent);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        tvtest::WindowRig rig;
+        if (silent)
+            rig.car().silence("shakehand");
+        else
+            rig.car().refuse("shakehand", status);
+        OstrelAudio w;
+        w.show();
+        auto notice = tvtest::closeNextNotice();
+        QTimer::singleShot(0, &w, &OstrelAudio::sl_open_hid);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->done, kLinkTimeoutMs);
+        QCOMPARE(notice->title, QString::fromUtf8("错误提示"));
+        QCOMPARE(notice->text, AppData::errorText(code));
+        QVERIFY(!notice->text.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(fakehid::closes(), 1, 20000);
+        QCOMPARE(w.linkStateValue(), 0);
+        QCOMPARE(w.form()->linkBtn->text(), QString::fromUtf8("未连接"));
+    }
+
+    // The progress dialog gives up on a link that stalls; the link still
+    // succeeds later on the worker. The good-bye follows it there, so the
+    // next link starts from a closed link and succeeds.
+    void linkAfterAStalledLinkSucceeds() {
+        tvtest::WindowRig rig;
+        rig.car().answerLate("encrypt", 10 * timings::progressPollMs + 2000);
+        OstrelAudio w;
+        w.show();
+        auto notice = tvtest::closeNextNotice();
+        QTimer::singleShot(0, &w, &OstrelAudio::sl_open_hid);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->done, kLinkTimeoutMs);
+        QCOMPARE(notice->text, AppData::errorText(-10));
+        QTRY_COMPARE_WITH_TIMEOUT(fakehid::closes(), 1, 20000);
+        QCOMPARE(rig.countSets(kGoodbye), 1);
+        const std::vector<std::string> sets = rig.car().sets();
+        QCOMPARE(sets.back(), std::string(kGoodbye));
+        QVERIFY(!rig.car().state().linked);
+
+        rig.car().clearFaults();
+        arrive(w);
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 2, kLinkTimeoutMs);
+        QCOMPARE(rig.countSets(kHello), 2);
+    }
+
+    void errorDialogKeepsTimeouts() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        QString afterTimeout;
+        QString afterOther;
+        tvtest::NoticeWatcher watcher([&](NoDevInfoDlg* box) {
+            w.showErrorDialog(-10);
+            afterTimeout = box->text();
+            w.showErrorDialog(-6);
+            afterOther = box->text();
+            box->close();
+        });
+        w.showErrorDialog(-5);
+        QVERIFY(watcher.done);
+        QCOMPARE(watcher.title, QString::fromUtf8("错误提示"));
+        QCOMPARE(watcher.text, AppData::errorText(-5));
+        QCOMPARE(afterTimeout, AppData::errorText(-5));
+        QCOMPARE(afterOther, AppData::errorText(-6));
+        QVERIFY(!w.errorDialog()->isVisible());
+        // Closing hides the box; the next error shows it again.
+        tvtest::NoticeWatcher again([](NoDevInfoDlg* box) { box->close(); });
+        w.showErrorDialog(-10);
+        QVERIFY(again.done);
+        QCOMPARE(again.text, AppData::errorText(-10));
+    }
+
+    // Source and volume reports reach the GUI thread while it makes and
+    // deletes widgets; heartbeat and stick reports do nothing.
+    void reports() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        QThread* gui = QThread::currentThread();
+        int sources = 0;
+        int volumes = 0;
+        bool offThread = false;
+        connect(&w, &OstrelAudio::si_sourceReport, &w, [&] {
+            offThread |= QThread::currentThread() != gui;
+            ++sources;
+        });
+        connect(&w, &OstrelAudio::si_mainvolReport, &w, [&] {
+            offThread |= QThread::currentThread() != gui;
+            ++volumes;
+        });
+        rig.car().edit([](sim::CarAudioState& s) { s.mixSrc = 2; });
+        for (int round = 0; round < 20; ++round) {
+            rig.car().reportItems("insrc=" + std::to_string(1 + round % 6) + ";mainVol=-" +
+                                  std::to_string(round + 1) + ".0&0");
+            for (int i = 0; i < 20; ++i)
+                delete new QLabel(QStringLiteral("churn"));
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(volumes, 20, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sources >= 16, 10000);
+        QVERIFY(!offThread);
+
+        const int mixIndex = w.form()->matrixSourceCom->currentIndex();
+        sources = 0;
+        volumes = 0;
+        rig.car().reportItems("beat=1");
+        rig.car().reportItems("udisk=1");
+        rig.car().reportItems("udisk=0");
+        rig.car().processor().waitIdle();
+        QTest::qWait(200);
+        QCOMPARE(sources, 0);
+        QCOMPARE(volumes, 0);
+        QCOMPARE(w.form()->matrixSourceCom->currentIndex(), mixIndex);
+        QCOMPARE(w.linkStateValue(), 2);
+    }
+
+    // The worker's crossover slot sends only a complete pending set.
+    void pendingCrossover_data() {
+        QTest::addColumn<QList<int>>("ints");
+        QTest::addColumn<QList<float>>("floats");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("complete") << QList<int>{0, 1, 1, 0, 3} << QList<float>{120.0f} << true;
+        QTest::newRow("6 ints") << QList<int>{0, 1, 1, 0, 3, 0} << QList<float>{120.0f} << false;
+        QTest::newRow("2 floats") << QList<int>{0, 1, 1, 0, 3} << QList<float>{120.0f, 80.0f} << false;
+        QTest::newRow("empty") << QList<int>{} << QList<float>{} << false;
+    }
+
+    void pendingCrossover() {
+        QFETCH(QList<int>, ints);
+        QFETCH(QList<float>, floats);
+        QFETCH(bool, sends);
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        drainWorker(w);
+        rig.car().processor().waitIdle();
+        rig.car().processor().clearReceived();
+        {
+            QMutexLocker lock(&g_xoverMutex);
+            g_pendingXoverInts = ints;
+            g_pendingXoverFloats = floats;
+        }
+        emit w.si_xover_valueChange();
+        drainWorker(w);
+        rig.car().processor().waitIdle();
+        bool sent = false;
+        for (const sim::Frame& f : rig.car().processor().received())
+            sent |= (f.type & 0x7F) != MSG_REPORT;
+        QCOMPARE(sent, sends);
+        QMutexLocker lock(&g_xoverMutex);
+        QCOMPARE(g_pendingXoverInts, ints);
+        g_pendingXoverInts.clear();
+        g_pendingXoverFloats.clear();
+    }
+
+    void closeWhileLinked() {
+        tvtest::WindowRig rig;
+        {
+            OstrelAudio w;
+            w.show();
+            QVERIFY(link(w));
+        }
+        QCOMPARE(fakehid::openHandles(), 0);
+        QCOMPARE(fakehid::closes(), 1);
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+        QVERIFY(!tdsp_check_connecting());
+    }
+
+    // The worker waits for a silent processor when the event loop quits (a
+    // signal): the window goes within the reply timeout and a second.
+    void closeWhileTheWorkerWaits() {
+        tvtest::WindowRig rig;
+        rig.car().silence("shakehand");
+        QElapsedTimer clock;
+        {
+            OstrelAudio w;
+            w.show();
+            QTimer quit;
+            connect(&quit, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (rig.countSets(kHello) == 1 && modal && modal->inherits("LinkProcessDlg")) {
+                    quit.stop();
+                    QCoreApplication::exit(0);
+                }
+            });
+            quit.start(20);
+            w.sl_open_hid();
+            QVERIFY(!quit.isActive());
+            clock.start();
+        }
+        QVERIFY2(clock.elapsed() < timings::replyTimeoutMs + 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(fakehid::openHandles(), 0);
+        tvtest::resetQuit();
+    }
+
+    void windowWithTheApiClosed() {
+        tvtest::WindowRig rig;
+        AppData::setModelType(10);
+        {
+            OstrelAudio w;
+            w.show();
+            QCOMPARE(AppData::mainChannelCount(), 0);
+            QCOMPARE(w.form()->typeLab->text(), QString("QVB980"));
+            auto notice = tvtest::closeNextNotice();
+            QTimer::singleShot(0, &w, &OstrelAudio::sl_open_hid);
+            QTRY_VERIFY_WITH_TIMEOUT(notice->done, kLinkTimeoutMs);
+            QCOMPARE(notice->text, AppData::errorText(-1));
+            QTRY_COMPARE_WITH_TIMEOUT(fakehid::closes(), 1, 20000);
+        }
+        QCOMPARE(fakehid::openHandles(), 0);
+    }
+};
+
+TARVONDEL_GUI_TEST_MAIN(OstrelAudioLinkTest)
+#include "ostrelaudio_link_test.moc"

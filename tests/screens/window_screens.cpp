@@ -1,0 +1,112 @@
+// Pictures of the main window for `make screens`: the model dialog, the box
+// shown when no processor is there, the window linked to a simulated QVB540,
+// and the window after the processor was unplugged. Each PNG goes into the
+// folder named by SCREENS_DIR (a temporary folder when it is not set).
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+
+#include "../app/window_rig.h"
+#include "app/device_watcher.h"
+#include "app/modelselectdlg.h"
+#include "app/ostrelaudio.h"
+#include "app/startup.h"
+#include "dialogs/nodevinfodlg.h"
+
+namespace {
+
+QString screensDir() {
+    const QString dir = qEnvironmentVariableIsEmpty("SCREENS_DIR") ? tvtest::tempPath("screens")
+                                                                   : qEnvironmentVariable("SCREENS_DIR");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The whole screen where there is one (Xvfb), so that a box over the window
+// shows as a user sees it; the widget alone on the offscreen platform.
+QPixmap picture(QWidget* widget, QWidget* over = nullptr) {
+    QCoreApplication::processEvents();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QRect area = widget->frameGeometry();
+        if (over)
+            area = area.united(over->frameGeometry());
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    }
+    QPixmap shot = widget->grab();
+    if (over) {
+        QPainter p(&shot);
+        p.drawPixmap(over->geometry().topLeft() - widget->geometry().topLeft(), over->grab());
+    }
+    return shot;
+}
+
+bool save(const QPixmap& shot, const QString& name) {
+    const QString file = QDir(screensDir()).filePath(name);
+    const bool ok = !shot.isNull() && shot.save(file, "PNG");
+    if (ok)
+        qInfo().noquote() << "wrote" << file;
+    return ok;
+}
+
+}  // namespace
+
+class WindowScreens : public tvtest::GuiTest {
+    Q_OBJECT
+
+    bool settle(QWidget* w) {
+        if (!QTest::qWaitForWindowExposed(w))
+            return false;
+        QTest::qWait(300);
+        return true;
+    }
+
+private slots:
+    void initTestCase() {
+        startup::applyLookAndFeel();
+    }
+
+    void modelDialog() {
+        ModelSelectDlg dialog;
+        dialog.show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        dialog.move(screen.center() - dialog.rect().center());
+        QVERIFY(settle(&dialog));
+        QVERIFY(save(picture(&dialog), "model_dialog.png"));
+    }
+
+    void noDeviceLinkedUnplugged() {
+        tvtest::WindowRig rig("QVB540", false);
+        OstrelAudio w;
+        w.setWindowTitle("Tarvondel");
+        w.move(0, 0);
+        w.show();
+        QVERIFY(settle(&w));
+
+        bool shot = false;
+        tvtest::NoticeWatcher notice([&](NoDevInfoDlg* box) {
+            box->move(w.geometry().center() - box->rect().center());
+            QTest::qWait(300);
+            shot = save(picture(&w, box), "no_device.png");
+            box->close();
+        });
+        w.sl_open_hid();
+        QVERIFY(notice.done);
+        QVERIFY(shot);
+
+        fakehid::plug();
+        emit w.deviceWatcher()->si_hidArrived("/sys/devices/fake", 0x1F3A, 0x0201);
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 2, 60000);
+        QVERIFY(settle(&w));
+        QVERIFY(save(picture(&w), "linked.png"));
+
+        fakehid::unplug();
+        emit w.deviceWatcher()->si_hidRemoved("/sys/devices/fake", 0x1F3A, 0x0201);
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fakehid::closes(), 1, 10000);
+        QVERIFY(settle(&w));
+        QVERIFY(save(picture(&w), "unplugged.png"));
+    }
+};
+
+TARVONDEL_GUI_TEST_MAIN(WindowScreens)
+#include "window_screens.moc"
