@@ -159,6 +159,8 @@ int run() {
     OstrelAudio window;
     window.setWindowTitle("Tarvondel");
     window.refreshAllFromDevice();
+    // Showing grows the window to what its layout needs; centre that size.
+    window.resize(window.size().expandedTo(window.minimumSizeHint()));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
     window.show();

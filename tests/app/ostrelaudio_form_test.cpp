@@ -108,8 +108,9 @@ private slots:
         row("balanceResetBtn", "QPushButton", {0, 26}, {kMax, 26}, "重置均衡");
         row("balanceBtn2", "QPushButton", {0, 26}, {kMax, 26}, "恢复均衡");
         row("eqPlot", "CustomEqPlot", {0, 150}, {kMax, kMax});
-        row("chLab1", "ChannelLab", {0, 0}, {kMax, kMax}, "CH1");
-        row("chLab16", "ChannelLab", {0, 0}, {kMax, kMax}, "CH16");
+        // The label class holds itself to 18 pixels, the band column to 32.
+        row("chLab1", "ChannelLab", {0, 0}, {kMax, 18}, "CH1");
+        row("chLab16", "ChannelLab", {0, 0}, {kMax, 18}, "CH16");
         row("eqNumberLab", "QLabel", {0, 20}, {kMax, 20}, "标号");
         row("eqFreqLab", "QLabel", {0, 20}, {kMax, 20}, "频率");
         row("eqQLab", "QLabel", {0, 20}, {kMax, 20}, "Q值");
@@ -117,8 +118,8 @@ private slots:
         row("label", "QLabel", {0, 20}, {kMax, 20}, "类型");
         row("eqEnableLab", "QLabel", {0, 20}, {kMax, 20}, "直通");
         row("eqCtrlWidget", "QWidget", {0, 0}, {kMax, kMax});
-        row("eqWidget1", "EqCtrlWidget", {0, 0}, {kMax, kMax});
-        row("eqWidget31", "EqCtrlWidget", {0, 0}, {kMax, kMax});
+        row("eqWidget1", "EqCtrlWidget", {0, 0}, {32, kMax});
+        row("eqWidget31", "EqCtrlWidget", {0, 0}, {32, kMax});
     }
 
     void widgets() {
