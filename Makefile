@@ -94,7 +94,7 @@ screens: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target screens
 	mkdir -p $(SCREENS_DIR)
 	@set -e; for s in $(BUILD)/tests/screens/screens_*; do \
-	  [ -x "$$s" ] || continue; echo "$$s"; \
+	  [ -f "$$s" ] && [ -x "$$s" ] || continue; echo "$$s"; \
 	  SCREENS_DIR=$(SCREENS_DIR) QT_QPA_PLATFORM=xcb \
 	    xvfb-run -a -s "-screen 0 1600x900x24" "$$s" -silent; \
 	done
