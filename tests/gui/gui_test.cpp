@@ -24,6 +24,15 @@ public:
     static int unhandledIgnoreMessages();
 };
 
+// Qt 5.15's offscreen platform plugin never frees its screen; under the leak
+// checker every GUI test would fail on it. Only that screen is let go.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n";
+}
+
 namespace tvtest {
 namespace {
 
