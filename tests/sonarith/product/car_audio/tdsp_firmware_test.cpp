@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/firmware_container.h"
 #include "sim/wire.h"
 #include "tdsp_fixture.h"
 
@@ -19,52 +20,7 @@ namespace {
 
 using sim::Bytes;
 
-struct Image {
-    uint8_t type;
-    uint16_t version;
-    Bytes data;
-};
-
-void putLe(Bytes& out, size_t at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-Bytes imageBytes(const Image& image) {
-    Bytes out(8 + image.data.size());
-    out[0] = image.type;
-    putLe(out, 1, static_cast<uint32_t>(image.data.size()), 3);
-    putLe(out, 4, image.version, 2);
-    out[7] = wire::crc8Bitwise(image.data.data(), image.data.size());
-    std::copy(image.data.begin(), image.data.end(), out.begin() + 8);
-    return out;
-}
-
-// Count, payload CRC and length written over whatever payload is given.
-Bytes containerOf(size_t count, const Bytes& payload) {
-    Bytes out(8 + payload.size());
-    out[0] = static_cast<uint8_t>(count);
-    out[3] = wire::crc8Bitwise(payload.data(), payload.size());
-    putLe(out, 4, static_cast<uint32_t>(payload.size()), 4);
-    std::copy(payload.begin(), payload.end(), out.begin() + 8);
-    return out;
-}
-
-Bytes container(const std::vector<Image>& images) {
-    Bytes payload;
-    for (const Image& image : images) {
-        Bytes b = imageBytes(image);
-        payload.insert(payload.end(), b.begin(), b.end());
-    }
-    return containerOf(images.size(), payload);
-}
-
-Bytes pattern(size_t n, int seed) {
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(i * 17 + seed);
-    return b;
-}
+using namespace fwbin;
 
 // What the parser printed on the console.
 class Console {
