@@ -161,7 +161,7 @@ void beatLoop() {
             }
             if (tdsp_link_activity.exchange(0))
                 mark = t;
-            if (t - mark > kBeatLinkLossSeconds) {
+            if (t - mark > kBeatLinkLossTensOfTicks) {
                 tdsp_state.connected.store(0);
                 tdsp_encryption_forget();
                 rvk_log_printf(1, "dev beat timeout, auto disconnect\n\r");

@@ -134,8 +134,10 @@ void tdsp_beat_start(void);
 void tdsp_beat_stop(void);
 // Tests shorten the tick; 0 restores 100 ms.
 void tdsp_set_beat_tick_ms(int ms);
-// No byte for this long (counted in tenths of a tick) declares the link lost.
-constexpr float kBeatLinkLossSeconds = 5000.0f;
+// The beat clock adds 0.1 per tick, so it counts tens of ticks. No byte for this
+// many tens of ticks (50,000 ticks, about 83 minutes at the 100 ms tick) declares
+// the link lost.
+constexpr float kBeatLinkLossTensOfTicks = 5000.0f;
 constexpr int kBeatReportTicks = 12;
 
 #endif
