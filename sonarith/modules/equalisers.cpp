@@ -212,33 +212,27 @@ int peqSend(tModuleInst* inst, tAefReq* req) {
     bool refused = false;
     for (int first = 0; p->bands && first < p->band_count; first += PEQ_GROUP_BANDS) {
         int last = std::min(first + PEQ_GROUP_BANDS, p->band_count) - 1;
-        char text[AM_LINE_BUFFER] = {};
-        size_t used = 0;
+        std::string text;
         bool fits = true;
         for (int i = first; i <= last && fits; ++i) {
             char band[AM_LINE_BUFFER];
             fits = peqBandText(p, i, band, sizeof band);
-            size_t length = fits ? std::strlen(band) : 0;
-            size_t need = used + (i > first ? 1 : 0) + length;
-            if (!fits || need >= sizeof text) {
-                fits = false;
+            if (!fits)
                 break;
-            }
             if (i > first)
-                text[used++] = '\n';
-            std::memcpy(text + used, band, length + 1);
-            used += length;
+                text += '\n';
+            text += band;
         }
-        if (!fits) {
-            // A cut text would write wrong values into the device's bands.
-            RVK_LOG(1, kSrc, "bands %d-%d of node[%s] do not fit one text\n\r", first, last, req->name);
+        // A group that does not fit one text is refused whole, the others still go.
+        int sent = fits ? am_send_param_text(req, 2, text.c_str()) : -8;
+        if (sent == -8) {
             refused = true;
-            result = -6;
+            result = -8;
             continue;
         }
-        result = am_send_param_text(req, 2, text);
+        result = sent;
     }
-    return refused ? -6 : result;
+    return refused ? -8 : result;
 }
 
 int peqReadBack(tModuleInst* inst, tAefReq* req) {

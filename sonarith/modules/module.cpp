@@ -187,7 +187,13 @@ extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) {
     if (!req || !req->flow || !req->flow->link || !text)
         return -1;
     char buffer[AM_LINE_BUFFER] = {};
-    std::strncpy(buffer, text, sizeof buffer - 1);
+    size_t length = strnlen(text, sizeof buffer);
+    // A cut text would write wrong values into the device, so a long one is refused whole.
+    if (length >= sizeof buffer) {
+        RVK_LOG(1, kModuleSrc, "text of node[%s] does not fit one text\n\r", req->name);
+        return -8;
+    }
+    std::memcpy(buffer, text, length + 1);
     req->argtype = argtype;
     req->text = buffer;
     req->text_cap = sizeof buffer;

@@ -146,7 +146,8 @@ int am_print_flow_line(tModuleInst* inst, tTextSink* sink);
 int am_append_param_line(tTextSink* sink, const char* line);
 // One read-back query (type 6) applied with the node's own op 4.
 int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype);
-// One set text (type 5) sent for the node the request names.
+// One set text (type 5) sent for the node the request names. A text of
+// AM_LINE_BUFFER bytes or more is refused (-8) and nothing is sent.
 int am_send_param_text(tAefReq* req, int argtype, const char* text);
 
 int am_passthrough_process(tModuleInst* inst, int unused, float** samples, int count);

@@ -307,7 +307,7 @@ TEST_F(Equalisers, PeqSendsItsHeadThenGroupsOfEightBands) {
     // A group whose texts do not fit one frame text is not sent cut.
     setBands(peq, 1, std::vector<tBqfBand>(8, tBqfBand{2000000000, 13, -1e30f, 1e9f, 3e9f}));
     clearTraffic();
-    EXPECT_EQ(sync(peq, AM_OP_SYNC_PARAM), -6);
+    EXPECT_EQ(sync(peq, AM_OP_SYNC_PARAM), -8);
     EXPECT_EQ(sent(), std::vector<std::string>{"Out1_PEQ,0,1,8"});
 }
 
