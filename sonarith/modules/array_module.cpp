@@ -8,6 +8,7 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_effects.h"
 #include "sonarith/rvk_log.h"
 
@@ -73,11 +74,6 @@ void* newItems(const ArrayModule& m, int count, bool* failed) {
         *failed = true;
     }
     return items;
-}
-
-int wrongCount(const ArrayModule& m) {
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", m.initName);
-    return -1;
 }
 
 // ---- parameter lines ----
@@ -193,85 +189,13 @@ int headLine(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
 
 }  // namespace
 
-// ---- shared pieces ----
-
-const tApiFmt* findApiRow(int classtype, int argtype) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    if (!row || !row->scan_fmt) {
-        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                       argtype);
-        return nullptr;
-    }
-    return row;
-}
-
-bool scanApiRow(const tApiFmt* row, const char* text, ApiValue* values) {
-    return row && text && row->scan_fmt && row->count <= kMaxApiValues &&
-           scanValues(row->scan_fmt, text, values, kMaxApiValues) == row->count;
-}
-
-int sendApiValues(tAefReq* req, int classtype, int argtype, const ApiValue* values, int count) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    char text[AM_LINE_BUFFER];
-    if (!row || !row->print_fmt || !printValues(row->print_fmt, values, count, text, sizeof text))
-        return -1;
-    return am_send_param_text(req, argtype, text);
-}
-
-int queryNamedPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
-    if (!inst || !inst->param || !inst->node || !req || !req->flow || !req->flow->link)
-        return -1;
-    char reply[AM_REPLY_BUFFER] = {};
-    if (part.size() >= sizeof reply)
-        return -1;
-    std::memcpy(reply, part.c_str(), part.size() + 1);
-    req->argtype = argtype;
-    req->text = reply;
-    req->text_cap = sizeof reply;
-    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
-    req->text = nullptr;
-    req->text_cap = 0;
-    if (result != 0)
-        return result;
-    reply[sizeof reply - 1] = '\0';
-    tParamText text = {argtype, reply};
-    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
-}
-
-bool refuseWhileRunning(tModuleInst* inst, const char* function) {
-    if (!inst->run_state)
-        return false;
-    rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kSrc, function, __LINE__);
-    return true;
-}
-
-int appendParamLine(tTextSink* sink, const std::string& line) {
-    if (line.size() >= AM_LINE_BUFFER)
-        return -1;
-    return am_append_param_line(sink, line.c_str());
-}
-
-ApiValue intValue(int v) {
-    ApiValue value;
-    value.conv = 'd';
-    value.i = v;
-    return value;
-}
-
-ApiValue floatValue(float v) {
-    ApiValue value;
-    value.conv = 'f';
-    value.f = v;
-    return value;
-}
-
 // ---- the core ----
 
 namespace {
 
 int paramInit(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
     if (!w || w->argc < 1)
-        return wrongCount(m);
+        return wrongCount(m.initName);
     int after = w->argc - 1;
     if (after == m.head.count)
         return headLine(m, inst, w);
@@ -281,7 +205,7 @@ int paramInit(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
             part = &m.parts[i];
     bool isItem = after == m.item.count + 1;
     if (!part && !isItem)
-        return wrongCount(m);
+        return wrongCount(m.initName);
     if (!inst->header_seen) {
         m.noHeader(m, w->argc);
         return -1;
@@ -497,47 +421,37 @@ int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const ch
     return -1;
 }
 
-int arrayModuleCmd(const ArrayModule& m, tModuleInst* inst, int op, void* arg) {
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    switch (op) {
-    case AM_OP_CREATE:
-        inst->param = zalloc(m.recordSize);
-        return inst->param ? 0 : -1;
-    case AM_OP_DESTROY:
-        if (inst->param)
-            std::free(itemsOf(m, inst->param));
-        std::free(inst->param);
-        inst->param = nullptr;
-        return 0;
-    case AM_OP_GEN_FLOWSTR:
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    default:
-        break;
-    }
-    if (!inst->param)
-        return -1;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return paramInit(m, inst, static_cast<const tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return setDefault(m, inst);
-    case AM_OP_SET_PARAM: {
+namespace {
+
+const ModuleType kArrayCore = {
+    .recordSize = 0,
+    .release = [](const ModuleType& t, void* record) { std::free(itemsOf(described<ArrayModule>(t), record)); },
+    .paramInit = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return paramInit(described<ArrayModule>(t), inst, static_cast<const tParamWords*>(arg));
+    },
+    .setDefault = [](const ModuleType& t, tModuleInst* inst, void*) { return setDefault(described<ArrayModule>(t), inst); },
+    .setParam = [](const ModuleType& t, tModuleInst* inst, void* arg) {
         auto* text = static_cast<const tParamText*>(arg);
-        return text ? arraySetParam(m, inst, text->argtype, text->text) : -1;
-    }
-    case AM_OP_COPY:
-        return copyRecord(m, inst->param, arg);
-    case AM_OP_GEN_PARAMSTR:
-        return genParamStr(m, inst, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return sync(m, inst, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return syncup(m, inst, static_cast<tAefReq*>(arg));
-    }
-    return 0;
+        return text ? arraySetParam(described<ArrayModule>(t), inst, text->argtype, text->text) : -1;
+    },
+    .copy = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return copyRecord(described<ArrayModule>(t), inst->param, arg);
+    },
+    .paramStr = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return genParamStr(described<ArrayModule>(t), inst, static_cast<tTextSink*>(arg));
+    },
+    .sync = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return sync(described<ArrayModule>(t), inst, static_cast<tAefReq*>(arg));
+    },
+    .syncup = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return syncup(described<ArrayModule>(t), inst, static_cast<tAefReq*>(arg));
+    },
+};
+
+}  // namespace
+
+int arrayModuleCmd(const ArrayModule& m, tModuleInst* inst, int op, void* arg) {
+    return describedCmd(kArrayCore, m, inst, op, arg);
 }
 
 }  // namespace sonarith

@@ -7,10 +7,9 @@
 #define SONARITH_MODULES_ARRAY_MODULE_H
 
 #include <cstddef>
-#include <string>
 
 #include "sonarith/modules/api_fmt.h"
-#include "sonarith/modules/module.h"
+#include "sonarith/internal/module_core.h"
 
 namespace sonarith {
 
@@ -76,20 +75,6 @@ struct ArrayModule {
 
 int arrayModuleCmd(const ArrayModule& m, tModuleInst* inst, int op, void* arg);
 int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const char* text);
-
-// Shared pieces of the hand-written array modules.
-const tApiFmt* findApiRow(int classtype, int argtype);
-// Scans text with the row's scan format; false unless every value converted.
-bool scanApiRow(const tApiFmt* row, const char* text, ApiValue* values);
-// One type-5 text formatted with the row of (classtype, argtype).
-int sendApiValues(tAefReq* req, int classtype, int argtype, const ApiValue* values, int count);
-// One type-6 query whose text names the part to read, the reply applied with
-// the node's own op 4.
-int queryNamedPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part);
-bool refuseWhileRunning(tModuleInst* inst, const char* function);
-int appendParamLine(tTextSink* sink, const std::string& line);
-ApiValue intValue(int v);
-ApiValue floatValue(float v);
 
 }  // namespace sonarith
 

@@ -3,6 +3,7 @@
 // and takes region actions (append, overlap check, removal) from its texts.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_effects.h"
 #include "sonarith/modules/array_module.h"
 #include "sonarith/rvk_log.h"
@@ -19,11 +21,6 @@ using namespace sonarith;
 namespace {
 
 constexpr const char* kSrc = kModuleSrc;
-
-constexpr int countOf(size_t n) {
-    return static_cast<int>(n);
-}
-#define COUNT(a) countOf(sizeof(a) / sizeof((a)[0]))
 
 // ---- DEQ ----
 
@@ -45,9 +42,9 @@ const RecordField kDeqText2[] = {
     {kFieldInt, 0}, {kFieldInt, DB(a_type)}, {kFieldFloat, DB(a_Q)}, {kFieldFloat, DB(a_freq_Hz)}};
 const RecordField kDeqText3[] = {{kFieldInt, 0},         {kFieldInt, DB(mode)},        {kFieldInt, DB(b_type)},
                                  {kFieldFloat, DB(b_Q)}, {kFieldFloat, DB(b_freq_Hz)}, {kFieldFloat, DB(p2)}};
-const ArrayText kDeqBandTexts[] = {{1, kDeqText1, COUNT(kDeqText1), -1, 0},
-                                   {2, kDeqText2, COUNT(kDeqText2), 1, BQF_TYPE_COUNT},
-                                   {3, kDeqText3, COUNT(kDeqText3), 2, BQF_TYPE_COUNT}};
+const ArrayText kDeqBandTexts[] = {{1, kDeqText1, std::size(kDeqText1), -1, 0},
+                                   {2, kDeqText2, std::size(kDeqText2), 1, BQF_TYPE_COUNT},
+                                   {3, kDeqText3, std::size(kDeqText3), 2, BQF_TYPE_COUNT}};
 
 const tDeqParam kDeqRecord = {0, 1, nullptr};
 const tDeqBand kDeqBandDefault = {0, 0, -20.0f, 6.0f, 1.0f, 1.0f, 2.0f, 2.0f, BQF_BP2, 0.707f, 1000.0f,
@@ -62,8 +59,8 @@ const ArrayModule kDeq = {
     sizeof(tDeqParam), offsetof(tDeqParam, band_count), offsetof(tDeqParam, bands), sizeof(tDeqBand),
     &kDeqRecord, &kDeqBandDefault,
     false, true,
-    {kDeqHead, COUNT(kDeqHead)}, {kDeqBand, COUNT(kDeqBand)}, nullptr, 0,
-    {0, kDeqHeadText, COUNT(kDeqHeadText), -1, 0}, 1, nullptr, 0, kDeqBandTexts, COUNT(kDeqBandTexts),
+    {kDeqHead, std::size(kDeqHead)}, {kDeqBand, std::size(kDeqBand)}, nullptr, 0,
+    {0, kDeqHeadText, std::size(kDeqHeadText), -1, 0}, 1, nullptr, 0, kDeqBandTexts, std::size(kDeqBandTexts),
     deqNoHeader, "deq band id is invalid:%d\n\n\r",
 };
 
@@ -400,23 +397,23 @@ int ldeqSync(tModuleInst* inst, tLdeqParam* p, tAefReq* req) {
         return -1;
     ApiValue head[] = {intValue(p->enable),   intValue(p->bands_per_region), intValue(p->region_count),
                        floatValue(p->p1),     floatValue(p->p2),             floatValue(p->p3)};
-    int result = sendApiValues(req, NODE_LDEQ, 0, head, COUNT(head));
+    int result = sendApiValues(req, NODE_LDEQ, 0, head, std::size(head));
     for (int i = 0; p->regions && i < p->region_count; ++i) {
         const tLdeqRegion& r = p->regions[i];
         if (i >= p->regions_in_use) {
             // Spare slots go out switched off and without bands.
             ApiValue spare[] = {intValue(i), intValue(0), intValue(0), floatValue(r.low_dB), floatValue(r.high_dB)};
-            result = sendApiValues(req, NODE_LDEQ, 1, spare, COUNT(spare));
+            result = sendApiValues(req, NODE_LDEQ, 1, spare, std::size(spare));
             continue;
         }
         ApiValue region[] = {intValue(i), intValue(r.enable), intValue(r.band_count), floatValue(r.low_dB),
                              floatValue(r.high_dB)};
-        result = sendApiValues(req, NODE_LDEQ, 1, region, COUNT(region));
+        result = sendApiValues(req, NODE_LDEQ, 1, region, std::size(region));
         for (int j = 0; j < bandsOf(p, r); ++j) {
             const tBqfBand& b = r.bands[j];
             ApiValue band[] = {intValue(i),         intValue(j),    intValue(b.enable),    intValue(b.type),
                                floatValue(b.gain_dB), floatValue(b.Q), floatValue(b.freq_Hz)};
-            result = sendApiValues(req, NODE_LDEQ, 2, band, COUNT(band));
+            result = sendApiValues(req, NODE_LDEQ, 2, band, std::size(band));
         }
     }
     return result;
@@ -496,42 +493,27 @@ extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) {
     return -1;
 }
 
+namespace {
+
+void ldeqRelease(const ModuleType&, void* record) {
+    auto* p = static_cast<tLdeqParam*>(record);
+    freeRegions(p->regions, p->region_count);
+}
+
+const ModuleType kLdeq = {
+    .recordSize = sizeof(tLdeqParam),
+    .release = ldeqRelease,
+    .paramInit = step<am_loudeq_param_init>,
+    .setDefault = recordStep<ldeqSetDefault>,
+    .setParam = step<am_loudeq_set_param>,
+    .copy = recordStep<ldeqCopy>,
+    .paramStr = recordStep<ldeqParamStr>,
+    .sync = recordStep<ldeqSync>,
+    .syncup = recordStep<ldeqSyncup>,
+};
+
+}  // namespace
+
 extern "C" int am_loudeq_cmd(tModuleInst* inst, int op, void* arg) {
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    switch (op) {
-    case AM_OP_CREATE:
-        inst->param = zalloc(sizeof(tLdeqParam));
-        return inst->param ? 0 : -1;
-    case AM_OP_DESTROY:
-        if (tLdeqParam* p = ldeqOf(inst))
-            freeRegions(p->regions, p->region_count);
-        std::free(inst->param);
-        inst->param = nullptr;
-        return 0;
-    case AM_OP_GEN_FLOWSTR:
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    }
-    tLdeqParam* p = ldeqOf(inst);
-    if (!p)
-        return -1;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_loudeq_param_init(inst, static_cast<const tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return ldeqSetDefault(p);
-    case AM_OP_SET_PARAM:
-        return am_loudeq_set_param(inst, static_cast<const tParamText*>(arg));
-    case AM_OP_COPY:
-        return ldeqCopy(p, static_cast<const tLdeqParam*>(arg));
-    case AM_OP_GEN_PARAMSTR:
-        return ldeqParamStr(inst, p, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return ldeqSync(inst, p, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return ldeqSyncup(inst, p, static_cast<tAefReq*>(arg));
-    }
-    return 0;
+    return moduleCmd(kLdeq, inst, op, arg);
 }

@@ -10,6 +10,7 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/modules/api_fmt.h"
 #include "sonarith/modules/module.h"
@@ -40,17 +41,6 @@ const GeqLayout& geqLayout(int type) {
     return kGeqLayouts[type >= 0 && type < GEQ_LAYOUT_COUNT ? type : 0];
 }
 
-int wrongCount(const char* function) {
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
-    return -1;
-}
-
-int appendLine(tTextSink* sink, const std::string& line) {
-    if (line.size() >= AM_LINE_BUFFER)
-        return -1;
-    return am_append_param_line(sink, line.c_str());
-}
-
 bool validBandCount(int count) {
     return count >= 1 && count <= PEQ_MAX_BANDS;
 }
@@ -72,35 +62,6 @@ tBqfBand defaultBand(int index, int count) {
         band.freq_Hz = std::pow(10.0f, exponent);
     }
     return band;
-}
-
-bool refuseWhileRunning(tModuleInst* inst, const char* function) {
-    if (!inst->run_state)
-        return false;
-    rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kSrc, function, __LINE__);
-    return true;
-}
-
-// Scans one text with the row of (classtype, argtype); false unless every
-// value of the row converted.
-bool scanRow(const tApiFmt* row, const char* text, ApiValue* values) {
-    return text && row && row->scan_fmt && scanValues(row->scan_fmt, text, values, kMaxApiValues) == row->count;
-}
-
-const tApiFmt* findRow(int classtype, int argtype) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    if (!row)
-        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                       argtype);
-    return row;
-}
-
-// A query whose text names the part of the node to read (type 6 "%s,%d,%s"),
-// its reply applied with the node's own op 4.
-int queryPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
-    if (!inst || !inst->param)
-        return -1;
-    return sonarith::queryAndApply(inst, req, argtype, part.c_str());
 }
 
 // ---- PEQ ----
@@ -187,7 +148,7 @@ int peqParamStr(tModuleInst* inst, tTextSink* sink) {
     if (!inst->node || !sink)
         return -1;
     const std::string name = inst->node->name;
-    if (appendLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->band_count)) != 0)
+    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->band_count)) != 0)
         return -1;
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         const tBqfBand& b = p->bands[i];
@@ -197,7 +158,7 @@ int peqParamStr(tModuleInst* inst, tTextSink* sink) {
         std::string line = name + " " + std::to_string(i) + " " + am_onoff_word(b.enable) + " " +
                            (type ? type : "PEAK") + " " + formatG(b.gain_dB) + " " + formatG(b.Q) + " " +
                            formatG(b.freq_Hz);
-        if (appendLine(sink, line) != 0)
+        if (appendParamLine(sink, line) != 0)
             return -1;
     }
     return 0;
@@ -245,7 +206,7 @@ int peqReadBack(tModuleInst* inst, tAefReq* req) {
     // The head reply may have resized the list, so the count is read each time.
     for (int first = 0; first < p->band_count; first += PEQ_GROUP_BANDS) {
         int last = std::min(first + PEQ_GROUP_BANDS - 1, p->band_count - 1);
-        result = queryPart(inst, req, 2, std::to_string(first) + "," + std::to_string(last));
+        result = queryNamedPart(inst, req, 2, std::to_string(first) + "," + std::to_string(last));
         if (result < 0)
             return result;
     }
@@ -299,12 +260,12 @@ int geqParamStr(tModuleInst* inst, tTextSink* sink) {
     if (!inst->node || !sink)
         return -1;
     const std::string name = inst->node->name;
-    if (appendLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->type) + "  ") != 0)
+    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->type) + "  ") != 0)
         return -1;
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         std::string line = name + " " + std::to_string(i) + " " + formatG(p->bands[i].freq_Hz) + " " +
                            formatG(p->bands[i].gain_dB);
-        if (appendLine(sink, line) != 0)
+        if (appendParamLine(sink, line) != 0)
             return -1;
     }
     return 0;
@@ -346,7 +307,7 @@ int geqReadBack(tModuleInst* inst, tAefReq* req) {
     if (result < 0)
         return result;
     for (int i = 0; i < p->band_count; ++i) {
-        result = queryPart(inst, req, 1, std::to_string(i));
+        result = queryNamedPart(inst, req, 1, std::to_string(i));
         if (result < 0)
             return result;
     }
@@ -361,11 +322,11 @@ int firSetParam(tFirParam* p, const tParamText* text) {
     // Listed in the format table, but a FIR node takes only its head text.
     if (text->argtype == 1)
         return -1;
-    const tApiFmt* row = findRow(NODE_FIR, text->argtype);
+    const tApiFmt* row = findApiRow(NODE_FIR, text->argtype);
     if (!row)
         return -1;
     ApiValue v[kMaxApiValues];
-    if (!scanRow(row, text->text, v))
+    if (!scanApiRow(row, text->text, v))
         return -1;
     if (v[1].s.size() >= sizeof p->coeff_name)
         return -1;
@@ -374,46 +335,14 @@ int firSetParam(tFirParam* p, const tParamText* text) {
     return 0;
 }
 
-// Ops that need no record (create, destroy, the flow line, op numbers out of
-// range) and the refusal of the rest without one. *done is false when the op
-// is left to the module, which then has a record.
-template <typename T>
-int commonOp(tModuleInst* inst, int op, void* arg, bool* done, void (*release)(T*)) {
-    *done = true;
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    switch (op) {
-    case AM_OP_CREATE:
-        inst->param = zalloc(sizeof(T));
-        return inst->param ? 0 : -1;
-    case AM_OP_DESTROY:
-        if (inst->param)
-            release(static_cast<T*>(inst->param));
-        std::free(inst->param);
-        inst->param = nullptr;
-        return 0;
-    case AM_OP_GEN_FLOWSTR:
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    }
-    if (!inst->param)
-        return -1;
-    *done = false;
-    return 0;
+void releasePeq(const ModuleType&, void* record) {
+    std::free(static_cast<tPeqParam*>(record)->bands);
 }
-
-void releasePeq(tPeqParam* p) {
-    std::free(p->bands);
-    p->bands = nullptr;
+void releaseGeq(const ModuleType&, void* record) {
+    std::free(static_cast<tGeqParam*>(record)->bands);
 }
-void releaseGeq(tGeqParam* p) {
-    std::free(p->bands);
-    p->bands = nullptr;
-}
-void releaseFir(tFirParam* p) {
-    std::free(p->coeffs);
-    p->coeffs = nullptr;
+void releaseFir(const ModuleType&, void* record) {
+    std::free(static_cast<tFirParam*>(record)->coeffs);
 }
 
 }  // namespace
@@ -489,12 +418,12 @@ extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
     tPeqParam* p = peqOf(inst);
     if (!p || !text)
         return -1;
-    const tApiFmt* row = findRow(NODE_PEQ, text->argtype);
+    const tApiFmt* row = findApiRow(NODE_PEQ, text->argtype);
     if (!row || !text->text)
         return -1;
     ApiValue v[kMaxApiValues];
     if (text->argtype == 0) {
-        if (!scanRow(row, text->text, v))
+        if (!scanApiRow(row, text->text, v))
             return -1;
         int count = v[1].i;
         if (!validBandCount(count)) {
@@ -508,7 +437,7 @@ extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
         return 0;
     }
     if (text->argtype == 1) {
-        if (!scanRow(row, text->text, v) || !storePeqBand(p, v))
+        if (!scanApiRow(row, text->text, v) || !storePeqBand(p, v))
             return -1;
         return 0;
     }
@@ -521,7 +450,7 @@ extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
             end = all.size();
         if (end > at) {
             std::string piece = all.substr(at, end - at);
-            if (!scanRow(row, piece.c_str(), v) || !storePeqBand(p, v))
+            if (!scanApiRow(row, piece.c_str(), v) || !storePeqBand(p, v))
                 return -1;
         }
         at = all.find_first_not_of("\r\n", end);
@@ -531,28 +460,28 @@ extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
     return 0;
 }
 
+namespace {
+
+int peqDefault(tModuleInst* inst) {
+    return am_peq_set_default(inst, 1, 1);
+}
+
+const ModuleType kPeq = {
+    .recordSize = sizeof(tPeqParam),
+    .release = releasePeq,
+    .paramInit = step<am_peq_param_init>,
+    .setDefault = step<peqDefault>,
+    .setParam = step<am_peq_set_param>,
+    .copy = recordStep<copyPeq>,
+    .paramStr = step<peqParamStr>,
+    .sync = step<peqSend>,
+    .syncup = step<peqReadBack>,
+};
+
+}  // namespace
+
 extern "C" int am_peq_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tPeqParam>(inst, op, arg, &done, releasePeq);
-    if (done)
-        return result;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_peq_param_init(inst, static_cast<tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return am_peq_set_default(inst, 1, 1);
-    case AM_OP_SET_PARAM:
-        return am_peq_set_param(inst, static_cast<tParamText*>(arg));
-    case AM_OP_COPY:
-        return copyPeq(peqOf(inst), static_cast<const tPeqParam*>(arg));
-    case AM_OP_GEN_PARAMSTR:
-        return peqParamStr(inst, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return peqSend(inst, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return peqReadBack(inst, static_cast<tAefReq*>(arg));
-    }
-    return 0;
+    return moduleCmd(kPeq, inst, op, arg);
 }
 
 extern "C" int am_geq_set_default(tModuleInst* inst) {
@@ -626,9 +555,9 @@ extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) {
     if (!p || !text)
         return -1;
     // The table holds argument types 0 and 1 only.
-    const tApiFmt* row = findRow(NODE_GEQ, text->argtype);
+    const tApiFmt* row = findApiRow(NODE_GEQ, text->argtype);
     ApiValue v[kMaxApiValues];
-    if (!row || !scanRow(row, text->text, v))
+    if (!row || !scanApiRow(row, text->text, v))
         return -1;
     if (text->argtype == 0) {
         if (v[1].i != p->type || !p->bands) {
@@ -657,87 +586,94 @@ extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) {
     return 0;
 }
 
+namespace {
+
+const ModuleType kGeq = {
+    .recordSize = sizeof(tGeqParam),
+    .release = releaseGeq,
+    .paramInit = step<am_geq_param_init>,
+    .setDefault = step<am_geq_set_default>,
+    .setParam = step<am_geq_set_param>,
+    .copy = recordStep<copyGeq>,
+    .paramStr = step<geqParamStr>,
+    .sync = step<geqSend>,
+    .syncup = step<geqReadBack>,
+};
+
+}  // namespace
+
 extern "C" int am_geq_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tGeqParam>(inst, op, arg, &done, releaseGeq);
-    if (done)
-        return result;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_geq_param_init(inst, static_cast<tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return am_geq_set_default(inst);
-    case AM_OP_SET_PARAM:
-        return am_geq_set_param(inst, static_cast<tParamText*>(arg));
-    case AM_OP_COPY:
-        return copyGeq(geqOf(inst), static_cast<const tGeqParam*>(arg));
-    case AM_OP_GEN_PARAMSTR:
-        return geqParamStr(inst, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return geqSend(inst, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return geqReadBack(inst, static_cast<tAefReq*>(arg));
+    return moduleCmd(kGeq, inst, op, arg);
+}
+
+namespace {
+
+tFirParam* firOf(tModuleInst* inst) {
+    return static_cast<tFirParam*>(inst->param);
+}
+
+int firParamInit(tModuleInst* inst, const tParamWords* words) {
+    tFirParam* p = firOf(inst);
+    if (!words)
+        return 0;
+    if (words->argc >= 2)
+        p->enable = am_parse_onoff(words->argv[1]);
+    if (words->argc >= 3) {
+        size_t length = std::strlen(words->argv[2]);
+        if (length >= sizeof p->coeff_name)
+            rvk_log_printf(1, "fir[%s] params is not correct\n\n\r", words->argv[2]);
+        else
+            std::memcpy(p->coeff_name, words->argv[2], length + 1);
     }
     return 0;
 }
 
-extern "C" int am_fir_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tFirParam>(inst, op, arg, &done, releaseFir);
-    if (done)
-        return result;
-    auto* p = static_cast<tFirParam*>(inst->param);
-    switch (op) {
-    case AM_OP_PARAM_INIT: {
-        auto* words = static_cast<tParamWords*>(arg);
-        if (!words)
-            return 0;
-        if (words->argc >= 2)
-            p->enable = am_parse_onoff(words->argv[1]);
-        if (words->argc >= 3) {
-            size_t length = std::strlen(words->argv[2]);
-            if (length >= sizeof p->coeff_name)
-                rvk_log_printf(1, "fir[%s] params is not correct\n\n\r", words->argv[2]);
-            else
-                std::memcpy(p->coeff_name, words->argv[2], length + 1);
-        }
-        return 0;
-    }
-    case AM_OP_SET_DEFAULT:
-        p->enable = 0;
-        p->coeff_name[0] = '\0';
-        return 0;
-    case AM_OP_SET_PARAM:
-        return firSetParam(p, static_cast<tParamText*>(arg));
-    case AM_OP_COPY: {
-        auto* src = static_cast<const tFirParam*>(arg);
-        if (!src)
-            return -1;
-        p->enable = src->enable;
-        std::memmove(p->coeff_name, src->coeff_name, sizeof p->coeff_name);
-        p->coeff_name[sizeof p->coeff_name - 1] = '\0';
-        return 0;
-    }
-    case AM_OP_GEN_PARAMSTR:
-        if (!inst->node)
-            return -1;
-        return appendLine(static_cast<tTextSink*>(arg),
-                          std::string(inst->node->name) + " " + am_onoff_word(p->enable) + " " + p->coeff_name);
-    case AM_OP_SYNC_PARAM: {
-        auto* req = static_cast<tAefReq*>(arg);
-        if (!inst->node || !req)
-            return -1;
-        const tApiFmt* row = am_api_fmt_find(NODE_FIR, 0);
-        ApiValue v[2];
-        v[0].i = p->enable;
-        v[1].s = p->coeff_name;
-        char text[AM_LINE_BUFFER];
-        if (!row || !printValues(row->print_fmt, v, 2, text, sizeof text))
-            return -1;
-        return am_send_param_text(req, 0, text);
-    }
-    case AM_OP_SYNCUP_PARAM:
-        return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
-    }
+int firDefault(tModuleInst* inst) {
+    firOf(inst)->enable = 0;
+    firOf(inst)->coeff_name[0] = '\0';
     return 0;
+}
+
+int firCopy(tModuleInst* inst, const tFirParam* src) {
+    tFirParam* p = firOf(inst);
+    if (!src)
+        return -1;
+    p->enable = src->enable;
+    std::memmove(p->coeff_name, src->coeff_name, sizeof p->coeff_name);
+    p->coeff_name[sizeof p->coeff_name - 1] = '\0';
+    return 0;
+}
+
+int firParamStr(tModuleInst* inst, tTextSink* sink) {
+    tFirParam* p = firOf(inst);
+    if (!inst->node)
+        return -1;
+    return appendParamLine(sink, std::string(inst->node->name) + " " + am_onoff_word(p->enable) + " " + p->coeff_name);
+}
+
+int firSync(tModuleInst* inst, tAefReq* req) {
+    tFirParam* p = firOf(inst);
+    if (!inst->node || !req)
+        return -1;
+    ApiValue v[2];
+    v[0].i = p->enable;
+    v[1].s = p->coeff_name;
+    return sendApiValues(req, NODE_FIR, 0, v, 2);
+}
+
+const ModuleType kFir = {
+    .recordSize = sizeof(tFirParam),
+    .release = releaseFir,
+    .paramInit = step<firParamInit>,
+    .setDefault = step<firDefault>,
+    .setParam = recordStep<firSetParam>,
+    .copy = step<firCopy>,
+    .paramStr = step<firParamStr>,
+    .sync = step<firSync>,
+};
+
+}  // namespace
+
+extern "C" int am_fir_cmd(tModuleInst* inst, int op, void* arg) {
+    return moduleCmd(kFir, inst, op, arg);
 }

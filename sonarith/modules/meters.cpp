@@ -1,6 +1,7 @@
 // RMS-LEVEL and PEAK-LEVEL: the meters' settings travel in lines and texts of
 // argument type 0; the reading only arrives in a text of argument type 1.
 #include <cstddef>
+#include <iterator>
 
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/value_module.h"
@@ -24,10 +25,10 @@ const RecordField kRmsFields[] = {
 const RecordField kRmsReading[] = {{kFieldFloat, offsetof(tRmsLevelParam, reading)}};
 const float kRmsDefaults[] = {0.05f};
 
-const ValueModule kPeakLevel = {NODE_PEAK_LEVEL, "am_peaklevel_param_init", sizeof(tLevelParam), kPeakFields, 3,
-                                kPeakDefaults, kPeakReading, 1};
-const ValueModule kRmsLevel = {NODE_RMS_LEVEL, "am_rmslevel_param_init", sizeof(tRmsLevelParam), kRmsFields, 2,
-                               kRmsDefaults, kRmsReading, 1};
+const ValueModule kPeakLevel = {NODE_PEAK_LEVEL, "am_peaklevel_param_init", sizeof(tLevelParam), kPeakFields,
+                                std::size(kPeakFields), kPeakDefaults, kPeakReading, std::size(kPeakReading)};
+const ValueModule kRmsLevel = {NODE_RMS_LEVEL, "am_rmslevel_param_init", sizeof(tRmsLevelParam), kRmsFields,
+                               std::size(kRmsFields), kRmsDefaults, kRmsReading, std::size(kRmsReading)};
 
 }  // namespace
 

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/api_fmt.h"
 #include "sonarith/rvk_log.h"
@@ -34,11 +36,6 @@ bool validDim(int n) {
     return n >= 0 && n <= AM_MATRIX_MAX_DIM;
 }
 
-int wrongCount(const char* function) {
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
-    return -1;
-}
-
 int noHeader(const char* function) {
     rvk_log_printf(1, "[%s] param is not right\n\r\n\r", function);
     return -1;
@@ -55,43 +52,6 @@ int badCount(const char* function, const char* word) {
     return -1;
 }
 
-int noRow(int classtype, int argtype) {
-    rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                   argtype);
-    return -1;
-}
-
-ApiValue intValue(int v) {
-    ApiValue value;
-    value.conv = 'd';
-    value.i = v;
-    return value;
-}
-
-ApiValue floatValue(float v) {
-    ApiValue value;
-    value.conv = 'f';
-    value.f = v;
-    return value;
-}
-
-// One type-5 text formatted with the row of (classtype, argtype).
-int sendValues(tAefReq* req, int classtype, int argtype, const std::vector<ApiValue>& values) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    if (!row || !row->print_fmt)
-        return -1;
-    char text[AM_LINE_BUFFER];
-    if (!printValues(row->print_fmt, values.data(), static_cast<int>(values.size()), text, sizeof text))
-        return -1;
-    return am_send_param_text(req, argtype, text);
-}
-
-// One read-back query that names an item: the request carries the index as its
-// text, the reply replaces it and is applied with the node's own op 4.
-int queryItem(tModuleInst* inst, tAefReq* req, int argtype, int index) {
-    return sonarith::queryAndApply(inst, req, argtype, std::to_string(index).c_str());
-}
-
 // Op 9 of the array modules: the head, then every item; a negative result ends
 // it, a positive device status skips the item.
 int syncupItems(tModuleInst* inst, tAefReq* req, int itemArgtype, const int* items) {
@@ -101,17 +61,11 @@ int syncupItems(tModuleInst* inst, tAefReq* req, int itemArgtype, const int* ite
     if (result < 0)
         return result;
     for (int i = 0; i < *items; ++i) {
-        result = queryItem(inst, req, itemArgtype, i);
+        result = queryNamedPart(inst, req, itemArgtype, std::to_string(i));
         if (result < 0)
             return result;
     }
     return result;
-}
-
-int appendLine(tTextSink* sink, const std::string& line, int* result) {
-    if (am_append_param_line(sink, line.c_str()) != 0)
-        *result = -1;
-    return *result;
 }
 
 // ---- MIXER ----
@@ -202,9 +156,9 @@ int mixerParamStr(tModuleInst* inst, const tMixerParam* p, tTextSink* sink) {
         return -1;
     const std::string name = inst->node->name;
     int result = 0;
-    appendLine(sink, name + " " + std::to_string(p->inputs), &result);
+    appendParamLineKeep(sink, name + " " + std::to_string(p->inputs), &result);
     for (int i = 0; i < p->inputs; ++i)
-        appendLine(sink,
+        appendParamLineKeep(sink,
                    name + " " + std::to_string(i) + " " + am_onoff_word(p->in[i].enable) + " " +
                        formatG(p->in[i].gain) + " " + std::to_string(p->in[i].aux),
                    &result);
@@ -214,10 +168,10 @@ int mixerParamStr(tModuleInst* inst, const tMixerParam* p, tTextSink* sink) {
 int mixerSync(tModuleInst* inst, const tMixerParam* p, tAefReq* req) {
     if (!inst->node || !req)
         return -1;
-    int result = sendValues(req, NODE_MIXER, 0, {intValue(p->inputs)});
+    int result = sendApiValues(req, NODE_MIXER, 0, {intValue(p->inputs)});
     for (int i = 0; i < p->inputs; ++i)
-        result = sendValues(req, NODE_MIXER, 1,
-                            {intValue(i), intValue(p->in[i].enable), floatValue(p->in[i].gain), intValue(p->in[i].aux)});
+        result = sendApiValues(req, NODE_MIXER, 1,
+                               {intValue(i), intValue(p->in[i].enable), floatValue(p->in[i].gain), intValue(p->in[i].aux)});
     return result;
 }
 
@@ -320,18 +274,18 @@ int automixParamStr(tModuleInst* inst, const tAutomixParam* p, tTextSink* sink) 
         return -1;
     const std::string name = inst->node->name;
     int result = 0;
-    appendLine(sink, name + " " + std::to_string(p->inputs) + " " + formatG(p->p1) + " " + formatG(p->p2), &result);
+    appendParamLineKeep(sink, name + " " + std::to_string(p->inputs) + " " + formatG(p->p1) + " " + formatG(p->p2), &result);
     for (int i = 0; i < p->inputs; ++i)
-        appendLine(sink, name + " " + std::to_string(i) + " " + am_onoff_word(p->enables[i]), &result);
+        appendParamLineKeep(sink, name + " " + std::to_string(i) + " " + am_onoff_word(p->enables[i]), &result);
     return result;
 }
 
 int automixSync(tModuleInst* inst, const tAutomixParam* p, tAefReq* req) {
     if (!inst->node || !req)
         return -1;
-    int result = sendValues(req, NODE_AUTOMIX, 0, {intValue(p->inputs), floatValue(p->p1), floatValue(p->p2)});
+    int result = sendApiValues(req, NODE_AUTOMIX, 0, {intValue(p->inputs), floatValue(p->p1), floatValue(p->p2)});
     for (int i = 0; i < p->inputs; ++i)
-        result = sendValues(req, NODE_AUTOMIX, 1, {intValue(i), intValue(p->enables[i])});
+        result = sendApiValues(req, NODE_AUTOMIX, 1, {intValue(i), intValue(p->enables[i])});
     return result;
 }
 
@@ -532,7 +486,7 @@ int matrixParamStr(tModuleInst* inst, const tMatrixParam* p, tTextSink* sink) {
         return -1;
     const std::string name = inst->node->name;
     int result = 0;
-    appendLine(sink, name + " " + std::to_string(p->cols) + " " + std::to_string(p->rows), &result);
+    appendParamLineKeep(sink, name + " " + std::to_string(p->cols) + " " + std::to_string(p->rows), &result);
     // Rows without columns would give lines that cannot be read back.
     if (p->cols <= 0)
         return result;
@@ -540,13 +494,13 @@ int matrixParamStr(tModuleInst* inst, const tMatrixParam* p, tTextSink* sink) {
         std::string line = name + " " + std::to_string(r);
         for (int c = 0; c < p->cols; ++c)
             line += " " + formatG(p->gains[c + r * p->cols]);
-        appendLine(sink, line, &result);
+        appendParamLineKeep(sink, line, &result);
     }
     for (int r = 0; r < p->rows; ++r) {
         std::string line = name + " " + std::to_string(r) + " EN";
         for (int c = 0; c < p->cols; ++c)
             line += " " + std::to_string(p->enables[c + r * p->cols]);
-        appendLine(sink, line, &result);
+        appendParamLineKeep(sink, line, &result);
     }
     return result;
 }
@@ -555,11 +509,11 @@ int matrixParamStr(tModuleInst* inst, const tMatrixParam* p, tTextSink* sink) {
 int matrixSync(tModuleInst* inst, const tMatrixParam* p, tAefReq* req) {
     if (!inst->node || !req)
         return -1;
-    int result = sendValues(req, NODE_MATRIX, 0, {intValue(p->cols), intValue(p->rows)});
+    int result = sendApiValues(req, NODE_MATRIX, 0, {intValue(p->cols), intValue(p->rows)});
     for (int c = 0; c < p->cols; ++c)
         for (int r = 0; r < p->rows; ++r) {
             int cell = c + r * p->cols;
-            result = sendValues(req, NODE_MATRIX, 2,
+            result = sendApiValues(req, NODE_MATRIX, 2,
                                 {intValue(c), intValue(r), intValue(p->enables[cell]), floatValue(p->gains[cell])});
         }
     return result;
@@ -571,60 +525,15 @@ int matrixSyncup(tModuleInst* inst, tAefReq* req) {
     return p ? syncupItems(inst, req, 3, &p->cols) : -1;
 }
 
-// The shape every operation function of the three shares.
-template <typename Param>
-int arrayModuleCmd(tModuleInst* inst, int op, void* arg, void (*release)(Param*), int (*defaults)(Param*),
-                   int (*init)(tModuleInst*, Param*, const tParamWords*), int (*set)(tModuleInst*, const tParamText*),
-                   int (*copy)(Param*, const Param*), int (*paramStr)(tModuleInst*, const Param*, tTextSink*),
-                   int (*sync)(tModuleInst*, const Param*, tAefReq*), int (*syncup)(tModuleInst*, tAefReq*)) {
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    if (op == AM_OP_CREATE) {
-        inst->param = zalloc(sizeof(Param));
-        return inst->param ? 0 : -1;
-    }
-    if (op == AM_OP_GEN_FLOWSTR)
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    auto* p = static_cast<Param*>(inst->param);
-    if (op == AM_OP_DESTROY) {
-        if (p)
-            release(p);
-        std::free(p);
-        inst->param = nullptr;
-        return 0;
-    }
-    if (!p)
-        return -1;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return init(inst, p, static_cast<const tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return defaults(p);
-    case AM_OP_SET_PARAM:
-        return set(inst, static_cast<const tParamText*>(arg));
-    case AM_OP_COPY:
-        return copy(p, static_cast<const Param*>(arg));
-    case AM_OP_GEN_PARAMSTR:
-        return paramStr(inst, p, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return sync(inst, p, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return syncup(inst, static_cast<tAefReq*>(arg));
-    }
-    return 0;
+void mixerRelease(const ModuleType&, void* record) {
+    std::free(static_cast<tMixerParam*>(record)->in);
 }
-
-void mixerRelease(tMixerParam* p) {
-    std::free(p->in);
+void automixRelease(const ModuleType&, void* record) {
+    std::free(static_cast<tAutomixParam*>(record)->enables);
 }
-void automixRelease(tAutomixParam* p) {
-    std::free(p->enables);
-}
-void matrixRelease(tMatrixParam* p) {
-    std::free(p->gains);
-    std::free(p->enables);
+void matrixRelease(const ModuleType&, void* record) {
+    std::free(static_cast<tMatrixParam*>(record)->gains);
+    std::free(static_cast<tMatrixParam*>(record)->enables);
 }
 int mixerDefault(tMixerParam* p) {
     return am_mixer_set_default(p, 2);
@@ -652,7 +561,7 @@ extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) {
     auto* p = static_cast<tMixerParam*>(inst->param);
     if (text->argtype == 0) {
         int n = 0;
-        if (applyFields(&n, NODE_MIXER, 0, text->text, kMixerSize, 1) != 0)
+        if (applyFields(&n, NODE_MIXER, 0, text->text, kMixerSize) != 0)
             return -1;
         if (n == p->inputs)
             return 0;
@@ -672,14 +581,14 @@ extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) {
     }
     if (text->argtype == 1) {
         MixerItem item{};
-        if (applyFields(&item, NODE_MIXER, 1, text->text, kMixerItem, 4) != 0)
+        if (applyFields(&item, NODE_MIXER, 1, text->text, kMixerItem) != 0)
             return -1;
         if (item.index < 0 || item.index >= p->inputs)
             return -1;
         p->in[item.index] = {item.enable, item.gain, item.aux};
         return 0;
     }
-    return noRow(NODE_MIXER, text->argtype);
+    return noApiRow(NODE_MIXER, text->argtype);
 }
 
 extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text) {
@@ -688,7 +597,7 @@ extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text)
     auto* p = static_cast<tAutomixParam*>(inst->param);
     if (text->argtype == 0) {
         AutomixSize size{};
-        if (applyFields(&size, NODE_AUTOMIX, 0, text->text, kAutomixSize, 3) != 0)
+        if (applyFields(&size, NODE_AUTOMIX, 0, text->text, kAutomixSize) != 0)
             return -1;
         if (size.inputs != p->inputs) {
             if (inst->run_state) {
@@ -710,14 +619,14 @@ extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text)
     }
     if (text->argtype == 1) {
         AutomixItem item{};
-        if (applyFields(&item, NODE_AUTOMIX, 1, text->text, kAutomixItem, 2) != 0)
+        if (applyFields(&item, NODE_AUTOMIX, 1, text->text, kAutomixItem) != 0)
             return -1;
         if (item.index < 0 || item.index >= p->inputs)
             return -1;
         p->enables[item.index] = item.enable;
         return 0;
     }
-    return noRow(NODE_AUTOMIX, text->argtype);
+    return noApiRow(NODE_AUTOMIX, text->argtype);
 }
 
 extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
@@ -727,7 +636,7 @@ extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
     switch (text->argtype) {
     case 0: {
         MatrixSize size{};
-        if (applyFields(&size, NODE_MATRIX, 0, text->text, kMatrixSize, 2) != 0)
+        if (applyFields(&size, NODE_MATRIX, 0, text->text, kMatrixSize) != 0)
             return -1;
         if (size.cols == p->cols && size.rows == p->rows)
             return 0;
@@ -748,7 +657,7 @@ extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
         MatrixCell cell{};
         bool withEnable = text->argtype == 2;
         if (applyFields(&cell, NODE_MATRIX, text->argtype, text->text, withEnable ? kMatrixCell : kMatrixGain,
-                        withEnable ? 4 : 3) != 0)
+                        static_cast<int>(withEnable ? std::size(kMatrixCell) : std::size(kMatrixGain))) != 0)
             return -1;
         if (cell.col < 0 || cell.col >= p->cols || cell.row < 0 || cell.row >= p->rows)
             return -1;
@@ -761,22 +670,56 @@ extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
     case 3:
         return matrixOneColumn(p, text->text);
     default:
-        return noRow(NODE_MATRIX, text->argtype);
+        return noApiRow(NODE_MATRIX, text->argtype);
     }
 }
 
+namespace {
+
+const ModuleType kMixer = {
+    .recordSize = sizeof(tMixerParam),
+    .release = mixerRelease,
+    .paramInit = recordStep<am_mixer_param_init>,
+    .setDefault = recordStep<mixerDefault>,
+    .setParam = step<am_mixer_set_param>,
+    .copy = recordStep<mixerCopy>,
+    .paramStr = recordStep<mixerParamStr>,
+    .sync = recordStep<mixerSync>,
+    .syncup = step<mixerSyncup>,
+};
+const ModuleType kAutomix = {
+    .recordSize = sizeof(tAutomixParam),
+    .release = automixRelease,
+    .paramInit = recordStep<am_automixer_param_init>,
+    .setDefault = recordStep<automixDefault>,
+    .setParam = step<am_automixer_set_param>,
+    .copy = recordStep<automixCopy>,
+    .paramStr = recordStep<automixParamStr>,
+    .sync = recordStep<automixSync>,
+    .syncup = step<automixSyncup>,
+};
+const ModuleType kMatrix = {
+    .recordSize = sizeof(tMatrixParam),
+    .release = matrixRelease,
+    .paramInit = recordStep<am_matrix_param_init>,
+    .setDefault = recordStep<matrixDefault>,
+    .setParam = step<am_matrix_set_param>,
+    .copy = recordStep<matrixCopy>,
+    .paramStr = recordStep<matrixParamStr>,
+    .sync = recordStep<matrixSync>,
+    .syncup = step<matrixSyncup>,
+};
+
+}  // namespace
+
 extern "C" int am_mixer_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd<tMixerParam>(inst, op, arg, mixerRelease, mixerDefault, am_mixer_param_init,
-                                       am_mixer_set_param, mixerCopy, mixerParamStr, mixerSync, mixerSyncup);
+    return moduleCmd(kMixer, inst, op, arg);
 }
 
 extern "C" int am_automixer_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd<tAutomixParam>(inst, op, arg, automixRelease, automixDefault, am_automixer_param_init,
-                                         am_automixer_set_param, automixCopy, automixParamStr, automixSync,
-                                         automixSyncup);
+    return moduleCmd(kAutomix, inst, op, arg);
 }
 
 extern "C" int am_matrix_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd<tMatrixParam>(inst, op, arg, matrixRelease, matrixDefault, am_matrix_param_init,
-                                        am_matrix_set_param, matrixCopy, matrixParamStr, matrixSync, matrixSyncup);
+    return moduleCmd(kMatrix, inst, op, arg);
 }

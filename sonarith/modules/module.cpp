@@ -10,7 +10,8 @@
 #include "sonarith/bqf_design.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/alloc.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/rvk_log.h"
 
 using sonarith::kModuleSrc;
@@ -285,11 +286,9 @@ int applyFields(void* record, int classtype, int argtype, const char* text, cons
         return -1;
     const tApiFmt* row = am_api_fmt_find(classtype, argtype);
     if (!row || !row->scan_fmt) {
-        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                       argtype);
         if (rowMissing)
             *rowMissing = true;
-        return -1;
+        return noApiRow(classtype, argtype);
     }
     ApiValue values[kMaxApiValues];
     int n = scanValues(row->scan_fmt, text, values, kMaxApiValues);
@@ -327,6 +326,128 @@ int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, cons
     if (!printValues(row->print_fmt, values, row->count, text, sizeof text))
         return -1;
     return am_send_param_text(req, argtype, text);
+}
+
+int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) {
+    if (!inst)
+        return -1;
+    if (op < 0 || op >= AM_OP_COUNT)
+        return 0;
+    switch (op) {
+    case AM_OP_CREATE:
+        inst->param = zalloc(type.recordSize);
+        if (!inst->param)
+            return -1;
+        if (type.created)
+            type.created(type, inst->param);
+        return 0;
+    case AM_OP_DESTROY:
+        if (inst->param && type.release)
+            type.release(type, inst->param);
+        std::free(inst->param);
+        inst->param = nullptr;
+        return 0;
+    case AM_OP_GEN_FLOWSTR:
+        if (type.flowLineNeedsRecord && !inst->param)
+            return -1;
+        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
+    default:
+        break;
+    }
+    if (!inst->param)
+        return -1;
+    ModuleStep steps[AM_OP_COUNT] = {};
+    steps[AM_OP_PARAM_INIT] = type.paramInit;
+    steps[AM_OP_SET_DEFAULT] = type.setDefault;
+    steps[AM_OP_SET_PARAM] = type.setParam;
+    steps[AM_OP_COPY] = type.copy;
+    steps[AM_OP_GEN_PARAMSTR] = type.paramStr;
+    steps[AM_OP_SYNC_PARAM] = type.sync;
+    steps[AM_OP_SYNCUP_PARAM] = type.syncup;
+    if (steps[op])
+        return steps[op](type, inst, arg);
+    if (op == AM_OP_COPY) {
+        if (!arg)
+            return -1;
+        std::memmove(inst->param, arg, type.recordSize);
+        return 0;
+    }
+    if (op == AM_OP_SYNCUP_PARAM)
+        return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
+    return 0;
+}
+
+int noApiRow(int classtype, int argtype) {
+    rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
+                   argtype);
+    return -1;
+}
+
+const tApiFmt* findApiRow(int classtype, int argtype) {
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    if (!row || !row->scan_fmt) {
+        noApiRow(classtype, argtype);
+        return nullptr;
+    }
+    return row;
+}
+
+bool scanApiRow(const tApiFmt* row, const char* text, ApiValue* values) {
+    return row && text && row->scan_fmt && row->count <= kMaxApiValues &&
+           scanValues(row->scan_fmt, text, values, kMaxApiValues) == row->count;
+}
+
+int sendApiValues(tAefReq* req, int classtype, int argtype, const ApiValue* values, int count) {
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    char text[AM_LINE_BUFFER];
+    if (!row || !row->print_fmt || !printValues(row->print_fmt, values, count, text, sizeof text))
+        return -1;
+    return am_send_param_text(req, argtype, text);
+}
+
+ApiValue intValue(int v) {
+    ApiValue value;
+    value.conv = 'd';
+    value.i = v;
+    return value;
+}
+
+ApiValue floatValue(float v) {
+    ApiValue value;
+    value.conv = 'f';
+    value.f = v;
+    return value;
+}
+
+int queryNamedPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
+    if (!inst || !inst->param)
+        return -1;
+    return queryAndApply(inst, req, argtype, part.c_str());
+}
+
+int wrongCount(const char* function) {
+    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
+    return -1;
+}
+
+int appendParamLine(tTextSink* sink, const std::string& line) {
+    if (line.size() >= AM_LINE_BUFFER)
+        return -1;
+    return am_append_param_line(sink, line.c_str());
+}
+
+int appendParamLineKeep(tTextSink* sink, const std::string& line, int* result) {
+    if (am_append_param_line(sink, line.c_str()) != 0)
+        *result = -1;
+    return *result;
+}
+
+bool refuseWhileRunning(tModuleInst* inst, const char* function) {
+    if (!inst->run_state)
+        return false;
+    rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kModuleSrc, function,
+                   __LINE__);
+    return true;
 }
 
 int wordToInt(const char* word) {

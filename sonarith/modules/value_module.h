@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "sonarith/modules/module.h"
+#include "sonarith/internal/module_core.h"
 
 namespace sonarith {
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sonarith/internal/module_core.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
