@@ -103,9 +103,6 @@ typedef struct tFlowLink {
 
 typedef struct tFlow tFlow;
 
-int node_str2type(const char* name);
-const char* node_type2str(int type);
-
 // position: two floats, x then y.
 tFlowNode* flow_add_node(tFlow* flow, const char* type_name, const char* node_name, const float* position,
                          tFlowNode* parent, int64_t user);

@@ -7,6 +7,7 @@
 
 #include "sonarith/flow_parse.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/rvk_log.h"
 
 using sonarith::TempInstance;
@@ -58,7 +59,7 @@ void markStale(tFlowSt* graph, bool flowStr, bool paramStr) {
 // override sub-flow when one is given.
 int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempList& list, const char* override) {
     char* parts[3];
-    if (flow_split_fields(head + 1, ":", parts, 3) != 2 || std::strcmp(parts[1], "start") != 0) {
+    if (sonarith::splitFields(head + 1, ":", parts, 3) != 2 || std::strcmp(parts[1], "start") != 0) {
         RVK_LOG(1, kSrc, "param string error\n\r");
         return -1;
     }
@@ -66,7 +67,7 @@ int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempLi
     const char* lookup = override ? override : name;
     char current_name[FLOW_NAME_SIZE] = "NULL";
     TempInstance* current = nullptr;
-    while (char* line = flow_next_line(position)) {
+    while (char* line = sonarith::nextLine(position)) {
         if (isLetter(line[0])) {
             TempInstance* started = nullptr;
             int result = sonarith::parse_param_line(graph, lookup, current_name, line, &started, current);
@@ -81,7 +82,7 @@ int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempLi
             }
         } else if (line[0] == '$') {
             char* end[3];
-            int n = flow_split_fields(line + 1, ":", end, 3);
+            int n = sonarith::splitFields(line + 1, ":", end, 3);
             if (n == 2 && std::strcmp(end[1], "end") == 0 && std::strcmp(end[0], name) == 0)
                 return 0;
             RVK_LOG(1, kSrc, "param string error\n\r");
@@ -135,7 +136,7 @@ int parse_param_line(tFlowSt* graph, const char* subflow, const char* current_na
                      TempInstance** started, TempInstance* current) {
     *started = nullptr;
     tParamWords words = {};
-    words.argc = flow_split_fields(line, " \t", words.argv, AM_MAX_WORDS);
+    words.argc = sonarith::splitFields(line, " \t", words.argv, AM_MAX_WORDS);
     if (words.argc == 0)
         return -1;
     tFlowNode* node = flowSt_get_node_byName(graph, subflow, words.argv[0]);
@@ -177,7 +178,7 @@ extern "C" int flow_parse_paramStr(tFlowSt* graph, char* text) {
     bool failed = false;
     int last = -1;
     char* position = text;
-    while (char* line = flow_next_line(&position)) {
+    while (char* line = sonarith::nextLine(&position)) {
         if (isLetter(line[0])) {
             TempInstance* started = nullptr;
             int result = sonarith::parse_param_line(graph, nullptr, current_name, line, &started, current);
@@ -221,11 +222,11 @@ extern "C" int flow_gen_paramStr(tFlowSt* graph) {
     for (tSubflowSt& slot : graph->subflows) {
         if (result != 0 || !slot.used)
             continue;
-        result = flow_text_append(&sink, (std::string("$") + slot.name + ":start\r\n").c_str());
+        result = sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":start\r\n")) ? 0 : -1;
         if (result == 0)
             result = appendParamLines(&slot, &sink);
         if (result == 0)
-            result = flow_text_append(&sink, (std::string("$") + slot.name + ":end\r\n").c_str());
+            result = sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":end\r\n")) ? 0 : -1;
     }
     if (result != 0) {
         std::free(text);
@@ -303,7 +304,7 @@ extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) {
     int result = -1;
     char* position = text;
     char* head = nullptr;
-    while (char* line = flow_next_line(&position))
+    while (char* line = sonarith::nextLine(&position))
         if (line[0] == '$') {
             head = line;
             break;
@@ -311,7 +312,7 @@ extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) {
     if (head) {
         std::string original = head;
         char* fields[FLOW_MAX_FIELDS];
-        int n = flow_split_fields(head, ",", fields, FLOW_MAX_FIELDS);
+        int n = sonarith::splitFields(head, ",", fields, FLOW_MAX_FIELDS);
         if (n != 4) {
             rvk_log_printf(1, "subflow start format error\n\r");
         } else if (subflow_parse_ports(aside, fields[2], fields[3]) != 0) {
@@ -374,7 +375,7 @@ extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) {
     TempList list;
     bool read = false;
     char* position = text;
-    while (char* line = flow_next_line(&position)) {
+    while (char* line = sonarith::nextLine(&position)) {
         if (isLetter(line[0])) {
             rvk_log_printf(1, "can not find subflow param start\n\n\r");
             break;
@@ -409,7 +410,7 @@ extern "C" char* subflow_gen_flowStr(tFlowNode* node) {
         return nullptr;
     tTextSink sink = {&text, FLOW_GEN_CHUNK};
     if (print_subFlowLine(slot, &sink) != 0 || appendFlowLines(slot, &sink) != 0 ||
-        flow_text_append(&sink, (std::string("$") + slot->name + "\r\n").c_str()) != 0) {
+        !sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot->name + "\r\n"))) {
         std::free(text);
         return nullptr;
     }
@@ -426,9 +427,9 @@ extern "C" char* subflow_gen_paramStr(tFlowNode* node) {
     if (!text)
         return nullptr;
     tTextSink sink = {&text, FLOW_GEN_CHUNK};
-    if (flow_text_append(&sink, (std::string("$") + slot->name + ":start\r\n").c_str()) != 0 ||
+    if (!sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot->name + ":start\r\n")) ||
         appendParamLines(slot, &sink) != 0 ||
-        flow_text_append(&sink, (std::string("$") + slot->name + ":end\r\n").c_str()) != 0) {
+        !sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot->name + ":end\r\n"))) {
         std::free(text);
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/modules/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
@@ -17,10 +18,6 @@ constexpr int kMaxInIndex = FLOW_MAX_INBUS - 1;
 
 bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isBreak(char c) {
-    return c == '\r' || c == '\n';
 }
 
 void copyName(char* dst, const char* src) {
@@ -202,39 +199,10 @@ tSubflowSt* findSlot(tFlowSt* graph, const char* name) {
     return nullptr;
 }
 
-bool growTo(tTextSink* sink, size_t need) {
-    if (need <= static_cast<size_t>(sink->capacity))
-        return true;
-    char* grown = static_cast<char*>(std::realloc(*sink->text, need));
-    if (!grown)
-        return false;
-    *sink->text = grown;
-    sink->capacity = static_cast<int>(need);
-    return true;
-}
-
 }  // namespace
 
 extern "C" char* flow_next_line(char** position) {
-    if (!position || !*position)
-        return nullptr;
-    char* p = *position;
-    while (isBreak(*p))
-        ++p;
-    if (!*p) {
-        *position = p;
-        return nullptr;
-    }
-    char* line = p;
-    while (*p && !isBreak(*p))
-        ++p;
-    if (*p) {
-        *p++ = '\0';
-        while (isBreak(*p))
-            ++p;
-    }
-    *position = p;
-    return line;
+    return sonarith::nextLine(position);
 }
 
 extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs) {
@@ -435,12 +403,7 @@ extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) {
 extern "C" int flow_text_append(tTextSink* sink, const char* text) {
     if (!sink || !sink->text || !*sink->text || !text)
         return -1;
-    size_t length = std::strlen(*sink->text);
-    size_t add = std::strlen(text);
-    if (!growTo(sink, length + add + 1))
-        return -1;
-    std::memcpy(*sink->text + length, text, add + 1);
-    return 0;
+    return sonarith::appendText(sink->text, &sink->capacity, text, std::strlen(text), false) ? 0 : -1;
 }
 
 extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) {
@@ -523,22 +486,5 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) {
 }
 
 extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) {
-    int n = 0;
-    char* p = text;
-    while (*p) {
-        while (*p && std::strchr(seps, *p))
-            ++p;
-        if (!*p)
-            break;
-        char* start = p;
-        while (*p && !std::strchr(seps, *p))
-            ++p;
-        if (n < max)
-            fields[n++] = start;
-        if (*p)
-            *p++ = '\0';
-        if (n >= max)
-            break;
-    }
-    return n;
+    return sonarith::splitFields(text, seps, fields, max);
 }

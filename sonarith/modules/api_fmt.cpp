@@ -206,22 +206,6 @@ int scanValues(const char* format, const char* text, ApiValue* values, int max) 
     return n;
 }
 
-std::string formatFixed(double value, int precision) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-    if (ec != std::errc())
-        return "0";
-    return std::string(buf, end);
-}
-
-std::string formatG(double value) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    if (ec != std::errc())
-        return "0";
-    return std::string(buf, end);
-}
-
 bool printValues(const char* format, const ApiValue* values, int count, char* out, size_t cap) {
     if (!format || !out || cap == 0)
         return false;

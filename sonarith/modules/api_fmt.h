@@ -29,6 +29,8 @@ const tApiFmt* am_api_fmt_find(int classtype, int argtype);
 #include <cstddef>
 #include <string>
 
+#include "sonarith/internal/text.h"
+
 namespace sonarith {
 
 // One value of a device text.
@@ -50,10 +52,6 @@ int scanValues(const char* format, const char* text, ApiValue* values, int max);
 // locale; false when the text does not fit cap bytes or the values do not
 // match the conversions.
 bool printValues(const char* format, const ApiValue* values, int count, char* out, size_t cap);
-
-// printf-style numbers without locale: "%g" and "%.<prec>f".
-std::string formatG(double value);
-std::string formatFixed(double value, int precision);
 
 }  // namespace sonarith
 #endif

@@ -60,6 +60,11 @@ enum {
     NODE_TYPE_COUNT = 42,
 };
 
+// Node type by its name ("PEQ"), -1 (logged) for an unknown name; the name of
+// a type, null for an unknown type. Names are static texts.
+int node_str2type(const char* name);
+const char* node_type2str(int type);
+
 // Operation numbers of tModuleOpFn.
 enum {
     AM_OP_CREATE = 0,

@@ -91,19 +91,6 @@ int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
 int tdsp_split(char* text, char sep, char** fields, int max) {
     if (!text || !fields || max <= 0)
         return 0;
-    int count = 0;
-    char* p = text;
-    while (*p && count < max) {
-        while (*p == sep)
-            ++p;
-        if (!*p)
-            break;
-        fields[count++] = p;
-        char* end = std::strchr(p, sep);
-        if (!end)
-            break;
-        *end = 0;
-        p = end + 1;
-    }
-    return count;
+    const char seps[] = {sep, '\0'};
+    return sonarith::splitFields(text, seps, fields, max);
 }
