@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "sonarith/flow_node_param.h"
+#include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
@@ -142,6 +143,7 @@ std::mutex g_beatMutex;
 std::condition_variable g_beatWake;
 bool g_beatStop = false;
 std::atomic<int> g_tickMs{100};
+std::atomic<int> g_settleMs{1000};
 
 void beatLoop() {
     int ticks = 0;
@@ -197,6 +199,8 @@ void tdsp_beat_stop(void) {
 }
 
 void tdsp_set_beat_tick_ms(int ms) { g_tickMs.store(ms > 0 ? ms : 100); }
+
+void tdsp_set_settle_ms(int ms) { g_settleMs.store(ms > 0 ? ms : 1000); }
 
 int sync_output_all(int channel) {
     TDSP_REQUIRE_OPEN();
@@ -325,7 +329,7 @@ int sync_all_property_from_device(int start) {
 
 int tdsp_resync_after_change(void) {
     tdsp_sync_percent.store(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_settleMs.load()));
     int rc = sync_all_from_device();
     if (rc == 0)
         rc = sync_all_property_from_device(kSyncEnd);

@@ -313,8 +313,7 @@ TEST_F(Extra, LockingNeedsTheProcessor) {
 
 TEST_F(Extra, AnUnlockTheCacheDoesNotMatchKeepsTheFlag) {
     // The processor knows no lock, the cache one with another password.
-    tdsp_state.lock = 1;
-    std::snprintf(tdsp_state.password, sizeof tdsp_state.password, "%s", "old111");
+    tdsp_test_set_lock(1, "old111");
     EXPECT_EQ(tdsp_encryption_set("new222", 0), -7);
     EXPECT_EQ(lockFlag(), 1);
     EXPECT_STREQ(tdsp_state.password, "old111");

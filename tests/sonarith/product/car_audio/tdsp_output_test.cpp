@@ -199,7 +199,7 @@ TEST_F(Output, RefusedTextCommandsLeaveRecordsAndCaches) {
         peqOf(2)->enable = 1;
         peqOf(3)->bands[5] = tBqfBand{1, 4, -2.0f, 0.9f, 900.0f};
         gainOf(3)->gain_dB = -9.0f;
-        tdsp_state.phase[2] = 11.25f;
+        tdsp_test_set_phase(2, 11.25f);
         std::string before = stateText();
         car->refuse(c.key, -3);
         EXPECT_EQ(c.call(), -3);
@@ -394,7 +394,7 @@ TEST_F(Output, PhaseIsReportedOnlyForTweeterMidrangeAndSubwoofer) {
     ASSERT_EQ(tdsp_audio_output_phase_set(0, 90.0f), 0);
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(bands[i]);
-        tdsp_state.spk_type[0] = bands[i];
+        tdsp_test_set_speaker_band(0, bands[i]);
         float degrees = -1;
         ASSERT_EQ(tdsp_audio_output_phase_get(0, &degrees), 0);
         EXPECT_FLOAT_EQ(degrees, reported[i]);
@@ -493,7 +493,7 @@ TEST_F(Joint, CopiesOneSideOfEveryPair) {
             hpfOf(src)->freq_Hz = 100.0f + i;
             peqOf(src)->bands[i] = tBqfBand{1, 3, 2.5f, 0.8f, 300.0f};
             peqOf(src)->enable = 1;
-            tdsp_state.eq_type[src] = 1;
+            tdsp_test_set_eq_type(src, 1);
         }
         gainOf(4)->gain_dB = -20.0f;
         ASSERT_EQ(tdsp_output_joint_set(c.mode), 0);
@@ -568,7 +568,7 @@ TEST_F(Joint, NoPairTurnsJointOff) {
     ASSERT_EQ(tdsp_output_joint_set(2), 0);
     clearSent();
     for (int ch = 0; ch < 10; ++ch)
-        tdsp_state.spk_idx[ch] = 0;
+        tdsp_test_set_speaker_position(ch, 0);
     EXPECT_EQ(tdsp_output_joint_set(1), -7);
     EXPECT_EQ(tdsp_state.out_joint, 0);
     EXPECT_EQ(tdsp_output_joint_set(2), -7);
@@ -593,7 +593,7 @@ TEST_F(Joint, ARefusedCommandTakesTheCopiesBack) {
     gainOf(0)->gain_dB = -7.0f;
     gainOf(1)->gain_dB = -2.0f;
     peqOf(0)->bands[3] = tBqfBand{1, 4, 6.0f, 0.5f, 5000.0f};
-    tdsp_state.eq_type[0] = 1;
+    tdsp_test_set_eq_type(0, 1);
     std::string before = stateText();
     car->refuse("outJoint", -3);
     EXPECT_EQ(tdsp_output_joint_set(1), -3);

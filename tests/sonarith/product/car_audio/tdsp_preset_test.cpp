@@ -131,7 +131,7 @@ TEST_F(Presets, CurrentPreset) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        tdsp_state.preset_cur = 7;
+        tdsp_test_set_current_preset(7);
         car->replyWith("presetCur", c.reply);
         EXPECT_EQ(tdsp_dev_get_current_preset(), c.result);
         EXPECT_EQ(tdsp_state.preset_cur, c.result >= 0 ? c.result : 7);
@@ -205,7 +205,7 @@ TEST_F(Presets, RefusalsAreReturned) {
     const char* keys[] = {"presetSave", "presetRename", "presetDel", "presetLoad"};
     for (const char* key : keys)
         car->refuse(key, -4);
-    tdsp_sync_percent.store(50);
+    tdsp_test_set_sync_percent(50);
     EXPECT_EQ(tdsp_dev_preset_save(1, "a"), -4);
     EXPECT_EQ(tdsp_dev_preset_rename(1, "b"), -4);
     EXPECT_EQ(tdsp_dev_preset_del(1), -4);
@@ -221,8 +221,8 @@ TEST_F(Presets, RefusalsAreReturned) {
 
 TEST_F(Presets, UnlinkedOrClosed) {
     setConnected(false);
-    tdsp_progress_phase.store(0);
-    tdsp_sync_percent.store(50);
+    tdsp_test_set_progress_phase(0);
+    tdsp_test_set_sync_percent(50);
     EXPECT_EQ(tdsp_dev_preset_load(2), -2);
     EXPECT_EQ(tdsp_progress_phase.load(), 1);
     EXPECT_EQ(tdsp_sync_percent.load(), 0);
@@ -233,8 +233,8 @@ TEST_F(Presets, UnlinkedOrClosed) {
     EXPECT_TRUE(car->sets().empty());
 
     closeModel();
-    tdsp_progress_phase.store(0);
-    tdsp_sync_percent.store(50);
+    tdsp_test_set_progress_phase(0);
+    tdsp_test_set_sync_percent(50);
     EXPECT_EQ(tdsp_dev_preset_load(2), -1);
     EXPECT_EQ(tdsp_progress_phase.load(), 1) << "set before the open check";
     EXPECT_EQ(tdsp_sync_percent.load(), 0);
@@ -248,7 +248,7 @@ TEST_F(Presets, UnlinkedOrClosed) {
 TEST_F(Presets, LoadSendsThenReadsTheProcessorBack) {
     attachGraph();
     car->edit([](sim::CarAudioState& s) { s.presets[3] = "Club"; });
-    tdsp_progress_phase.store(0);
+    tdsp_test_set_progress_phase(0);
     EXPECT_EQ(tdsp_dev_preset_load(3), 0);
     EXPECT_EQ(tdsp_progress_phase.load(), 1);
     EXPECT_EQ(tdsp_sync_percent.load(), 100);

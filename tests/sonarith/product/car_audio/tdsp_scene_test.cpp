@@ -239,8 +239,8 @@ TEST_F(Scenes, SaveFailuresWriteNothing) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.file);
         setConnected(false);
-        tdsp_sync_percent.store(55);
-        tdsp_progress_phase.store(0);
+        tdsp_test_set_sync_percent(55);
+        tdsp_test_set_progress_phase(0);
         EXPECT_EQ(kind.save(onWrite), -2);
         EXPECT_EQ(tdsp_progress_phase.load(), 1);
         EXPECT_EQ(tdsp_sync_percent.load(), 0);

@@ -232,8 +232,7 @@ TEST_F(SysSettings, MainVolumeAsLevelTruncatesTowardZero) {
     };
     const Case cases[] = {{-35.5f, 24}, {0.0f, 60}, {-60.5f, 0}, {-61.5f, -1}, {12.9f, 72}};
     for (const Case& c : cases) {
-        tdsp_state.main_volume = c.db;
-        tdsp_state.main_mute = 1;
+        tdsp_test_set_main_volume(c.db, 1);
         int level = -99, mute = -99;
         EXPECT_EQ(tdsp_dev_sys_get_main_volume_linear(&level, &mute), 0);
         EXPECT_EQ(level, c.level) << c.db;
@@ -270,7 +269,7 @@ TEST_F(SysSettings, SubwooferLevelSetsEveryBandSixOutput) {
     EXPECT_FLOAT_EQ(db, 0.0f) << "a full-range output is left alone";
 
     for (int ch = 0; ch < TDSP_MAX_OUTPUTS; ++ch)
-        tdsp_state.spk_type[ch] = 0;
+        tdsp_test_set_speaker_band(ch, 0);
     EXPECT_EQ(tdsp_dev_sys_set_subwoofer_volume_linear(10, 0), 0) << "no subwoofer";
     int level = -1;
     mute = -1;
@@ -565,7 +564,7 @@ TEST_F(SysQueries, OtherModelsCountTheirOwnOutputs) {
 // ---- factory reset ----
 
 TEST_F(SysSettings, FactoryResetRefusedReadsNothingBack) {
-    tdsp_sync_percent.store(55);
+    tdsp_test_set_sync_percent(55);
     car->refuse("reset", -4);
     EXPECT_EQ(tdsp_dev_sys_set_factory(), -4);
     EXPECT_EQ(tdsp_sync_percent.load(), 0);
@@ -577,8 +576,8 @@ TEST_F(SysSettings, FactoryResetRefusedReadsNothingBack) {
 TEST_F(SysSettings, FactoryResetThenReadsTheProcessorBack) {
     attachGraph();
     car->edit([](sim::CarAudioState& s) { s.noisegate = 14; });
-    tdsp_state.noisegate = 14;
-    tdsp_progress_phase.store(0);
+    tdsp_test_set_noisegate(14);
+    tdsp_test_set_progress_phase(0);
     EXPECT_EQ(tdsp_dev_sys_set_factory(), 0);
     EXPECT_EQ(tdsp_progress_phase.load(), 0) << "left as it was";
     EXPECT_EQ(tdsp_sync_percent.load(), 100);
