@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -289,16 +290,10 @@ TEST(ShellLifecycle, NoShellWithoutInitAndWhenAllocationFails) {
 }
 
 TEST(ShellLifecycle, ConsolePrinterWritesTheText) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* console = open_memstream(&buffer, &size);
-    rvk_log_set_console(console);
+    testlog::LogCapture console;
     ASSERT_EQ(aef_cmd_init(), 0);
     aef_cmd_select("help\r", 5);
-    rvk_log_set_console(nullptr);
-    std::fclose(console);
-    EXPECT_EQ(std::string(buffer, size), std::string(kHelpAll) + kPrompt);
-    std::free(buffer);
+    EXPECT_EQ(console.text(), std::string(kHelpAll) + kPrompt);
     aef_cmd_destroy();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -129,9 +130,7 @@ TEST(RespCurv, CreateRefusesWhatCannotWork)
 // (and, under ASan, nothing leaked).
 TEST(RespCurv, CreateNeverReturnsHalfBuilt)
 {
-    FILE* console = std::tmpfile();
-    ASSERT_NE(console, nullptr);
-    rvk_log_set_console(console);
+    testlog::LogCapture quiet;
     int failures = 0;
     for (int n = 0; n < 100; ++n) {
         sonarith::failAllocationAfter(n);
@@ -147,14 +146,10 @@ TEST(RespCurv, CreateNeverReturnsHalfBuilt)
         effectRespCurv_destroy(c);
         break;
     }
-    rvk_log_set_console(nullptr);
     EXPECT_GE(failures, 9);  // object, line, axis, axis trig, 4 scratch, bands, curves
 
     // Each failure is told on the console, whatever the log thresholds.
-    std::rewind(console);
-    std::string text;
-    for (int ch = std::fgetc(console); ch != EOF; ch = std::fgetc(console)) text += char(ch);
-    std::fclose(console);
+    std::string text = quiet.text();
     EXPECT_NE(text.find("[effectRespCurv_create]"), std::string::npos) << text;
     EXPECT_NE(text.find("rvk_malloc failed\n"), std::string::npos) << text;
 }

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/rvk_log.h"
@@ -29,22 +31,18 @@ class FlowPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rvk_log_reset();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
         flow_ = flow_create(".", 256);
         ASSERT_NE(flow_, nullptr);
     }
     void TearDown() override {
         sonarith::failAllocationAfter(-1);
         flow_destroy(flow_);
-        rvk_log_set_console(nullptr);
         rvk_log_reset();
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
     }
     std::string console() {
-        std::fflush(console_);
-        return std::string(buffer_, size_);
+        return log_->text();
     }
     tFlowNode* add(const char* type, const char* name, tFlowNode* parent = nullptr) {
         tFlowNode* node = flow_add_node(flow_, type, name, kAt, parent, 0);
@@ -75,9 +73,7 @@ protected:
     }
 
     tFlow* flow_ = nullptr;
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
 };
 
 // A links to the dead end X through link 0 and to B through link 1; B to C.

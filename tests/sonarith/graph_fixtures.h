@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "log_capture.h"
 #include "sonarith/internal/module_core.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,8 +135,7 @@ class GraphTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rvk_log_reset();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
         for (int type : {NODE_GAIN, NODE_NOISEGATE, NODE_MATRIX})
             saved_.push_back({type, sonarith::replaceModuleOps(type, recordingModule)});
         flow_ = flow_create(".", 256);
@@ -145,23 +146,15 @@ protected:
         flow_destroy(flow_);
         for (auto& [type, ops] : saved_)
             sonarith::replaceModuleOps(type, ops);
-        rvk_log_set_console(nullptr);
         rvk_log_reset();
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
         sonarith::failAllocationAfter(-1);
     }
     std::string log() {
-        std::fflush(console_);
-        return std::string(buffer_, size_);
+        return log_->text();
     }
     void clearLog() {
-        std::fflush(console_);
-        std::rewind(console_);
-        std::fflush(console_);
-        if (buffer_)
-            buffer_[0] = '\0';
-        size_ = 0;
+        log_->clear();
     }
     std::string flowStr() {
         const char* text = flow_get_flowStr(flow_);
@@ -174,9 +167,7 @@ protected:
     tFlowNode* node(const char* subflow, const char* name) { return flow_get_node_byName(flow_, subflow, name); }
 
     tFlow* flow_ = nullptr;
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
     std::vector<std::pair<int, tModuleOpFn>> saved_;
 };
 

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
+
+#include "log_capture.h"
 
 namespace {
 
@@ -14,22 +17,18 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rvk_log_reset();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
         rvk_log_set_clock(&fixedClock);
     }
     void TearDown() override {
-        rvk_log_set_console(nullptr);
         rvk_log_set_clock(nullptr);
         rvk_log_reset();
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
         if (!path_.empty())
             unlink(path_.c_str());
     }
     std::string consoleText() {
-        std::fflush(console_);
-        return std::string(buffer_, size_);
+        return log_->text();
     }
     std::string makeLogPath() {
         char name[] = "/tmp/rvklogXXXXXX";
@@ -66,9 +65,7 @@ protected:
         return 0;
     }
 
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
     std::string path_;
 };
 

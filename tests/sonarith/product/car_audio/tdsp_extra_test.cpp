@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../../log_capture.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -337,25 +339,19 @@ TEST_F(Extra, TheCachedPasswordIsWiped) {
 class Console {
 public:
     Console() {
-        stream_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(stream_);
+        log_ = std::make_unique<testlog::LogCapture>();
         rvk_log_set_level(4);
     }
     ~Console() {
         rvk_log_set_level(1);
-        rvk_log_set_console(nullptr);
-        std::fclose(stream_);
-        std::free(buffer_);
+        log_.reset();
     }
     std::string text() {
-        std::fflush(stream_);
-        return std::string(buffer_, size_);
+        return log_->text();
     }
 
 private:
-    FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
 };
 
 TEST_F(Extra, SecretsNeverReachTheLog) {

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../../log_capture.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/msgCom.h"
 #include "tdsp_fixture.h"
@@ -446,27 +448,21 @@ class Joint : public Output {
 protected:
     void SetUp() override {
         Output::SetUp();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
     }
     void TearDown() override {
-        rvk_log_set_console(nullptr);
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
         Output::TearDown();
     }
     // The joint copy lines among the console output.
     std::string copies() {
-        std::fflush(console_);
-        std::string all(buffer_ + mark_, size_ - mark_), out;
+        std::string all = log_->since(mark_), out;
         for (size_t at = all.find("#joint"); at != std::string::npos; at = all.find("#joint", at + 1))
             out += all.substr(at, all.find('\n', at) + 1 - at);
         return out;
     }
 
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
     size_t mark_ = 0;  // where the current case's output begins
 };
 
@@ -485,8 +481,7 @@ TEST_F(Joint, CopiesOneSideOfEveryPair) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         reopen("QVB540");
-        std::fflush(console_);
-        mark_ = size_;
+        mark_ = log_->mark();
         for (int i = 0; i < 3; ++i) {
             int src = c.from[i];
             gainOf(src)->gain_dB = -4.0f - i;

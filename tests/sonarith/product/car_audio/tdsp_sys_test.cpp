@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../log_capture.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "tdsp_fixture.h"
 
@@ -517,16 +518,12 @@ TEST_F(SysQueries, AtMostThirtyTwoFieldsAreCounted) {
 
 TEST_F(SysQueries, RefusedSilentAndUnlinked) {
     car->refuse("noisegt", -4);
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* console = open_memstream(&buffer, &size);
-    rvk_log_set_console(console);
-    EXPECT_EQ(dev_sys_get_noisegate(), -4);
-    rvk_log_set_console(nullptr);
-    std::fclose(console);
-    EXPECT_NE(std::string(buffer, size).find("{tdsp_product} [dev_sys_get_noisegate] <"), std::string::npos)
-        << "the trace names the query: " << buffer;
-    std::free(buffer);
+    {
+        testlog::LogCapture console;
+        EXPECT_EQ(dev_sys_get_noisegate(), -4);
+        EXPECT_TRUE(console.contains("{tdsp_product} [dev_sys_get_noisegate] <"))
+            << "the trace names the query: " << console.text();
+    }
     car->silence("inVol");
     EXPECT_EQ(dev_sys_get_inupt_volume(), -10);
     EXPECT_EQ(cacheText(), kDefaults);

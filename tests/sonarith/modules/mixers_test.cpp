@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module_sim_fixture.h"
+#include "module_fixture.h"
 #include "sim/wire.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_mix_dyn.h"
@@ -14,11 +14,11 @@ namespace {
 
 using modtest::DeviceText;
 
-class Mixers : public modtest::ModuleSim {
+class Mixers : public modtest::ModuleTest {
 protected:
     void TearDown() override {
         sonarith::failAllocationAfter(-1);
-        ModuleSim::TearDown();
+        ModuleTest::TearDown();
     }
     static tMixerParam* mixer(tFlowNode* n) { return static_cast<tMixerParam*>(n->module.param); }
     static tAutomixParam* automix(tFlowNode* n) { return static_cast<tAutomixParam*>(n->module.param); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module_sim_fixture.h"
+#include "module_fixture.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_effects.h"
 
@@ -33,11 +33,11 @@ std::string renamed(const std::string& lines, const std::string& from, const std
     return out;
 }
 
-class Delays : public modtest::ModuleSim {
+class Delays : public modtest::ModuleTest {
 protected:
     void TearDown() override {
         sonarith::failAllocationAfter(-1);
-        ModuleSim::TearDown();
+        ModuleTest::TearDown();
     }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "sim/wire.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
@@ -165,25 +166,16 @@ TEST(Scanner, EveryPayloadLengthUpTo512) {
 }
 
 TEST(Scanner, OverflowKeepsOnlyTheNewChunk) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* console = open_memstream(&text, &size);
-    rvk_log_set_console(console);
-
+    testlog::LogCapture console;
     SlaveSide side(550);
     Bytes big = wire::frame(4, payloadOf(512));
     side.put(Bytes(big.begin(), big.begin() + 500));  // 500 bytes of an unfinished frame
     Bytes next = wire::frame(3, payloadOf(114));       // 120 bytes
     side.put(Bytes(next.begin(), next.begin() + 100));
-    std::fflush(console);
-    EXPECT_EQ(std::string(text, size), "[msgcom] buffer full, clear the buffer first\n");
+    EXPECT_EQ(console.text(), "[msgcom] buffer full, clear the buffer first\n");
     side.put(Bytes(next.begin() + 100, next.end()));
     ASSERT_EQ(side.frames.size(), 1u);
     EXPECT_EQ(side.frames[0].type, 3);
-
-    rvk_log_set_console(nullptr);
-    std::fclose(console);
-    std::free(text);
 }
 
 TEST(Scanner, ClearEmptiesThePendingBytes) {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "module_sim_fixture.h"
+#include "module_fixture.h"
 #include "sonarith/modules/am_mix_dyn.h"
 
 namespace {
 
 using modtest::DeviceText;
 
-class Meters : public modtest::ModuleSim {
+class Meters : public modtest::ModuleTest {
 protected:
     tLevelParam* peak(tFlowNode* node) { return static_cast<tLevelParam*>(node->module.param); }
     tRmsLevelParam* rms(tFlowNode* node) { return static_cast<tRmsLevelParam*>(node->module.param); }

@@ -2,7 +2,8 @@
 
 #include <regex>
 
-#include "graph_fixtures.h"
+#include "../log_capture.h"
+#include "../graph_fixtures.h"
 
 namespace {
 
@@ -187,22 +188,14 @@ TEST(ApiFmtTable, ScannerEdges) {
 
 TEST(ApiFmtTable, MissingRowIsLogged) {
     rvk_log_reset();
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* console = open_memstream(&buffer, &size);
-    rvk_log_set_console(console);
+    testlog::LogCapture console;
     int32_t record[2] = {5, 6};
     const sonarith::RecordField fields[] = {{sonarith::kFieldInt, 0}, {sonarith::kFieldInt, 4}};
     bool missing = false;
     EXPECT_EQ(sonarith::applyFields(record, NODE_INPUT, 1, "1,2", fields, 2, &missing), -1);
     EXPECT_TRUE(missing);
-    std::fflush(console);
-    EXPECT_NE(std::string(buffer, size).find("can not find api, or set fun is null, [classtype-argtype]:[4-1]"),
-              std::string::npos);
+    EXPECT_TRUE(console.contains("can not find api, or set fun is null, [classtype-argtype]:[4-1]"));
     EXPECT_EQ(record[0], 5);
-    rvk_log_set_console(nullptr);
-    std::fclose(console);
-    std::free(buffer);
     rvk_log_reset();
 }
 

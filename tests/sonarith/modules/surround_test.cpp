@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "module_fixture.h"
-#include "module_sim_fixture.h"
 #include "sonarith/modules/am_surround.h"
 
 namespace {
 
 using modtest::DeviceText;
 
-class Surround : public modtest::ModuleSim {
+class Surround : public modtest::ModuleTest {
 protected:
     static tSurrSg1Param* sg1(tFlowNode* n) { return static_cast<tSurrSg1Param*>(n->module.param); }
     static tSurrQoParam* qo(tFlowNode* n) { return static_cast<tSurrQoParam*>(n->module.param); }

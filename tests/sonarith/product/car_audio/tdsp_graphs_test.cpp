@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "../../log_capture.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/modules/am_mix_dyn.h"
@@ -257,21 +259,17 @@ class BuiltinGraphTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rvk_log_reset();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
         flow_ = flow_create(".", 256);
         ASSERT_NE(flow_, nullptr);
     }
     void TearDown() override {
         flow_destroy(flow_);
-        rvk_log_set_console(nullptr);
         rvk_log_reset();
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
     }
     std::string log() {
-        std::fflush(console_);
-        return std::string(buffer_, size_);
+        return log_->text();
     }
     void loadFlow(const Graph& g) { ASSERT_EQ(flow_load_flowStr(flow_, *g.flowStr), 0) << g.model << "\n" << log(); }
     void loadBoth(const Graph& g) {
@@ -385,9 +383,7 @@ protected:
     }
 
     tFlow* flow_ = nullptr;
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
 };
 
 // ---------------------------------------------------------------------------

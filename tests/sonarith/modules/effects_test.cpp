@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module_sim_fixture.h"
+#include "module_fixture.h"
 #include "sonarith/modules/am_surround.h"
 
 namespace {
@@ -37,7 +37,7 @@ const Member kMembers[] = {
     {"PITCH", "pt", sizeof(tPitchParam), "pt ON 0 0", "1,0,0.00", "pt ON -3 1.25", "pt ON -3 1.25", "1,-3,1.25"},
 };
 
-class Effects : public modtest::ModuleSim {
+class Effects : public modtest::ModuleTest {
 protected:
     static std::vector<char> snapshot(tFlowNode* node, size_t size) {
         const char* p = static_cast<const char*>(node->module.param);

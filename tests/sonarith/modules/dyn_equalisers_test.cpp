@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "module_sim_fixture.h"
+#include "module_fixture.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_effects.h"
 
@@ -19,11 +19,11 @@ using modtest::applyLine;
 using modtest::linesOf;
 using modtest::Temp;
 
-class DynEq : public modtest::ModuleSim {
+class DynEq : public modtest::ModuleTest {
 protected:
     void TearDown() override {
         sonarith::failAllocationAfter(-1);
-        ModuleSim::TearDown();
+        ModuleTest::TearDown();
     }
     static tLdeqParam* ldeq(tFlowNode* n) { return static_cast<tLdeqParam*>(n->module.param); }
     static tDeqParam* deq(tFlowNode* n) { return static_cast<tDeqParam*>(n->module.param); }

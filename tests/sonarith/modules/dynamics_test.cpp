@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module_sim_fixture.h"
+#include "module_fixture.h"
 #include "sonarith/modules/am_mix_dyn.h"
 
 namespace {
@@ -45,7 +45,7 @@ const Member kMembers[] = {
      "am_limiter_param_init", sizeof(tDynParam), "lmt OFF 0.0002 0.5 -0.5"},
 };
 
-class Dynamics : public modtest::ModuleSim {
+class Dynamics : public modtest::ModuleTest {
 protected:
     std::vector<char> snapshot(tFlowNode* node, size_t size) {
         const char* p = static_cast<const char*>(node->module.param);

@@ -1,6 +1,6 @@
 #include "sonarith/modules/io_modules.h"
 
-#include "graph_fixtures.h"
+#include "../graph_fixtures.h"
 
 namespace {
 

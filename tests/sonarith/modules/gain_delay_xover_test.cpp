@@ -181,7 +181,7 @@ TEST_F(GainDelayXover, OpsOutsideTheTableAndWithoutARecord) {
         EXPECT_EQ(line(&bare, "x ON 0 0 OFF -90 0"), -1);
         EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &text), -1);
         EXPECT_EQ(am_call(&bare, AM_OP_COPY, &src), -1);
-        EXPECT_EQ(lines(&bare), "<failed>");
+        EXPECT_EQ(lines(&bare), "<refused>");
         tAefReq req;
         ASSERT_EQ(flow_node_prepare_req(n, &req), 0);
         EXPECT_EQ(am_call(&bare, AM_OP_SYNC_PARAM, &req), -1);
@@ -356,24 +356,6 @@ TEST_F(GainDelayXover, CodesOutsideTheNameListsWriteTheFirstName) {
     EXPECT_EQ(lines(&hpf->module), "Out1_HPF ON LP 80 BUTTWORTH SLOPE_6\n");
     EXPECT_EQ(sync(hpf, AM_OP_SYNC_PARAM), 0);
     EXPECT_EQ(sent().back(), "Out1_HPF,0,1,5,80.0,9,-1");
-}
-
-}  // namespace
-
-namespace {
-
-// Every set text goes through am_send_param_text: 255 bytes go out whole, 256
-// are refused whole, since a cut text would write wrong values.
-TEST_F(GainDelayXover, SetTextOfOneTextLengthOrMoreIsRefusedWhole) {
-    tAefReq req;
-    ASSERT_EQ(flow_node_prepare_req(gain, &req), 0);
-    const std::string fits(255, '7');
-    const std::string tooLong(256, '7');
-    clearTraffic();
-    EXPECT_EQ(am_send_param_text(&req, 0, fits.c_str()), 0);
-    EXPECT_EQ(am_send_param_text(&req, 0, tooLong.c_str()), -8);
-    EXPECT_EQ(sent(), std::vector<std::string>{"Out1_Gain,0," + fits});
-    EXPECT_TRUE(logged("does not fit one text"));
 }
 
 }  // namespace

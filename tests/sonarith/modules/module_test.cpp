@@ -1,0 +1,37 @@
+#include "sonarith/modules/module.h"
+
+#include <string>
+#include <vector>
+
+#include "module_fixture.h"
+
+namespace {
+
+using modtest::ModuleTest;
+
+class Module : public ModuleTest {
+protected:
+    void SetUp() override {
+        ModuleTest::SetUp();
+        gain = add("GAIN", "Out1_Gain");
+        ASSERT_NE(gain, nullptr);
+        clearLog();
+    }
+    tFlowNode* gain = nullptr;
+};
+
+// Every set text goes through am_send_param_text: 255 bytes go out whole, 256
+// are refused whole, since a cut text would write wrong values.
+TEST_F(Module, SetTextOfOneTextLengthOrMoreIsRefusedWhole) {
+    tAefReq req;
+    ASSERT_EQ(flow_node_prepare_req(gain, &req), 0);
+    const std::string fits(255, '7');
+    const std::string tooLong(256, '7');
+    clearTraffic();
+    EXPECT_EQ(am_send_param_text(&req, 0, fits.c_str()), 0);
+    EXPECT_EQ(am_send_param_text(&req, 0, tooLong.c_str()), -8);
+    EXPECT_EQ(sent(), std::vector<std::string>{"Out1_Gain,0," + fits});
+    EXPECT_TRUE(logged("does not fit one text"));
+}
+
+}  // namespace
