@@ -59,18 +59,16 @@ int walkRecursively(tFlow* flow, tFlowNode** out, int max, tFlowNodeKeepFn keep)
 }  // namespace
 
 extern "C" tFlow* flow_create(const char* data_dir, int graph_option) {
-    void* memory = sonarith::zalloc(sizeof(tFlow));
-    if (!memory)
+    tFlow* flow = sonarith::create<tFlow>();
+    if (!flow)
         return nullptr;
-    tFlow* flow = new (memory) tFlow();
     rvk_log_on_flow_create();
     flow->fs = FLOW_DEFAULT_FS;
     flow->graph_option = graph_option;
     flow->graph = flowSt_create();
     if (!flow->graph) {
         rvk_log_printf(1, "flow open failed\n\n\r");
-        flow->~tFlow();
-        std::free(memory);
+        sonarith::destroy(flow);
         return nullptr;
     }
     flow->graph->flow = flow;
@@ -101,8 +99,7 @@ extern "C" void flow_destroy(tFlow* flow) {
         delete flow->worker;
         flow->worker = nullptr;
     }
-    flow->~tFlow();
-    std::free(flow);
+    sonarith::destroy(flow);
 }
 
 extern "C" int flow_set_fs(tFlow* flow, int fs) {

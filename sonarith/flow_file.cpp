@@ -11,6 +11,7 @@
 
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -138,7 +139,7 @@ extern "C" {
 void flow_set_ota_poll_interval(int ms) { g_pollIntervalMs.store(ms > 0 ? ms : OTA_POLL_INTERVAL_MS); }
 
 int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length,
-                                 tProgressFn progressFn) {
+                                 tProgressFn progressFn) try {
     if (!flow || !flow->link)
         return -1;
     std::string text;
@@ -194,13 +195,13 @@ int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type
         return rc;
     tMsgReq end{DOWNLOAD_END, nullptr, 0, 0};
     return msgCom_sendCmd(flow->link, MSG_FILE_DOWNLOAD, &end);
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_runtime_download(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length) {
+int flow_runtime_download(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length) try {
     return flow_runtime_download_withCB(flow, name, id, type, data, length, nullptr);
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length, tProgressFn progressFn) {
+int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length, tProgressFn progressFn) try {
     if (!flow || !flow->link || !data || !length)
         return -1;
     *data = nullptr;
@@ -275,9 +276,9 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
     *data = buffer;
     *length = static_cast<int>(size);
     return rc;
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_get_dev_flowStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) {
+int flow_get_dev_flowStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) try {
     if (!text || !flow_runtime_require(flow, __func__))
         return -1;
     rvk_log_printf(3, "get flow string\n\r");
@@ -287,27 +288,27 @@ int flow_get_dev_flowStr_byname(tFlow* flow, char* name, char** text, tProgressF
         return -1;
     }
     return rc;
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_get_dev_flowStr(tFlow* flow, char** text, tProgressFn progress) {
+int flow_get_dev_flowStr(tFlow* flow, char** text, tProgressFn progress) try {
     char name[256] = "default";
     return flow_get_dev_flowStr_byname(flow, name, text, progress);
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_get_dev_paramStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) {
+int flow_get_dev_paramStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) try {
     if (!text || !flow_runtime_require(flow, __func__))
         return -1;
     rvk_log_printf(3, "get param string\n\r");
     int rc = uploadText(flow, name, FILE_TYPE_PARAMSTR, text, progress);
     return rc < 0 ? -1 : rc;
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_get_dev_paramStr(tFlow* flow, char** text, tProgressFn progress) {
+int flow_get_dev_paramStr(tFlow* flow, char** text, tProgressFn progress) try {
     char name[256] = "default";
     return flow_get_dev_paramStr_byname(flow, name, text, progress);
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, tProgressFn progress) {
+int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, tProgressFn progress) try {
     if (!data || !flow_runtime_require(flow, __func__))
         return -1;
     char own[FILE_NAME_FIELD] = {};
@@ -319,10 +320,10 @@ int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, t
     if (*data)
         (*data)[length] = 0;
     return length;
-}
+} SONARITH_C_CATCH(-1)
 
 int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* image, int length,
-                     tProgressFn progress) {
+                     tProgressFn progress) try {
     if (!flow)
         return -1;
     struct ClearAbort {
@@ -364,13 +365,13 @@ int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* ima
             return 0;
     }
     return -1;
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_set_dev_ota_break(tFlow* flow) {
+int flow_set_dev_ota_break(tFlow* flow) try {
     if (!flow)
         return -1;
     flow->ota_abort.store(1);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 }  // extern "C"

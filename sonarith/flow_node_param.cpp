@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/rvk_log.h"
@@ -121,7 +123,7 @@ private:
 
 extern "C" {
 
-int flow_node_prepare_req(tFlowNode* node, tAefReq* req) {
+int flow_node_prepare_req(tFlowNode* node, tAefReq* req) try {
     if (!node || !req)
         return -1;
     *req = tAefReq{};
@@ -132,9 +134,9 @@ int flow_node_prepare_req(tFlowNode* node, tAefReq* req) {
     else
         std::snprintf(req->name, sizeof req->name, "%s", node->name);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_node_set_param(tFlowNode* node, int argtype, const char* text) {
+int flow_node_set_param(tFlowNode* node, int argtype, const char* text) try {
     if (!node || !text)
         return -1;
     tFlow* flow = flowOf(node);
@@ -152,9 +154,9 @@ int flow_node_set_param(tFlowNode* node, int argtype, const char* text) {
     if (node->graph)
         node->graph->paramstr_stale = 1;
     return rc;
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
+int flow_node_get_param(tFlowNode* node, int argtype, char* text) try {
     if (!node || !text)
         return -1;
     if (!inRuntime(node)) {
@@ -175,25 +177,25 @@ int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
     }
     tParamText local{argtype, text};
     return am_call(&node->module, AM_OP_SET_PARAM, &local);
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_node_sync_param(tFlowNode* node) {
+int flow_node_sync_param(tFlowNode* node) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     tAefReq req;
     flow_node_prepare_req(node, &req);
     return am_call(&node->module, AM_OP_SYNC_PARAM, &req);
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_node_syncup_param(tFlowNode* node) {
+int flow_node_syncup_param(tFlowNode* node) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     tAefReq req;
     flow_node_prepare_req(node, &req);
     return am_call(&node->module, AM_OP_SYNCUP_PARAM, &req);
-}
+} SONARITH_C_CATCH(-1)
 
-int peq_node_sync_enable(tFlowNode* node) {
+int peq_node_sync_enable(tFlowNode* node) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_PEQ || !node->module.param)
@@ -202,9 +204,9 @@ int peq_node_sync_enable(tFlowNode* node) {
     char text[32];
     std::snprintf(text, sizeof text, "%d,%d", p->enable, p->band_count);
     return sendText(node, 0, text);
-}
+} SONARITH_C_CATCH(-1)
 
-int peq_node_sync_bqf(tFlowNode* node, int band) {
+int peq_node_sync_bqf(tFlowNode* node, int band) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_PEQ || !node->module.param)
@@ -216,9 +218,9 @@ int peq_node_sync_bqf(tFlowNode* node, int band) {
     char text[128];
     std::snprintf(text, sizeof text, "%d,%d,%d,%.2f,%.3f,%.1f", band, b.enable, b.type, b.gain_dB, b.Q, b.freq_Hz);
     return sendText(node, 1, text);
-}
+} SONARITH_C_CATCH(-1)
 
-int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) {
+int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_PEQ || !node->module.param)
@@ -237,9 +239,9 @@ int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) {
         used += n;
     }
     return sendText(node, 2, text);
-}
+} SONARITH_C_CATCH(-1)
 
-int matrix_node_sync_item(tFlowNode* node, int column, int row) {
+int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_MATRIX || !node->module.param)
@@ -251,20 +253,20 @@ int matrix_node_sync_item(tFlowNode* node, int column, int row) {
     char text[64];
     std::snprintf(text, sizeof text, "%d,%d,%d,%.2f", column, row, m->enables[cell], m->gains[cell]);
     return sendText(node, 2, text);
-}
+} SONARITH_C_CATCH(-1)
 
-int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) {
+int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) try {
     if (!node || !out || max <= 0 || !node->graph)
         return -1;
     XoverSearch search(out, max);
     search.run(node);
     return search.count();
-}
+} SONARITH_C_CATCH(-1)
 
-char* flow_node_gen_paramStr(tFlowNode* node) {
+char* flow_node_gen_paramStr(tFlowNode* node) try {
     if (!node)
         return nullptr;
-    char* text = static_cast<char*>(std::calloc(1, FLOW_NODE_PARAMSTR_SIZE));
+    char* text = static_cast<char*>(sonarith::zalloc(FLOW_NODE_PARAMSTR_SIZE));
     if (!text)
         return nullptr;
     if (isVirtualPort(node) || !node->module.operations) {
@@ -277,13 +279,13 @@ char* flow_node_gen_paramStr(tFlowNode* node) {
         return nullptr;
     }
     return text;
-}
+} SONARITH_C_CATCH(nullptr)
 
-int flow_node_load_paramStr(tFlowNode* node, ...) {
+int flow_node_load_paramStr(tFlowNode* node, ...) try {
     RVK_LOG(4, kSrc, "not support yet\n\n\r");
     if (!node || isVirtualPort(node) || !node->module.operations)
         return -1;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 }  // extern "C"

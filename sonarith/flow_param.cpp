@@ -7,6 +7,7 @@
 
 #include "sonarith/flow_parse.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/text.h"
 #include "sonarith/rvk_log.h"
 
@@ -16,17 +17,26 @@ namespace {
 
 constexpr const char* kSrc = "flow_parse";
 
-using TempList = std::vector<TempInstance*>;
+void destroyTemps(std::vector<TempInstance*>& list);
+
+// The parser's instances; whatever is left when the list goes is destroyed,
+// also when an exception ends the parse.
+struct TempList : std::vector<TempInstance*> {
+    TempList() = default;
+    TempList(const TempList&) = delete;
+    TempList& operator=(const TempList&) = delete;
+    ~TempList() { destroyTemps(*this); }
+};
 
 bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-void destroyTemps(TempList& list) {
+void destroyTemps(std::vector<TempInstance*>& list) {
     for (TempInstance* temp : list) {
         if (temp->inst.operations && temp->inst.operations->ops)
             am_call(&temp->inst, AM_OP_DESTROY, nullptr);
-        delete temp;
+        sonarith::destroy(temp);
     }
     list.clear();
 }
@@ -70,6 +80,7 @@ int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempLi
     while (char* line = sonarith::nextLine(position)) {
         if (isLetter(line[0])) {
             TempInstance* started = nullptr;
+            list.reserve(list.size() + 1);  // the push below cannot throw then
             int result = sonarith::parse_param_line(graph, lookup, current_name, line, &started, current);
             if (started) {
                 list.push_back(started);
@@ -154,7 +165,9 @@ int parse_param_line(tFlowSt* graph, const char* subflow, const char* current_na
         }
         return 0;
     }
-    auto* temp = new TempInstance;
+    auto* temp = create<TempInstance>();
+    if (!temp)
+        return -1;
     temp->inst.node = node;
     temp->inst.operations = node->operations;
     std::memcpy(temp->name, node->name, FLOW_NAME_SIZE);
@@ -169,7 +182,7 @@ int parse_param_line(tFlowSt* graph, const char* subflow, const char* current_na
 
 }  // namespace sonarith
 
-extern "C" int flow_parse_paramStr(tFlowSt* graph, char* text) {
+extern "C" int flow_parse_paramStr(tFlowSt* graph, char* text) try {
     if (!graph || !text)
         return -1;
     TempList list;
@@ -181,6 +194,7 @@ extern "C" int flow_parse_paramStr(tFlowSt* graph, char* text) {
     while (char* line = sonarith::nextLine(&position)) {
         if (isLetter(line[0])) {
             TempInstance* started = nullptr;
+            list.reserve(list.size() + 1);  // the push below cannot throw then
             int result = sonarith::parse_param_line(graph, nullptr, current_name, line, &started, current);
             if (started) {
                 list.push_back(started);
@@ -207,9 +221,9 @@ extern "C" int flow_parse_paramStr(tFlowSt* graph, char* text) {
     applyTemps(list);
     destroyTemps(list);
     return failed ? -1 : 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int flow_gen_paramStr(tFlowSt* graph) {
+extern "C" int flow_gen_paramStr(tFlowSt* graph) try {
     if (!graph)
         return -1;
     if (!graph->paramstr_stale)
@@ -236,9 +250,9 @@ extern "C" int flow_gen_paramStr(tFlowSt* graph) {
     graph->paramstr = text;
     graph->paramstr_stale = 0;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int subflow_clear(tFlowNode* node) {
+extern "C" int subflow_clear(tFlowNode* node) try {
     if (!node)
         return -1;
     if (inRuntime(node)) {
@@ -270,9 +284,9 @@ extern "C" int subflow_clear(tFlowNode* node) {
     slot->declared_outputs = 0;
     markStale(node->graph, true, true);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) {
+extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) try {
     if (!node || !text)
         return -1;
     if (inRuntime(node)) {
@@ -356,9 +370,9 @@ extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) {
     flowSt_release(scratch);
     markStale(node->graph, true, false);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) {
+extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) try {
     if (!node || !text)
         return -1;
     if (inRuntime(node)) {
@@ -397,9 +411,9 @@ extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) {
     destroyTemps(list);
     markStale(node->graph, false, true);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" char* subflow_gen_flowStr(tFlowNode* node) {
+extern "C" char* subflow_gen_flowStr(tFlowNode* node) try {
     if (!node)
         return nullptr;
     tSubflowSt* slot = slotOf(node, "can not get flow-str from non-subflow node");
@@ -415,9 +429,9 @@ extern "C" char* subflow_gen_flowStr(tFlowNode* node) {
         return nullptr;
     }
     return text;
-}
+} SONARITH_C_CATCH(nullptr)
 
-extern "C" char* subflow_gen_paramStr(tFlowNode* node) {
+extern "C" char* subflow_gen_paramStr(tFlowNode* node) try {
     if (!node)
         return nullptr;
     tSubflowSt* slot = slotOf(node, "can not get flow-str from non-subflow node");
@@ -434,9 +448,9 @@ extern "C" char* subflow_gen_paramStr(tFlowNode* node) {
         return nullptr;
     }
     return text;
-}
+} SONARITH_C_CATCH(nullptr)
 
-extern "C" int subflow_get_list(tFlowNode* node, tFlowNode** nodes, int max) {
+extern "C" int subflow_get_list(tFlowNode* node, tFlowNode** nodes, int max) try {
     if (!node || !nodes)
         return -1;
     tSubflowSt* slot = slotOf(node, "can not get subflow-list from non-subflow node");
@@ -453,4 +467,4 @@ extern "C" int subflow_get_list(tFlowNode* node, tFlowNode** nodes, int max) {
     if (stored < n)
         RVK_LOG(1, kSrc, "something is wrong: node num is %d, but expect %d\n\r", stored, n);
     return stored;
-}
+} SONARITH_C_CATCH(-1)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/text.h"
 #include "sonarith/modules/api_fmt.h"
 #include "sonarith/rvk_log.h"
@@ -201,11 +202,11 @@ tSubflowSt* findSlot(tFlowSt* graph, const char* name) {
 
 }  // namespace
 
-extern "C" char* flow_next_line(char** position) {
+extern "C" char* flow_next_line(char** position) try {
     return sonarith::nextLine(position);
-}
+} SONARITH_C_CATCH(nullptr)
 
-extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs) {
+extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs) try {
     if (!slot || !inputs || !outputs || !isBracketList(inputs) || !isBracketList(outputs))
         return -1;
     char names[2][FLOW_MAX_PORTS][FLOW_NAME_SIZE] = {};
@@ -225,9 +226,9 @@ extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const c
     slot->declared_inputs = counts[0];
     slot->declared_outputs = counts[1];
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* slot) {
+extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* slot) try {
     while (char* line = flow_next_line(position)) {
         if (std::strlen(line) >= FLOW_LINE_MAX) {
             rvk_log_printf(1, "line is too large:%s\n\n\r", line);
@@ -249,9 +250,9 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
         }
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int subflow_verify(tSubflowSt* slot) {
+extern "C" int subflow_verify(tSubflowSt* slot) try {
     if (slot->input_count != slot->declared_inputs || slot->output_count != slot->declared_outputs)
         return -1;
     for (int i = 0; i < slot->input_count; ++i)
@@ -265,9 +266,9 @@ extern "C" int subflow_verify(tSubflowSt* slot) {
             return -1;
         }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) {
+extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) try {
     if (!graph || !line)
         return -1;
     if (std::strlen(line) >= FLOW_LINE_MAX) {
@@ -299,9 +300,9 @@ extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) {
         return -1;
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int flow_bind_subflows(tFlowSt* graph) {
+extern "C" int flow_bind_subflows(tFlowSt* graph) try {
     if (!graph)
         return -1;
     auto bindLevel = [&](tSubflowSt* level) -> bool {
@@ -333,9 +334,9 @@ extern "C" int flow_bind_subflows(tFlowSt* graph) {
         if (slot.used && !slot.owner)
             rvk_log_printf(1, "the subflow group[%s] no matched flow-node\n\n\r", slot.name);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) {
+extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) try {
     if (!level || !level->nodes)
         return;
     for (tNodeItem* item = level->nodes->first; item; item = item->next) {
@@ -369,9 +370,9 @@ extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) {
         node->out_channels = highest + 1;
         node_sync_derived_param(node);
     }
-}
+} SONARITH_C_CATCH_VOID
 
-extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) {
+extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) try {
     if (!level || !level->nodes)
         return -1;
     for (tNodeItem* item = level->nodes->first; item; item = item->next) {
@@ -398,15 +399,15 @@ extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) {
         }
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int flow_text_append(tTextSink* sink, const char* text) {
+extern "C" int flow_text_append(tTextSink* sink, const char* text) try {
     if (!sink || !sink->text || !*sink->text || !text)
         return -1;
     return sonarith::appendText(sink->text, &sink->capacity, text, std::strlen(text), false) ? 0 : -1;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) {
+extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) try {
     if (!slot || !sink)
         return -1;
     std::string line = std::string("$") + slot->name + ",SUBFLOW,[";
@@ -422,7 +423,7 @@ extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) {
     }
     line += "\r\n";
     return flow_text_append(sink, line.c_str());
-}
+} SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -441,7 +442,7 @@ int appendFlowLines(tSubflowSt* level, tTextSink* sink) {
 
 }  // namespace
 
-extern "C" int flow_gen_flowStr(tFlowSt* graph) {
+extern "C" int flow_gen_flowStr(tFlowSt* graph) try {
     if (!graph)
         return -1;
     if (!graph->flowstr_stale)
@@ -483,8 +484,8 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) {
     graph->flowstr = text;
     graph->flowstr_stale = 0;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) {
+extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) try {
     return sonarith::splitFields(text, seps, fields, max);
-}
+} SONARITH_C_CATCH(-1)

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
+#include "sonarith/internal/alloc.h"
 #include "sonarith/msgCom_priv.h"
 #include "sonarith/rvk_log.h"
 
@@ -198,7 +198,7 @@ void msgCom_record_error(tMsgCom* link, int code, int type) {
 extern "C" {
 
 tMsgCom* msgCom_open(int timeoutMs, int bufferSize) {
-    tMsgCom* link = new (std::nothrow) tMsgCom();
+    tMsgCom* link = sonarith::create<tMsgCom>();
     if (!link) {
         RVK_LOG(1, kSrc, "msgCom open malloc failed, used embeded\n\n\r");
         return nullptr;
@@ -207,7 +207,7 @@ tMsgCom* msgCom_open(int timeoutMs, int bufferSize) {
     link->core = msgCore_create(timeoutMs, bufferSize);
     if (!link->core) {
         RVK_LOG(1, kSrc, "msgCore create failed\n\n\r");
-        delete link;
+        sonarith::destroy(link);
         return nullptr;
     }
     msgCore_setSlaveCallBack(link->core, slaveDataCallback, link);
@@ -220,7 +220,7 @@ int msgCom_close(tMsgCom* link) {
         return -1;
     msgCore_destroy(link->core);
     msgCom_release_device_state(link);
-    delete link;
+    sonarith::destroy(link);
     return 0;
 }
 

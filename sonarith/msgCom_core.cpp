@@ -161,7 +161,7 @@ int msgCore_seal_frame(uint8_t* frame, int type, int payloadLength) {
 tMsgCore* msgCore_create(int timeoutMs, int bufferSize) {
     if (bufferSize <= 0)
         return nullptr;
-    tMsgCore* core = new (std::nothrow) tMsgCore();
+    tMsgCore* core = sonarith::create<tMsgCore>();
     if (!core)
         return nullptr;
     core->timeoutMs = timeoutMs;
@@ -183,7 +183,7 @@ void msgCore_destroy(tMsgCore* core) {
         return;
     std::free(core->host.data);
     std::free(core->slave.data);
-    delete core;
+    sonarith::destroy(core);
 }
 
 void msgCore_clear_slaveData(tMsgCore* core) {

@@ -1,15 +1,16 @@
 #include "sonarith/internal/text.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
+
+#include "sonarith/internal/alloc.h"
 
 namespace sonarith {
 
 bool growText(char** text, int* capacity, size_t need) {
     if (need <= static_cast<size_t>(*capacity))
         return true;
-    char* grown = static_cast<char*>(std::realloc(*text, need));
+    char* grown = static_cast<char*>(zrealloc(*text, need));
     if (!grown)
         return false;
     *text = grown;

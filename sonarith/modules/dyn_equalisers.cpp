@@ -11,6 +11,7 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_effects.h"
 #include "sonarith/modules/array_module.h"
@@ -446,19 +447,19 @@ int ldeqSyncup(tModuleInst* inst, tLdeqParam* p, tAefReq* req) {
 
 }  // namespace
 
-extern "C" int am_deq_param_init(tModuleInst* inst, const tParamWords* words) {
+extern "C" int am_deq_param_init(tModuleInst* inst, const tParamWords* words) try {
     return am_deq_cmd(inst, AM_OP_PARAM_INIT, const_cast<tParamWords*>(words));
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_deq_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_deq_set_param(tModuleInst* inst, const tParamText* text) try {
     return text ? arraySetParam(kDeq, inst, text->argtype, text->text) : -1;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_deq_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_deq_cmd(tModuleInst* inst, int op, void* arg) try {
     return arrayModuleCmd(kDeq, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_loudeq_param_init(tModuleInst* inst, const tParamWords* words) {
+extern "C" int am_loudeq_param_init(tModuleInst* inst, const tParamWords* words) try {
     tLdeqParam* p = ldeqOf(inst);
     if (!p)
         return -1;
@@ -472,9 +473,9 @@ extern "C" int am_loudeq_param_init(tModuleInst* inst, const tParamWords* words)
     if (!inst->header_seen)
         return ldeqNoHeader();
     return argc == 6 ? ldeqRegionLine(p, words) : ldeqBandLine(p, words);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) try {
     tLdeqParam* p = ldeqOf(inst);
     if (!p || !text)
         return -1;
@@ -491,7 +492,7 @@ extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) {
         return ldeqBand(p, v);
     }
     return -1;
-}
+} SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -514,6 +515,6 @@ const ModuleType kLdeq = {
 
 }  // namespace
 
-extern "C" int am_loudeq_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_loudeq_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kLdeq, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)

@@ -10,6 +10,7 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/modules/api_fmt.h"
@@ -347,7 +348,7 @@ void releaseFir(const ModuleType&, void* record) {
 
 }  // namespace
 
-extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count) {
+extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count) try {
     tPeqParam* p = peqOf(inst);
     if (!p)
         return -1;
@@ -370,9 +371,9 @@ extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count)
     p->band_count = band_count;
     p->bands = bands;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) {
+extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) try {
     tPeqParam* p = peqOf(inst);
     if (!p)
         return -1;
@@ -412,9 +413,9 @@ extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) {
     b.Q = wordToFloat(words->argv[5]);
     b.freq_Hz = wordToFloat(words->argv[6]);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) try {
     tPeqParam* p = peqOf(inst);
     if (!p || !text)
         return -1;
@@ -458,7 +459,7 @@ extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
             break;
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -480,11 +481,11 @@ const ModuleType kPeq = {
 
 }  // namespace
 
-extern "C" int am_peq_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_peq_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kPeq, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_geq_set_default(tModuleInst* inst) {
+extern "C" int am_geq_set_default(tModuleInst* inst) try {
     tGeqParam* p = geqOf(inst);
     if (!p)
         return -1;
@@ -502,9 +503,9 @@ extern "C" int am_geq_set_default(tModuleInst* inst) {
     p->band_count = kGeqLayouts[0].count;
     p->bands = bands;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) {
+extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) try {
     tGeqParam* p = geqOf(inst);
     if (!p)
         return -1;
@@ -548,9 +549,9 @@ extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) {
     p->bands[index].freq_Hz = wordToFloat(words->argv[2]);
     p->bands[index].gain_dB = wordToFloat(words->argv[3]);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) try {
     tGeqParam* p = geqOf(inst);
     if (!p || !text)
         return -1;
@@ -584,7 +585,7 @@ extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) {
     p->bands[index].freq_Hz = v[1].f;
     p->bands[index].gain_dB = v[2].f;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -602,9 +603,9 @@ const ModuleType kGeq = {
 
 }  // namespace
 
-extern "C" int am_geq_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_geq_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kGeq, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -674,6 +675,6 @@ const ModuleType kFir = {
 
 }  // namespace
 
-extern "C" int am_fir_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_fir_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kFir, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)

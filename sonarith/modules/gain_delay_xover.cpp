@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sonarith/flow_node.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/modules/api_fmt.h"
@@ -73,7 +74,7 @@ int appendLine(tModuleInst* inst, void* arg, const std::string& body) {
 
 }  // namespace
 
-extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) {
+extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) try {
     if (!inst || !inst->param)
         return -1;
     if (!words || (words->argc != 5 && words->argc != 7))
@@ -91,9 +92,9 @@ extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) {
         p->max_dB = 0;
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) {
+extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) try {
     if (!inst || !inst->param)
         return -1;
     if (!words || words->argc != 4) {
@@ -105,9 +106,9 @@ extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) 
     p->delay_s = wordToFloat(words->argv[2]);
     p->max_s = wordToFloat(words->argv[3]);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) {
+extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) try {
     if (!inst || !inst->param)
         return -1;
     if (!words || words->argc != 6)
@@ -132,7 +133,7 @@ extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) 
         p->slope = 0;
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 // ---- the three types ----
 
@@ -215,14 +216,14 @@ const ModuleType kXover = {
 
 }  // namespace
 
-extern "C" int am_gain_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_gain_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kGain, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_delay_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_delay_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kDelay, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_xover_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_xover_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kXover, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sonarith/flow_node.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/rvk_log.h"
 
@@ -233,22 +234,22 @@ const ModuleType kSwitch = {
 
 }  // namespace
 
-extern "C" int am_input_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_input_cmd(tModuleInst* inst, int op, void* arg) try {
     return ioCmd(inst, op, arg, kInputRows);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_output_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_output_cmd(tModuleInst* inst, int op, void* arg) try {
     return ioCmd(inst, op, arg, kOutputRows);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_subflow_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_subflow_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kSubflow, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_cpu_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_cpu_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kCpu, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_switch_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_switch_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kSwitch, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)

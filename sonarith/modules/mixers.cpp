@@ -11,6 +11,7 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/api_fmt.h"
@@ -555,7 +556,7 @@ int automixSyncup(tModuleInst* inst, tAefReq* req) {
 
 }  // namespace
 
-extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
         return -1;
     auto* p = static_cast<tMixerParam*>(inst->param);
@@ -589,9 +590,9 @@ extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) {
         return 0;
     }
     return noApiRow(NODE_MIXER, text->argtype);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
         return -1;
     auto* p = static_cast<tAutomixParam*>(inst->param);
@@ -627,9 +628,9 @@ extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text)
         return 0;
     }
     return noApiRow(NODE_AUTOMIX, text->argtype);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
         return -1;
     auto* p = static_cast<tMatrixParam*>(inst->param);
@@ -672,7 +673,7 @@ extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
     default:
         return noApiRow(NODE_MATRIX, text->argtype);
     }
-}
+} SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -712,14 +713,14 @@ const ModuleType kMatrix = {
 
 }  // namespace
 
-extern "C" int am_mixer_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_mixer_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kMixer, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_automixer_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_automixer_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kAutomix, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_matrix_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_matrix_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kMatrix, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)

@@ -11,6 +11,7 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/internal/text.h"
 #include "sonarith/rvk_log.h"
@@ -33,21 +34,21 @@ std::string outbusEntry(const tOutBus& bus) {
 
 }  // namespace
 
-extern "C" int am_call(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_call(tModuleInst* inst, int op, void* arg) try {
     if (!inst || !inst->operations || !inst->operations->ops)
         return -1;
     return inst->operations->ops(inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_parse_onoff(const char* word) {
+extern "C" int am_parse_onoff(const char* word) try {
     return word && strcasecmp(word, "ON") == 0 ? 1 : 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" const char* am_onoff_word(int value) {
+extern "C" const char* am_onoff_word(int value) try {
     return value ? "ON" : "OFF";
-}
+} SONARITH_C_CATCH(nullptr)
 
-extern "C" int am_parse_damp_slot(const char* word) {
+extern "C" int am_parse_damp_slot(const char* word) try {
     if (!word)
         return 0;
     if (strcasecmp(word, "BQF2") == 0)
@@ -55,22 +56,22 @@ extern "C" int am_parse_damp_slot(const char* word) {
     if (strcasecmp(word, "DAMP") == 0)
         return 2;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_bqf_type_from_name(const char* word) {
+extern "C" int am_bqf_type_from_name(const char* word) try {
     if (word)
         for (int i = 0; i < BQF_TYPE_COUNT; ++i)
             if (std::strcmp(word, bqf_type_names[i]) == 0)
                 return i;
     rvk_log_printf(1, "bqf type is wrong\r\n\n\r");
     return -1;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" const char* am_bqf_type_name(int type) {
+extern "C" const char* am_bqf_type_name(int type) try {
     return type >= 0 && type < BQF_TYPE_COUNT ? bqf_type_names[type] : nullptr;
-}
+} SONARITH_C_CATCH(nullptr)
 
-extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) {
+extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) try {
     if (!inst || !inst->node || !sink || !sink->text)
         return -1;
     const tFlowNode* node = inst->node;
@@ -89,15 +90,15 @@ extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) {
         return -1;
     }
     return sonarith::appendText(sink->text, &sink->capacity, line.data(), line.size(), false) ? 0 : -1;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_append_param_line(tTextSink* sink, const char* line) {
+extern "C" int am_append_param_line(tTextSink* sink, const char* line) try {
     if (!sink || !sink->text || !*sink->text || !line)
         return -1;
     return sonarith::appendText(sink->text, &sink->capacity, line, std::strlen(line), true) ? 0 : -1;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) {
+extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) try {
     if (!req || !req->flow || !req->flow->link || !text)
         return -1;
     char buffer[AM_LINE_BUFFER] = {};
@@ -115,17 +116,17 @@ extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) {
     req->text = nullptr;
     req->text_cap = 0;
     return result;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype) {
+extern "C" int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype) try {
     if (!inst || !inst->param)
         return -1;
     return sonarith::queryAndApply(inst, req, argtype, nullptr);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_passthrough_process(tModuleInst*, int, float**, int count) {
+extern "C" int am_passthrough_process(tModuleInst*, int, float**, int count) try {
     return count;
-}
+} SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -143,19 +144,19 @@ struct IoHead {
 
 }  // namespace
 
-extern "C" int am_input_process(tModuleInst* inst, int, float** samples, int count) {
+extern "C" int am_input_process(tModuleInst* inst, int, float** samples, int count) try {
     if (!inst || !inst->param)
         return -1;
     if (static_cast<IoHead*>(inst->param)->enable == 0)
         return clearProcess(samples, count);
     return count;
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_output_process(tModuleInst* inst, int, float** samples, int count) {
+extern "C" int am_output_process(tModuleInst* inst, int, float** samples, int count) try {
     if (inst && inst->param && static_cast<IoHead*>(inst->param)->enable == 0)
         return clearProcess(samples, count);
     return count;
-}
+} SONARITH_C_CATCH(-1)
 
 namespace sonarith {
 

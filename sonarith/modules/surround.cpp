@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sonarith/flow_node.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_surround.h"
 #include "sonarith/modules/api_fmt.h"
@@ -313,7 +314,7 @@ const ModuleType kSurrQo = {
 
 }  // namespace
 
-extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) try {
     if (!inst)
         return -1;
     switch (op) {
@@ -333,9 +334,9 @@ extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) {
     default:
         return valueModuleCmd(kSurround, inst, op, arg);
     }
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) try {
     if (!inst)
         return -1;
     if (op == AM_OP_PARAM_INIT) {
@@ -350,12 +351,12 @@ extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) {
     if (op == AM_OP_GEN_FLOWSTR && !inst->param)
         return -1;
     return valueModuleCmd(kCentral, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_surrSG1_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_surrSG1_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kSurrSg1, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_surrQOR1_cmd(tModuleInst* inst, int op, void* arg) {
+extern "C" int am_surrQOR1_cmd(tModuleInst* inst, int op, void* arg) try {
     return moduleCmd(kSurrQo, inst, op, arg);
-}
+} SONARITH_C_CATCH(-1)

@@ -1,5 +1,8 @@
 #include "sonarith/flow_parse.h"
 
+#include <cstdlib>
+
+#include "failing_new.h"
 #include "graph_fixtures.h"
 
 namespace {
@@ -331,6 +334,25 @@ TEST_F(FlowStringTest, GeneratorAllocationFailureKeepsOldText) {
     EXPECT_EQ(flow_->graph->flowstr, before);
     EXPECT_EQ(flow_->graph->flowstr_stale, 1);
     EXPECT_NE(flowStr().find("INPUT_1,INPUT,[CPU_0],[5.0 5.0]\n"), std::string::npos);
+}
+
+// A flow-string line that cannot be built ends at the C boundary: -1, no
+// exception, the text as it was.
+TEST_F(FlowStringTest, FailedTextAllocationInALineWriterGivesMinusOne) {
+    tSubflowSt slot{};
+    std::snprintf(slot.name, sizeof slot.name, "%s", "CPU_0");
+    char* text = static_cast<char*>(std::calloc(1, 8));
+    tTextSink sink{&text, 8};
+    int result = 0;
+    {
+        testnew::FailNewAfter fail(0);
+        EXPECT_NO_THROW(result = print_subFlowLine(&slot, &sink));
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(print_subFlowLine(&slot, &sink), 0);
+    EXPECT_STREQ(text, "$CPU_0,SUBFLOW,[],[]\r\n");
+    std::free(text);
 }
 
 }  // namespace

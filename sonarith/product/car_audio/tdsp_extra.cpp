@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/internal/boundary.h"
 #include "sonarith/product/car_audio/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_state.h"
 
@@ -61,7 +62,7 @@ void tdsp_encryption_forget(void) { wipe(tdsp_state.password, sizeof tdsp_state.
 
 extern "C" {
 
-int tdsp_swc_get_all(tSwcFunc* funcs) {
+int tdsp_swc_get_all(tSwcFunc* funcs) try {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     if (!funcs)
@@ -86,9 +87,9 @@ int tdsp_swc_get_all(tSwcFunc* funcs) {
     }
     std::memcpy(funcs, parsed, sizeof parsed);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_swc_getFunc(int func, tSwcFunc* out) {
+int tdsp_swc_getFunc(int func, tSwcFunc* out) try {
     TDSP_TRACE("func[%d]\n\r", func);
     TDSP_REQUIRE_OPEN();
     if (!out)
@@ -106,9 +107,9 @@ int tdsp_swc_getFunc(int func, tSwcFunc* out) {
     }
     *out = f;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_swc_setFunc(int func, int mode, int value) {
+int tdsp_swc_setFunc(int func, int mode, int value) try {
     TDSP_TRACE("func[%d] mode[%d] value[%d]\n\r", func, mode, value);
     TDSP_REQUIRE_OPEN();
     if (mode < 0 || mode > 1)
@@ -118,9 +119,9 @@ int tdsp_swc_setFunc(int func, int mode, int value) {
     char text[80];
     std::snprintf(text, sizeof text, "prefix=0;swc=%d&%d&%d", mode, func, value);
     return tdsp_prd_set(text);
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_swc_set(int mode) {
+int tdsp_swc_set(int mode) try {
     TDSP_TRACE("mode[%d]\n\r", mode);
     TDSP_REQUIRE_OPEN();
     if (mode < 2 || mode > 4)
@@ -130,9 +131,9 @@ int tdsp_swc_set(int mode) {
     char text[48];
     std::snprintf(text, sizeof text, "prefix=0;swc=%d&%d&%d", mode, 0, 0);
     return tdsp_prd_set(text);
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_set_wifiap(const char* name, const char* password) {
+int tdsp_set_wifiap(const char* name, const char* password) try {
     // A name that would shift the fields is not shown either.
     TDSP_TRACE("ssid[%s] pwd[%s]\n\r", !name ? "(null)" : hasSeparator(name) ? "(refused)" : name,
                password ? kMask : "(null)");
@@ -145,9 +146,9 @@ int tdsp_set_wifiap(const char* name, const char* password) {
     int rc = text.size() <= TDSP_WIFI_TEXT_MAX ? tdsp_prd_set(text.c_str()) : -6;
     wipe(text.data(), text.size());
     return rc;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_check_wifiap(int* state, int* rssi) {
+int tdsp_check_wifiap(int* state, int* rssi) try {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     char value[kValueCap];
@@ -167,19 +168,19 @@ int tdsp_check_wifiap(int* state, int* rssi) {
         *rssi = r;
     rvk_log_printf(3, "wifinet:%d,RSSI:%d\n\n\r", s, r);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_get_udisk(void) { return tdsp_udisk_state.load(); }
 
-int tdsp_voiceEnhance_get(int* level) {
+int tdsp_voiceEnhance_get(int* level) try {
     TDSP_REQUIRE_OPEN();
     if (level)
         *level = tdsp_state.voice;
     TDSP_TRACE("voice enhance level [%d]\n\r", tdsp_state.voice);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_voiceEnhance_set(int level) {
+int tdsp_voiceEnhance_set(int level) try {
     TDSP_TRACE("voice enhance level [%d]\n\r", level);
     TDSP_REQUIRE_OPEN();
     char text[48];
@@ -189,17 +190,17 @@ int tdsp_voiceEnhance_set(int level) {
         return rc;
     tdsp_state.voice = level;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_encryption_get(int* enable) {
+int tdsp_encryption_get(int* enable) try {
     TDSP_REQUIRE_OPEN();
     if (enable)
         *enable = tdsp_state.lock;
     TDSP_TRACE("encrtption enable [%d]\n\r", tdsp_state.lock);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_encryption_set(const char* password, int enable) {
+int tdsp_encryption_set(const char* password, int enable) try {
     TDSP_TRACE("encryption [%d]\n\r", enable);
     TDSP_REQUIRE_OPEN();
     if (!password || !password[0] || std::strlen(password) > TDSP_PASSWORD_MAX || hasSeparator(password))
@@ -223,6 +224,6 @@ int tdsp_encryption_set(const char* password, int enable) {
     tdsp_state.lock = 0;
     tdsp_encryption_forget();
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "sonarith/flow_runtime.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/product/car_audio/tdsp_console.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_graphs.h"
@@ -65,7 +66,6 @@ constexpr int kSpkTypeB[] = {0, 0, 0, 0, 0, 0, 6, 6};
 constexpr int kSpkIdxC[] = {1, 2, 3, 4, 5, 0, 0, 0, 3, 4};
 constexpr int kSpkTypeC[] = {0, 0, 0, 0, 0, 0, 0, 0, 6, 6};
 
-std::counting_semaphore<4095>* g_semTest = nullptr;
 int g_cbTestOnce = 1;
 
 void clearState() {
@@ -154,14 +154,14 @@ const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT] = {
     {"unknow", 48000, 4, 4, 15, {1, 1, 1, 1, 1, 0, 0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-const tXoverDefault* tdsp_xover_default(int position, int band) {
+const tXoverDefault* tdsp_xover_default(int position, int band) try {
     const tProductDef* p = tdsp_state.product;
     if (!p || !p->xover_defaults || position < 0 || position > 8 || band < 0 || band > 6)
         return nullptr;
     return &p->xover_defaults[(position + 1) / 2 * 7 + band];
-}
+} SONARITH_C_CATCH(nullptr)
 
-int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
+int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) try {
     TDSP_TRACE("model[%s] mode[%d]\n\r", model ? model : "(null)", mode);
     if (!model)
         return -1;
@@ -217,18 +217,18 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
     tdsp_register_test_commands();  // only when a debug shell exists
     tdsp_beat_start();
     return result;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_close(void) {
+int tdsp_close(void) try {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     releaseFlow();
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_check_connecting(void) { return tdsp::isConnected() ? 1 : 0; }
 
-int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
+int tdsp_get_product_mainChannels(int* inputs, int* outputs) try {
     TDSP_TRACE("\n\r");
     if (!tdsp::isOpen()) {
         if (inputs)
@@ -243,11 +243,11 @@ int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
     if (outputs)
         *outputs = tdsp_state.product->outputs;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_get_srate(void) { return tdsp::isOpen() ? tdsp_state.product->srate : 48000; }
 
-int tdsp_com_send_data(const uint8_t* data, int length) {
+int tdsp_com_send_data(const uint8_t* data, int length) try {
     TDSP_REQUIRE_OPEN();
     tdsp_link_activity.store(1);
     int result = -1;
@@ -258,14 +258,14 @@ int tdsp_com_send_data(const uint8_t* data, int length) {
     }
     rvk_log_console("#1.got data ret: %d\n", result);
     return result;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_set_devReport_callback(tDevReportFn callback) {
+int tdsp_set_devReport_callback(tDevReportFn callback) try {
     tdsp_report_cb.store(callback);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_CB_test(void) {
+int tdsp_CB_test(void) try {
     char version[128];
     if (g_cbTestOnce) {
         tdsp_state.connected.store(1);
@@ -274,15 +274,16 @@ int tdsp_CB_test(void) {
         g_cbTestOnce = 0;
     }
     return tdsp_dev_get_version(version);
-}
+} SONARITH_C_CATCH(-1)
 
-int t_tdsp_sem_test(void) {
-    g_semTest = new std::counting_semaphore<4095>(0);
-    g_semTest->try_acquire_for(std::chrono::milliseconds(10000));
+int t_tdsp_sem_test(void) try {
+    // Nothing releases it: the call waits out the 10 s.
+    std::counting_semaphore<4095> semaphore(0);
+    semaphore.try_acquire_for(std::chrono::milliseconds(10000));
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-tFlowNode* tdsp_find_node(const char* name) {
+tFlowNode* tdsp_find_node(const char* name) try {
     if (tdsp_state.node_count == 0 || !name)
         return nullptr;
     for (int i = 0; i < tdsp_state.node_count; ++i)
@@ -290,9 +291,9 @@ tFlowNode* tdsp_find_node(const char* name) {
             return tdsp_state.nodes[i];
     rvk_log_printf(1, "not find node:%s\n\r", name);
     return nullptr;
-}
+} SONARITH_C_CATCH(nullptr)
 
-int tdsp_node_filter(tFlowNodeInfo* info) {
+int tdsp_node_filter(tFlowNodeInfo* info) try {
     if (!info)
         return 0;
     switch (info->type) {
@@ -306,6 +307,6 @@ int tdsp_node_filter(tFlowNodeInfo* info) {
         if (info->name && std::strcmp(info->name, tdsp_input_gain_names[i]) == 0)
             return 0;
     return 1;
-}
+} SONARITH_C_CATCH(-1)
 
 }  // extern "C"

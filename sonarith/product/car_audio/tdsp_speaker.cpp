@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -137,7 +138,7 @@ tPeqParam* effectRecord(int output, int bands) {
 
 extern "C" {
 
-int tdsp_audio_output_speaker_get(int channel, int* position, int* band) {
+int tdsp_audio_output_speaker_get(int channel, int* position, int* band) try {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::validOutput(channel))
         return -6;
@@ -147,17 +148,17 @@ int tdsp_audio_output_speaker_get(int channel, int* position, int* band) {
         *band = tdsp_state.spk_type[channel];
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, tdsp_state.spk_idx[channel], tdsp_state.spk_type[channel]);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_speaker_set(int channel, int position, int band) {
+int tdsp_audio_output_speaker_set(int channel, int position, int band) try {
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, position, band);
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;speaker=%d&%d&%d", channel, position, band);
     return setRole(__func__, channel, position, band, nullptr, text);
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int* third) {
+int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int* third) try {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::validOutput(channel))
         return -6;
@@ -169,29 +170,29 @@ int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int*
         *third = tdsp_state.spk_third[channel];
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, tdsp_state.spk_idx[channel], tdsp_state.spk_type[channel]);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_speaker_set_v2(int channel, int position, int band, int third) {
+int tdsp_audio_output_speaker_set_v2(int channel, int position, int band, int third) try {
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, position, band);
     TDSP_REQUIRE_OPEN();
     char text[80];
     std::snprintf(text, sizeof text, "prefix=2;speakerV2=%d&%d&%d&%d", channel, position, band, third);
     return setRole(__func__, channel, position, band, &third, text);
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_speaker_reset(void) {
+int tdsp_audio_output_speaker_reset(void) try {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     return setAllRoles("prefix=2;speakerReset=", true);
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_speaker_clear(void) {
+int tdsp_audio_output_speaker_clear(void) try {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     return setAllRoles("prefix=2;speakerClear=", false);
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_music_effect_set(int effect) {
+int tdsp_audio_music_effect_set(int effect) try {
     TDSP_TRACE("type[%d]\n\r", effect);
     TDSP_REQUIRE_OPEN();
     if (effect < 0 || effect >= kEffects)
@@ -219,17 +220,17 @@ int tdsp_audio_music_effect_set(int effect) {
         peq->enable = effect != 0 ? 1 : 0;
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_music_effect_get(int* effect) {
+int tdsp_audio_music_effect_get(int* effect) try {
     TDSP_REQUIRE_OPEN();
     if (effect)
         *effect = tdsp_state.music_effect;
     TDSP_TRACE("type[%d]\n\r", tdsp_state.music_effect);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_tone_set(int band, float gain_dB) {
+int tdsp_audio_tone_set(int band, float gain_dB) try {
     TDSP_TRACE("tone band/gain [%d/%gdB]\n\r", band, static_cast<double>(gain_dB));
     TDSP_REQUIRE_OPEN();
     if (band < 0 || band > 2 || !(gain_dB >= -kToneLimitDb && gain_dB <= kToneLimitDb))
@@ -239,9 +240,9 @@ int tdsp_audio_tone_set(int band, float gain_dB) {
         return rc;
     tdsp_state.tone[band] = gain_dB;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_tone_get(int band, float* gain_dB) {
+int tdsp_audio_tone_get(int band, float* gain_dB) try {
     TDSP_REQUIRE_OPEN();
     if (band < 0 || band > 2)
         return -6;
@@ -249,9 +250,9 @@ int tdsp_audio_tone_get(int band, float* gain_dB) {
         *gain_dB = tdsp_state.tone[band];
     TDSP_TRACE("tone band/gain [%d/%gdB]\n\r", band, static_cast<double>(tdsp_state.tone[band]));
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_carback_set(int type, int value) {
+int tdsp_carback_set(int type, int value) try {
     TDSP_TRACE("carback type [%d/%d]\n\r", type, value);
     TDSP_REQUIRE_OPEN();
     char text[80];
@@ -263,9 +264,9 @@ int tdsp_carback_set(int type, int value) {
     tdsp_state.carback_type = type;
     tdsp_state.carback_value = value;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_carback_get(int* type, int* value) {
+int tdsp_carback_get(int* type, int* value) try {
     TDSP_REQUIRE_OPEN();
     if (type)
         *type = tdsp_state.carback_type;
@@ -273,6 +274,6 @@ int tdsp_carback_get(int* type, int* value) {
         *value = tdsp_state.carback_value;
     TDSP_TRACE("carback enable/type/value [%d/%d/%d]\n\r", 1, tdsp_state.carback_type, tdsp_state.carback_value);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/internal/boundary.h"
 #include "sonarith/product/car_audio/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_state.h"
@@ -265,7 +266,7 @@ int dev_sys_get_encyption(void) {
 
 extern "C" {
 
-int tdsp_dev_sys_set_factory(void) {
+int tdsp_dev_sys_set_factory(void) try {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     if (!tdsp::isConnected())
@@ -275,18 +276,18 @@ int tdsp_dev_sys_set_factory(void) {
     if (rc < 0)
         return rc;
     return tdsp_resync_after_change();
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_noisegate(int* threshold) {
+int tdsp_dev_sys_get_noisegate(int* threshold) try {
     TDSP_REQUIRE_OPEN();
     if (!threshold)
         return -6;
     *threshold = tdsp_state.noisegate;
     TDSP_TRACE("threshold[%d]\n\r", *threshold);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_noisegate(int threshold) {
+int tdsp_dev_sys_set_noisegate(int threshold) try {
     TDSP_TRACE("threshold[%d]\n\r", threshold);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -296,9 +297,9 @@ int tdsp_dev_sys_set_noisegate(int threshold) {
         return rc;
     tdsp_state.noisegate = threshold;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) {
+int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) try {
     TDSP_REQUIRE_OPEN();
     if (!validInputType(intype)) {
         RVK_PLOG(1, "intype not allowed\n\r");
@@ -309,9 +310,9 @@ int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) {
     *volume = tdsp_state.in_volume[intype];
     TDSP_TRACE("intype[%d] vol[%d]\n\r", intype, *volume);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_inupt_volume(int intype, int volume) {
+int tdsp_dev_sys_set_inupt_volume(int intype, int volume) try {
     TDSP_TRACE("intype[%d] vol[%d]\n\r", intype, volume);
     TDSP_REQUIRE_OPEN();
     if (!validInputType(intype)) {
@@ -326,18 +327,18 @@ int tdsp_dev_sys_set_inupt_volume(int intype, int volume) {
         return rc;
     tdsp_state.in_volume[intype] = volume;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_default_source(int* intype) {
+int tdsp_dev_sys_get_default_source(int* intype) try {
     TDSP_REQUIRE_OPEN();
     if (!intype)
         return -6;
     *intype = tdsp_state.default_source;
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_default_source(int intype) {
+int tdsp_dev_sys_set_default_source(int intype) try {
     TDSP_TRACE("intype:%d\n\r", intype);
     TDSP_REQUIRE_OPEN();
     if (intype < 0 || intype > 6)
@@ -349,18 +350,18 @@ int tdsp_dev_sys_set_default_source(int intype) {
         return rc;
     tdsp_state.default_source = intype;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_input_source(int* intype) {
+int tdsp_dev_sys_get_input_source(int* intype) try {
     TDSP_REQUIRE_OPEN();
     if (!intype)
         return -6;
     *intype = tdsp_state.input_source;
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_input_source(int intype) {
+int tdsp_dev_sys_set_input_source(int intype) try {
     TDSP_TRACE("intype[%d]\n\r", intype);
     TDSP_REQUIRE_OPEN();
     if (!validInputType(intype))
@@ -372,18 +373,18 @@ int tdsp_dev_sys_set_input_source(int intype) {
         return rc;
     tdsp_state.input_source = intype;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_mix_source(int* intype) {
+int tdsp_dev_sys_get_mix_source(int* intype) try {
     TDSP_REQUIRE_OPEN();
     if (!intype)
         return -6;
     *intype = tdsp_state.mix_source;
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_mix_source(int intype) {
+int tdsp_dev_sys_set_mix_source(int intype) try {
     TDSP_TRACE("intype:%d\n\r", intype);
     TDSP_REQUIRE_OPEN();
     if (intype < 0 || intype > 6)
@@ -395,18 +396,18 @@ int tdsp_dev_sys_set_mix_source(int intype) {
         return rc;
     tdsp_state.mix_source = intype;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_mainSource_attenuation(int* percent) {
+int tdsp_dev_sys_get_mainSource_attenuation(int* percent) try {
     TDSP_REQUIRE_OPEN();
     if (!percent)
         return -6;
     *percent = tdsp_state.main_src_decay;
     TDSP_TRACE("percent[%d]\n\r", *percent);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_mainSource_attenuation(int percent) {
+int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
     TDSP_TRACE("percent[%d]\n\r", percent);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -416,9 +417,9 @@ int tdsp_dev_sys_set_mainSource_attenuation(int percent) {
         return rc;
     tdsp_state.main_src_decay = percent;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
+int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) try {
     TDSP_REQUIRE_OPEN();
     if (!volumeDb || !mute)
         return -6;
@@ -426,9 +427,9 @@ int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
     *mute = tdsp_state.main_mute;
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(*volumeDb), *mute);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) {
+int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(volumeDb), mute);
     TDSP_REQUIRE_OPEN();
     int rc = sendSetting("prefix=2;mainVol=" + tdsp::formatG(volumeDb) + "&" + std::to_string(mute));
@@ -437,9 +438,9 @@ int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) {
     tdsp_state.main_volume = volumeDb;
     tdsp_state.main_mute = mute;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
+int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) try {
     TDSP_REQUIRE_OPEN();
     if (!level || !mute)
         return -6;
@@ -448,13 +449,13 @@ int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
     *level = levelOf(db);
     *mute = tdsp_state.main_mute;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_main_volume_linear(int level, int mute) {
+int tdsp_dev_sys_set_main_volume_linear(int level, int mute) try {
     return tdsp_dev_sys_set_main_volume(static_cast<float>(level) - 60.0f, mute);
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) {
+int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) try {
     TDSP_TRACE("voldB/mute [%d/%d]\n\r", level, mute);
     TDSP_REQUIRE_OPEN();
     float db = level > 60 ? 0.0f : level < 0 ? -60.0f : static_cast<float>(level - 60);
@@ -467,9 +468,9 @@ int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) {
             return rc;
     }
     return rc;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
+int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) try {
     TDSP_REQUIRE_OPEN();
     if (!level || !mute)
         return -6;
@@ -491,9 +492,9 @@ int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
     }
     TDSP_TRACE("voldB/mute [%d/%d]\n\r", *level, *mute);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) {
+int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) try {
     TDSP_REQUIRE_OPEN();
     if (!enable || !delay)
         return -6;
@@ -501,9 +502,9 @@ int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) {
     *delay = tdsp_state.startup_seconds;
     TDSP_TRACE("dev startup delay, enable/seconds[%d/%d]\n\r", *enable, *delay);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_startup_delay(int enable, int delay) {
+int tdsp_dev_sys_set_startup_delay(int enable, int delay) try {
     TDSP_TRACE("dev startup delay:enable/seconds [%d/%d]\n\r", enable, delay);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -514,9 +515,9 @@ int tdsp_dev_sys_set_startup_delay(int enable, int delay) {
     tdsp_state.startup_enable = enable;
     tdsp_state.startup_seconds = delay;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) {
+int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) try {
     TDSP_REQUIRE_OPEN();
     if (!enable || !delay)
         return -6;
@@ -524,9 +525,9 @@ int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) {
     *delay = tdsp_state.shutdown_seconds;
     TDSP_TRACE("##dev shutdown delay, enable/seconds[%d/%d]\n\r", *enable, *delay);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) {
+int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) try {
     TDSP_TRACE("##dev shutdown delay:enable/seconds [%d/%d]\n\r", enable, delay);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -537,9 +538,9 @@ int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) {
     tdsp_state.shutdown_enable = enable;
     tdsp_state.shutdown_seconds = delay;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_powersave(int* enable, int* seconds) {
+int tdsp_dev_sys_get_powersave(int* enable, int* seconds) try {
     TDSP_REQUIRE_OPEN();
     if (!enable || !seconds)
         return -6;
@@ -547,9 +548,9 @@ int tdsp_dev_sys_get_powersave(int* enable, int* seconds) {
     *seconds = tdsp_state.powersave_seconds;
     TDSP_TRACE("##dev power-save delay, enable/seconds[%d/%d]\n\r", *enable, *seconds);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_powersave(int enable, int seconds) {
+int tdsp_dev_sys_set_powersave(int enable, int seconds) try {
     TDSP_TRACE("##dev power-save delay:enable/seconds [%d/%d]\n\r", enable, seconds);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -560,6 +561,6 @@ int tdsp_dev_sys_set_powersave(int enable, int seconds) {
     tdsp_state.powersave_enable = enable;
     tdsp_state.powersave_seconds = seconds;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 }  // extern "C"

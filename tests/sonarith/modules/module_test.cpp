@@ -1,8 +1,10 @@
 #include "sonarith/modules/module.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../failing_new.h"
 #include "module_fixture.h"
 
 namespace {
@@ -32,6 +34,23 @@ TEST_F(Module, SetTextOfOneTextLengthOrMoreIsRefusedWhole) {
     EXPECT_EQ(am_send_param_text(&req, 0, tooLong.c_str()), -8);
     EXPECT_EQ(sent(), std::vector<std::string>{"Out1_Gain,0," + fits});
     EXPECT_TRUE(logged("does not fit one text"));
+}
+
+// An operation that builds a text ends at the C boundary when the text cannot
+// grow: -1, no exception, and the text written so far is kept.
+TEST_F(Module, FailedTextAllocationInAnOperationGivesMinusOne) {
+    char* text = static_cast<char*>(std::calloc(1, 8));
+    tTextSink sink{&text, 8};
+    int result = 0;
+    {
+        testnew::FailNewAfter fail(0);
+        EXPECT_NO_THROW(result = am_call(&gain->module, AM_OP_GEN_PARAMSTR, &sink));
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_STREQ(text, "");
+    EXPECT_TRUE(logged("out of memory"));
+    EXPECT_EQ(am_call(&gain->module, AM_OP_GEN_PARAMSTR, &sink), 0) << "and works again after";
+    std::free(text);
 }
 
 }  // namespace

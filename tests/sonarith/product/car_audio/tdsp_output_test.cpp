@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../failing_new.h"
 #include "../../log_capture.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/msgCom.h"
@@ -254,6 +255,27 @@ TEST_F(Output, GainFloorAndLinearLevels) {
 
     EXPECT_EQ(tdsp_audio_output_gain_get_linear(10, &phase, &level, &mute), -6);
     EXPECT_EQ(level, 60) << "a failed read reports level 60";
+}
+
+// A product call whose command text cannot be built ends at the C boundary:
+// -1, no exception, nothing sent and the delays as they were.
+TEST_F(Output, FailedTextAllocationInACommandGivesMinusOne) {
+    const int channels[] = {0, 1};
+    const float seconds[] = {0.002f, 0.003f};
+    float before = -1;
+    ASSERT_EQ(tdsp_audio_output_delay_get(0, &before), 0);
+    car->processor().clearReceived();
+    int result = 0;
+    {
+        testnew::FailNewAfter fail(0);
+        EXPECT_NO_THROW(result = tdsp_audio_output_delayGroup_set(channels, seconds, 2));
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(sent().empty());
+    float after = -1;
+    ASSERT_EQ(tdsp_audio_output_delay_get(0, &after), 0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(channels, seconds, 2), 0) << "and works again after";
 }
 
 TEST_F(Output, OutOfRangeChannelsAndBands) {
