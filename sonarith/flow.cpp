@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "sonarith/flow_param.h"
-#include "sonarith/flow_parse.h"
+#include "sonarith/internal/flow_parse.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -93,12 +93,6 @@ extern "C" void flow_destroy(tFlow* flow) {
     flow->runtime = 0;
     flowSt_release(flow->graph);
     flow->graph = nullptr;
-    if (flow->worker) {
-        if (flow->worker->joinable())
-            flow->worker->join();
-        delete flow->worker;
-        flow->worker = nullptr;
-    }
     sonarith::destroy(flow);
 }
 

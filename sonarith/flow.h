@@ -5,11 +5,6 @@
 
 #include <stdint.h>
 
-#ifdef __cplusplus
-#include <atomic>
-#include <thread>
-#endif
-
 #include "sonarith/flow_node.h"
 #include "sonarith/msgCom.h"
 
@@ -59,22 +54,6 @@ struct tFlowSt {
     int fr_points;
 };
 
-#ifdef __cplusplus
-struct tFlow {
-    tFlowSt* graph;
-    tMsgCom* link;
-    char data_dir[FLOW_DATA_DIR_SIZE];
-    int runtime_mode;
-    tRuntimeCfg transport;
-    std::atomic<int> runtime;
-    void* engine;
-    int fs;
-    int graph_option;
-    std::atomic<int> closing;
-    std::thread* worker;
-    std::atomic<int> ota_abort;
-};
-#endif
 
 // Keeps a node in a filtered list when it returns 1; runs on the caller's thread.
 typedef int (*tFlowNodeKeepFn)(tFlowNodeInfo* info);

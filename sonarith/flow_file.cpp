@@ -12,6 +12,7 @@
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/rvk_log.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include "sonarith/flow.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/rvk_log.h"
 
 namespace {

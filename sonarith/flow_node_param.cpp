@@ -7,6 +7,7 @@
 
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/rvk_log.h"

@@ -1,11 +1,12 @@
-#include "sonarith/flow_param.h"
+#include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/flow_param_internal.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "sonarith/flow_parse.h"
+#include "sonarith/internal/flow_parse.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/text.h"

@@ -1,4 +1,4 @@
-#include "sonarith/flow_parse.h"
+#include "sonarith/internal/flow_parse.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/text.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "sonarith/bqf_design.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/rvk_log.h"
 #include "sonarith/xover_design.h"

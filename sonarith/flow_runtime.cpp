@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/rvk_log.h"
 
 namespace {

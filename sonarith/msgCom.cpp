@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "sonarith/internal/alloc.h"
-#include "sonarith/msgCom_priv.h"
+#include "sonarith/internal/msgCom_priv.h"
 #include "sonarith/rvk_log.h"
 
 namespace {

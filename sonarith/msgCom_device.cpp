@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "sonarith/internal/alloc.h"
-#include "sonarith/msgCom_priv.h"
+#include "sonarith/internal/msgCom_priv.h"
 #include "sonarith/rvk_log.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/modules/module.h"
 
 namespace sonarith {

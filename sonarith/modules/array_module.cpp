@@ -1,5 +1,5 @@
 // The table-driven core of the head-plus-entries modules.
-#include "sonarith/modules/array_module.h"
+#include "sonarith/internal/array_module.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "sonarith/modules/am_effects.h"
-#include "sonarith/modules/array_module.h"
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/array_module.h"
+#include "sonarith/internal/value_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;

@@ -12,9 +12,10 @@
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_effects.h"
-#include "sonarith/modules/array_module.h"
+#include "sonarith/internal/array_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/value_module.h"
 
 using namespace sonarith;
 

@@ -8,7 +8,7 @@
 
 #include "sonarith/flow_node.h"
 #include "sonarith/modules/am_surround.h"
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/value_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;

@@ -13,7 +13,7 @@
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/modules/module.h"
 #include "sonarith/rvk_log.h"
 

@@ -14,7 +14,7 @@
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;

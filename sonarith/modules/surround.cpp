@@ -10,8 +10,8 @@
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_surround.h"
-#include "sonarith/modules/api_fmt.h"
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/api_fmt.h"
+#include "sonarith/internal/value_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;

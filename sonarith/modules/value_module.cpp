@@ -1,12 +1,12 @@
 // The enable-plus-values core: modules whose record is one enable followed by
 // a few numbers, run from a ValueModule row.
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/value_module.h"
 
 #include <cstring>
 #include <string>
 
 #include "sonarith/flow_node.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 
 namespace sonarith {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/msgCom_records.h"
 
 namespace sim {

@@ -1,4 +1,5 @@
 #include "sonarith/flow_param.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/io_modules.h"
 
 #include "graph_fixtures.h"

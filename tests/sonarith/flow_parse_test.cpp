@@ -1,4 +1,5 @@
-#include "sonarith/flow_parse.h"
+#include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/flow_parse.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Text commands of the product API: "prefix=P;key=values" out, "key=values" back.
-#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/internal/tdsp_command.h"
 
 #include <charconv>
 #include <climits>
@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "sonarith/flow_runtime.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/msgCom.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace tdsp {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "sonarith/internal/boundary.h"
-#include "sonarith/product/car_audio/tdsp_command.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 

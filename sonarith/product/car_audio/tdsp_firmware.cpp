@@ -6,7 +6,7 @@
 
 #include "sonarith/flow_runtime.h"
 #include "sonarith/msgCom_core.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 

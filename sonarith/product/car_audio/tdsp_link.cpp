@@ -11,11 +11,12 @@
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 

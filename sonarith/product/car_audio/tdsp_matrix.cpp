@@ -6,7 +6,7 @@
 
 #include "sonarith/flow_node_param.h"
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 

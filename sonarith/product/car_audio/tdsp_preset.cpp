@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sonarith/product/car_audio/tdsp_command.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/product/car_audio/tdsp_console.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_graphs.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 tTdspState tdsp_state;
 std::atomic<int> tdsp_progress_phase{0};

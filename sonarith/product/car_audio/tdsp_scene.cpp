@@ -10,7 +10,7 @@
 
 #include "sonarith/flow_file.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 

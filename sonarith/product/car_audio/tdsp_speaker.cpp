@@ -8,9 +8,9 @@
 
 #include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 
 #include <regex>
 

@@ -12,7 +12,7 @@
 #include "sim/sim_graph.h"
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 class TdspFixture : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "../../log_capture.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/modules/io_modules.h"

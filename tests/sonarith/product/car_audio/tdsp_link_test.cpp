@@ -12,7 +12,7 @@
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/internal/tdsp_test_seam.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "tdsp_fixture.h"
 

@@ -1,7 +1,7 @@
 // The link object of the command layer, shared by the host role and the
 // device role.
-#ifndef SONARITH_MSGCOM_PRIV_H
-#define SONARITH_MSGCOM_PRIV_H
+#ifndef SONARITH_INTERNAL_MSGCOM_PRIV_H
+#define SONARITH_INTERNAL_MSGCOM_PRIV_H
 
 #include <atomic>
 #include <cstdint>

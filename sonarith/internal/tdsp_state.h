@@ -1,7 +1,7 @@
 // The product API's state block and the values kept beside it, shared by the
 // files of the product API. Not a public interface.
-#ifndef SONARITH_PRODUCT_CAR_AUDIO_TDSP_STATE_H
-#define SONARITH_PRODUCT_CAR_AUDIO_TDSP_STATE_H
+#ifndef SONARITH_INTERNAL_TDSP_STATE_H
+#define SONARITH_INTERNAL_TDSP_STATE_H
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // Parameter-format table: the device texts of message types 5 and 6, one row
 // per (node type, argument type).
-#ifndef SONARITH_MODULES_API_FMT_H
-#define SONARITH_MODULES_API_FMT_H
+#ifndef SONARITH_INTERNAL_API_FMT_H
+#define SONARITH_INTERNAL_API_FMT_H
 
 #ifdef __cplusplus
 extern "C" {

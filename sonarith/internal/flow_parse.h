@@ -1,7 +1,7 @@
 // Flow string: the line-oriented text of a graph's nodes, links, positions and
 // sub-flow blocks; parser, relation passes and generator.
-#ifndef SONARITH_FLOW_PARSE_H
-#define SONARITH_FLOW_PARSE_H
+#ifndef SONARITH_INTERNAL_FLOW_PARSE_H
+#define SONARITH_INTERNAL_FLOW_PARSE_H
 
 #include "sonarith/flow.h"
 

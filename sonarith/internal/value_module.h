@@ -2,8 +2,8 @@
 // family and the level meters): one parameter line, one device text, and
 // optionally a second text that sets fields the line does not carry. Each such
 // module is a row of data run by valueModuleCmd.
-#ifndef SONARITH_MODULES_VALUE_MODULE_H
-#define SONARITH_MODULES_VALUE_MODULE_H
+#ifndef SONARITH_INTERNAL_VALUE_MODULE_H
+#define SONARITH_INTERNAL_VALUE_MODULE_H
 
 #include <cstddef>
 

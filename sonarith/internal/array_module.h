@@ -3,12 +3,12 @@
 // texts of their own (damping filters). Each module is described by data and
 // run by arrayModuleCmd: lines are told apart by their word count, texts by
 // their argument type, entry indexes and counts are checked against the array.
-#ifndef SONARITH_MODULES_ARRAY_MODULE_H
-#define SONARITH_MODULES_ARRAY_MODULE_H
+#ifndef SONARITH_INTERNAL_ARRAY_MODULE_H
+#define SONARITH_INTERNAL_ARRAY_MODULE_H
 
 #include <cstddef>
 
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/internal/module_core.h"
 
 namespace sonarith {

@@ -1,7 +1,7 @@
 // Number conversions of the device's text commands, shared by the files of the
 // product API. Not a public interface.
-#ifndef SONARITH_PRODUCT_CAR_AUDIO_TDSP_COMMAND_H
-#define SONARITH_PRODUCT_CAR_AUDIO_TDSP_COMMAND_H
+#ifndef SONARITH_INTERNAL_TDSP_COMMAND_H
+#define SONARITH_INTERNAL_TDSP_COMMAND_H
 
 #include <string>
 
