@@ -114,21 +114,6 @@ int tdsp_dev_preset_save(int id, const char* name) {
     return sendNameCommand("presetSave", id, name);
 }
 
-int tdsp_dev_preset_load(int id) {
-    TDSP_TRACE("id[%d]\n\r", id);
-    tdsp_progress_phase.store(1);
-    tdsp_sync_percent.store(0);
-    TDSP_REQUIRE_OPEN();
-    if (!validId(id))
-        return -6;
-    if (!tdsp::isConnected())
-        return -2;
-    int rc = sendIdCommand("presetLoad", id);
-    if (rc < 0)
-        return rc;
-    return tdsp_resync_after_change();
-}
-
 int tdsp_dev_preset_del(int id) {
     TDSP_TRACE("id[%d]\n\r", id);
     TDSP_REQUIRE_OPEN();

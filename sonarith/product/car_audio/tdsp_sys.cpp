@@ -266,18 +266,6 @@ int dev_sys_get_encyption(void) {
 
 extern "C" {
 
-int tdsp_dev_sys_set_factory(void) try {
-    TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN();
-    if (!tdsp::isConnected())
-        return -2;
-    tdsp_sync_percent.store(0);
-    int rc = tdsp_prd_set("prefix=0;reset=");
-    if (rc < 0)
-        return rc;
-    return tdsp_resync_after_change();
-} SONARITH_C_CATCH(-1)
-
 int tdsp_dev_sys_get_noisegate(int* threshold) try {
     TDSP_REQUIRE_OPEN();
     if (!threshold)
