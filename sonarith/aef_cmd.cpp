@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -134,7 +135,7 @@ int aef_cmd_register(const char* name, int min_args, tAefCmdHandler handler, con
 int aef_cmd_add(tAefCmd* shell, const char* name, int min_args, tAefCmdHandler handler, const char* help) {
     // A null name or handler could never be found or would leave the slot free.
     if (!shell || !name || !handler)
-        return -1;
+        return ERR_FAIL;
     for (tAefCmdEntry& entry : shell->commands) {
         if (entry.handler)
             continue;
@@ -148,7 +149,7 @@ int aef_cmd_add(tAefCmd* shell, const char* name, int min_args, tAefCmdHandler h
         }
         return 0;
     }
-    return -1;
+    return ERR_FAIL;
 }
 
 void aef_cmd_write(tAefCmd* shell, const char* text) {
@@ -179,7 +180,7 @@ void aef_cmd_select(const char* chars, int count) {
 
 int aef_cmd_help(tAefCmd* shell, int argc, char** argv, char* result) {
     if (!shell || !result)
-        return -1;
+        return ERR_FAIL;
     result[0] = 0;
     if (argc > 1 && argv && argv[1]) {
         const tAefCmdEntry* entry = findCommand(shell, argv[1]);

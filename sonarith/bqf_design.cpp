@@ -5,6 +5,8 @@
 #include <complex>
 #include <numbers>
 
+#include "sonarith/errcode.h"
+
 const char* const bqf_type_names[BQF_TYPE_COUNT] = {
     "AP1", "LP1", "HP1", "LS1", "HS1", "LP2", "HP2", "LS2", "HS2", "PEAK", "NOTCH", "AP2", "BP2", "BP2_0GAIN",
 };
@@ -17,12 +19,12 @@ bool usesQ(int type) { return type >= BQF_LP2 && type <= BQF_BP2_0GAIN; }
 
 extern "C" int bqf_calc_coeffs(tBqfSection* section, const tBqfDesign* design)
 {
-    if (section == nullptr || design == nullptr) return -1;
+    if (section == nullptr || design == nullptr) return ERR_FAIL;
     const int type = design->type;
-    if (type < 0 || type >= BQF_TYPE_COUNT) return -1;
+    if (type < 0 || type >= BQF_TYPE_COUNT) return ERR_FAIL;
     // A zero rate or a zero Q would turn every coefficient into inf or NaN.
-    if (design->fs <= 0) return -1;
-    if (usesQ(type) && !(design->Q > 0.0f)) return -1;
+    if (design->fs <= 0) return ERR_FAIL;
+    if (usesQ(type) && !(design->Q > 0.0f)) return ERR_FAIL;
 
     constexpr double pi = std::numbers::pi;
     const double gain = design->gain_dB;
@@ -113,7 +115,7 @@ extern "C" int bqf_calc_coeffs(tBqfSection* section, const tBqfDesign* design)
 
 extern "C" int bqf_design_checked(tBqfSection* section, const tBqfDesign* design)
 {
-    if (section == nullptr || design == nullptr) return -1;
+    if (section == nullptr || design == nullptr) return ERR_FAIL;
     section->enable = design->enable;
     if (!(design->freq_Hz < static_cast<float>(design->fs / 2))) {
         section->enable = 0;
@@ -122,7 +124,7 @@ extern "C" int bqf_design_checked(tBqfSection* section, const tBqfDesign* design
     if (bqf_calc_coeffs(section, design) != 0) {
         // Whatever the section held before is not this band's filter.
         section->enable = 0;
-        return -1;
+        return ERR_FAIL;
     }
     return 0;
 }

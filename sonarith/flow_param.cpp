@@ -1,3 +1,4 @@
+#include "sonarith/errcode.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/flow_param_internal.h"
 
@@ -72,7 +73,7 @@ int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempLi
     char* parts[3];
     if (sonarith::splitFields(head + 1, ":", parts, 3) != 2 || std::strcmp(parts[1], "start") != 0) {
         RVK_LOG(1, kSrc, "param string error\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     const char* name = parts[0];
     const char* lookup = override ? override : name;
@@ -90,7 +91,7 @@ int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempLi
             }
             if (result < 0) {
                 RVK_LOG(1, kSrc, "param string error\n\r");
-                return -1;
+                return ERR_FAIL;
             }
         } else if (line[0] == '$') {
             char* end[3];
@@ -98,11 +99,11 @@ int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempLi
             if (n == 2 && std::strcmp(end[1], "end") == 0 && std::strcmp(end[0], name) == 0)
                 return 0;
             RVK_LOG(1, kSrc, "param string error\n\r");
-            return -1;
+            return ERR_FAIL;
         }
     }
     RVK_LOG(1, kSrc, "not find subflow end\n\r");
-    return -1;
+    return ERR_FAIL;
 }
 
 int appendParamLines(tSubflowSt* level, tTextSink* sink) {
@@ -111,7 +112,7 @@ int appendParamLines(tSubflowSt* level, tTextSink* sink) {
         if (node->type == NODE_VIN || node->type == NODE_VOUT || !node->operations || !node->operations->ops)
             continue;
         if (am_call(&node->module, AM_OP_GEN_PARAMSTR, sink) != 0)
-            return -1;
+            return ERR_FAIL;
     }
     return 0;
 }
@@ -122,7 +123,7 @@ int appendFlowLines(tSubflowSt* level, tTextSink* sink) {
         if (!node->operations || !node->operations->ops)
             continue;
         if (am_call(&node->module, AM_OP_GEN_FLOWSTR, sink) != 0)
-            return -1;
+            return ERR_FAIL;
     }
     return 0;
 }
@@ -150,25 +151,25 @@ int parse_param_line(tFlowSt* graph, const char* subflow, const char* current_na
     tParamWords words = {};
     words.argc = sonarith::splitFields(line, " \t", words.argv, AM_MAX_WORDS);
     if (words.argc == 0)
-        return -1;
+        return ERR_FAIL;
     tFlowNode* node = flowSt_get_node_byName(graph, subflow, words.argv[0]);
     if (!node)
-        return -1;
+        return ERR_FAIL;
     if (std::strcmp(words.argv[0], current_name) == 0) {
         if (!current) {
             RVK_LOG(1, kSrc, "someting wrong\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         // Lines of a node whose earlier line was refused are not applied either.
         if (current->refused || am_call(&current->inst, AM_OP_PARAM_INIT, &words) < 0) {
             current->refused = true;
-            return -1;
+            return ERR_FAIL;
         }
         return 0;
     }
     auto* temp = create<TempInstance>();
     if (!temp)
-        return -1;
+        return ERR_FAIL;
     temp->inst.node = node;
     temp->inst.operations = node->operations;
     std::memcpy(temp->name, node->name, FLOW_NAME_SIZE);
@@ -176,7 +177,7 @@ int parse_param_line(tFlowSt* graph, const char* subflow, const char* current_na
     if (!node->operations || !node->operations->ops || am_call(&temp->inst, AM_OP_CREATE, nullptr) != 0 ||
         am_call(&temp->inst, AM_OP_PARAM_INIT, &words) < 0) {
         temp->refused = true;
-        return -1;
+        return ERR_FAIL;
     }
     return 1;
 }
@@ -185,7 +186,7 @@ int parse_param_line(tFlowSt* graph, const char* subflow, const char* current_na
 
 extern "C" int flow_parse_paramStr(tFlowSt* graph, char* text) try {
     if (!graph || !text)
-        return -1;
+        return ERR_FAIL;
     TempList list;
     char current_name[FLOW_NAME_SIZE] = "NULL";
     TempInstance* current = nullptr;
@@ -210,42 +211,42 @@ extern "C" int flow_parse_paramStr(tFlowSt* graph, char* text) try {
         } else if (line[0] == '$') {
             if (parse_subflow_paramBlock(graph, line, &position, list, nullptr) != 0) {
                 destroyTemps(list);
-                return -1;
+                return ERR_FAIL;
             }
         }
     }
     if (last < 0) {
         RVK_LOG(1, kSrc, "param string not right\n\r");
         destroyTemps(list);
-        return -1;
+        return ERR_FAIL;
     }
     applyTemps(list);
     destroyTemps(list);
-    return failed ? -1 : 0;
+    return failed ? ERR_FAIL : 0;
 } SONARITH_C_CATCH(-1)
 
 extern "C" int flow_gen_paramStr(tFlowSt* graph) try {
     if (!graph)
-        return -1;
+        return ERR_FAIL;
     if (!graph->paramstr_stale)
         return 0;
     char* text = newText();
     if (!text)
-        return -1;
+        return ERR_FAIL;
     tTextSink sink = {&text, FLOW_GEN_CHUNK};
     int result = appendParamLines(&graph->main, &sink);
     for (tSubflowSt& slot : graph->subflows) {
         if (result != 0 || !slot.used)
             continue;
-        result = sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":start\r\n")) ? 0 : -1;
+        result = sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":start\r\n")) ? 0 : ERR_FAIL;
         if (result == 0)
             result = appendParamLines(&slot, &sink);
         if (result == 0)
-            result = sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":end\r\n")) ? 0 : -1;
+            result = sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":end\r\n")) ? 0 : ERR_FAIL;
     }
     if (result != 0) {
         std::free(text);
-        return -1;
+        return ERR_FAIL;
     }
     std::free(graph->paramstr);
     graph->paramstr = text;
@@ -255,18 +256,18 @@ extern "C" int flow_gen_paramStr(tFlowSt* graph) try {
 
 extern "C" int subflow_clear(tFlowNode* node) try {
     if (!node)
-        return -1;
+        return ERR_FAIL;
     if (inRuntime(node)) {
         RVK_LOG(1, kSrc, "in run-time can not clear\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!node_is_subflow_type(node->type)) {
         RVK_LOG(1, kSrc, "can not get subflow-list from non-subflow node\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tSubflowSt* slot = node->subflow;
     if (!slot || !slot->used)
-        return -1;
+        return ERR_FAIL;
     for (tNodeItem* item = slot->nodes ? slot->nodes->first : nullptr; item; item = item->next) {
         tFlowNode* member = item->node;
         if (node_is_subflow_type(member->type) && member->subflow)
@@ -289,34 +290,34 @@ extern "C" int subflow_clear(tFlowNode* node) try {
 
 extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) try {
     if (!node || !text)
-        return -1;
+        return ERR_FAIL;
     if (inRuntime(node)) {
         RVK_LOG(1, kSrc, "in run-time can not load flowStr\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!node_is_subflow_type(node->type)) {
         RVK_LOG(1, kSrc, "this is not subflow node\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tSubflowSt* target = node->subflow;
     if (!target || !target->used)
-        return -1;
+        return ERR_FAIL;
     // The block is built in a scratch graph and replaces the sub-flow's
     // contents only once it parsed and linked.
     tFlowSt* scratch = flowSt_create();
     if (!scratch)
-        return -1;
+        return ERR_FAIL;
     tSubflowSt* aside = &scratch->subflows[0];
     aside->nodes = flow_list_create();
     if (!aside->nodes) {
         flowSt_release(scratch);
-        return -1;
+        return ERR_FAIL;
     }
     aside->used = 1;
     aside->is_subflow = 1;
     scratch->subflow_count = 1;
 
-    int result = -1;
+    int result = ERR_FAIL;
     char* position = text;
     char* head = nullptr;
     while (char* line = sonarith::nextLine(&position))
@@ -348,7 +349,7 @@ extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) try {
     }
     if (result != 0 || subflow_clear(node) != 0) {
         flowSt_release(scratch);
-        return -1;
+        return ERR_FAIL;
     }
     // Move the members over; SUBFLOW and CPU members get no sub-flow of their own.
     std::memcpy(target->input_names, aside->input_names, sizeof target->input_names);
@@ -375,18 +376,18 @@ extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) try {
 
 extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) try {
     if (!node || !text)
-        return -1;
+        return ERR_FAIL;
     if (inRuntime(node)) {
         RVK_LOG(1, kSrc, "in run-time can not load flowStr\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!node_is_subflow_type(node->type)) {
         RVK_LOG(1, kSrc, "this is not subflow node\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tSubflowSt* slot = node->subflow;
     if (!slot || !slot->used)
-        return -1;
+        return ERR_FAIL;
     TempList list;
     bool read = false;
     char* position = text;
@@ -398,7 +399,7 @@ extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) try {
         if (line[0] == '$') {
             if (parse_subflow_paramBlock(node->graph, line, &position, list, slot->name) != 0) {
                 destroyTemps(list);
-                return -1;
+                return ERR_FAIL;
             }
             read = true;
             break;
@@ -406,7 +407,7 @@ extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) try {
     }
     if (!read) {
         RVK_LOG(1, kSrc, "param string not right\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     applyTemps(list);
     destroyTemps(list);
@@ -453,10 +454,10 @@ extern "C" char* subflow_gen_paramStr(tFlowNode* node) try {
 
 extern "C" int subflow_get_list(tFlowNode* node, tFlowNode** nodes, int max) try {
     if (!node || !nodes)
-        return -1;
+        return ERR_FAIL;
     tSubflowSt* slot = slotOf(node, "can not get subflow-list from non-subflow node");
     if (!slot)
-        return -1;
+        return ERR_FAIL;
     int n = slot->node_count;
     if (max < n) {
         RVK_LOG(1, kSrc, "input count is too small:%d, expect:%d\n\r", max, n);

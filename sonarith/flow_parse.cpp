@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/text.h"
@@ -86,7 +87,7 @@ int parseSuffix(const char* suffix, int* out, int* in) {
         return 0;
     if (second && !take(*second, second + 1, end))
         return 0;
-    return ok ? 1 : -1;
+    return ok ? 1 : ERR_FAIL;
 }
 
 // Whether a name ends in what would read as an index suffix.
@@ -135,7 +136,7 @@ bool isBracketList(const char* field) {
 int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* name, const char* outbus,
                     const char* position) {
     if (!name || !*name)
-        return -1;
+        return ERR_FAIL;
     sonarith::ApiValue xy[2];
     float x = 0, y = 0;
     int got = sonarith::scanValues("[%f %f]", position, xy, 2);
@@ -146,7 +147,7 @@ int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* nam
     size_t length = std::strlen(outbus);
     if (length < 2 || (length > 2 && !isBracketList(outbus))) {
         rvk_log_printf(1, "outbus format not right\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tOutBus entries[FLOW_MAX_OUTBUS];
     int count = 0;
@@ -157,12 +158,12 @@ int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* nam
         for (int i = 0; i < count; ++i)
             if (!parseOutbusEntry(words[i], &entries[i])) {
                 RVK_LOG(1, kSrc, "outbus index out of range:%s\n\r", words[i]);
-                return -1;
+                return ERR_FAIL;
             }
     }
     tFlowNode* node = node_active(graph, type, name, x, y, level, 0);
     if (!node)
-        return -1;
+        return ERR_FAIL;
     node->outbus_count = count;
     for (int i = 0; i < count; ++i)
         node->outbus[i] = entries[i];
@@ -176,19 +177,19 @@ int parseNodeLine(tFlowSt* graph, tSubflowSt* level, char* line, bool topLevel) 
     int n = flow_split_fields(line, ",", fields, FLOW_MAX_FIELDS);
     if (n < 4) {
         rvk_log_printf(1, "flow file content is not illegal: %s\n\n\r", original.c_str());
-        return -1;
+        return ERR_FAIL;
     }
     int type = node_str2type(fields[1]);
     if (type < 0) {
         rvk_log_printf(1, "type is not support:%s\n\n\r", fields[1]);
-        return -1;
+        return ERR_FAIL;
     }
     if (node_parse_line(graph, level, type, fields[0], fields[2], fields[3]) != 0) {
         if (topLevel)
             RVK_LOG(1, kSrc, "flow file content is not illegal:%s\n\n\r", original.c_str());
         else
             rvk_log_printf(1, "flow file content is not illegal:%s\n\n\r", original.c_str());
-        return -1;
+        return ERR_FAIL;
     }
     return 0;
 }
@@ -208,7 +209,7 @@ extern "C" char* flow_next_line(char** position) try {
 
 extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs) try {
     if (!slot || !inputs || !outputs || !isBracketList(inputs) || !isBracketList(outputs))
-        return -1;
+        return ERR_FAIL;
     char names[2][FLOW_MAX_PORTS][FLOW_NAME_SIZE] = {};
     int counts[2];
     const char* lists[2] = {inputs, outputs};
@@ -217,7 +218,7 @@ extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const c
         char* words[FLOW_MAX_PORTS + 1];
         counts[k] = flow_split_fields(inside.data(), " ", words, FLOW_MAX_PORTS + 1);
         if (counts[k] < 1 || counts[k] > FLOW_MAX_PORTS)
-            return -1;
+            return ERR_FAIL;
         for (int i = 0; i < counts[k]; ++i)
             copyName(names[k][i], words[i]);
     }
@@ -232,11 +233,11 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
     while (char* line = flow_next_line(position)) {
         if (std::strlen(line) >= FLOW_LINE_MAX) {
             rvk_log_printf(1, "line is too large:%s\n\n\r", line);
-            return -1;
+            return ERR_FAIL;
         }
         if (isLetter(line[0])) {
             if (parseNodeLine(graph, slot, line, false) != 0)
-                return -1;
+                return ERR_FAIL;
         } else if (line[0] == '$') {
             std::string original = line;
             char* fields[FLOW_MAX_FIELDS];
@@ -244,9 +245,9 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
             if (n == 1 && std::strcmp(fields[0] + 1, slot->name) == 0)
                 return 0;
             rvk_log_printf(1, "flow file content is not illegal:%s\n\n\r", original.c_str());
-            return -1;
+            return ERR_FAIL;
         } else if (line[0] == '@') {
-            return -1;
+            return ERR_FAIL;
         }
     }
     return 0;
@@ -254,26 +255,26 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
 
 extern "C" int subflow_verify(tSubflowSt* slot) try {
     if (slot->input_count != slot->declared_inputs || slot->output_count != slot->declared_outputs)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; i < slot->input_count; ++i)
         if (!slot->inputs[i] || slot->inputs[i]->type != NODE_VIN) {
             RVK_LOG(1, kSrc, "subflow[%s] input not match\n\r", slot->name);
-            return -1;
+            return ERR_FAIL;
         }
     for (int i = 0; i < slot->output_count; ++i)
         if (!slot->outputs[i] || slot->outputs[i]->type != NODE_VOUT) {
             RVK_LOG(1, kSrc, "subflow[%s] output not match\n\r", slot->name);
-            return -1;
+            return ERR_FAIL;
         }
     return 0;
 } SONARITH_C_CATCH(-1)
 
 extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) try {
     if (!graph || !line)
-        return -1;
+        return ERR_FAIL;
     if (std::strlen(line) >= FLOW_LINE_MAX) {
         rvk_log_printf(1, "line is too large:%s\n\n\r", line);
-        return -1;
+        return ERR_FAIL;
     }
     if (isLetter(line[0]))
         return parseNodeLine(graph, &graph->main, line, true);
@@ -287,24 +288,24 @@ extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) try 
     tSubflowSt* slot = graph->subflow_count >= FLOW_MAX_SUBFLOWS ? nullptr : findSlot(graph, fields[0] + 1);
     if (!slot || subflow_parse_ports(slot, fields[2], fields[3]) != 0) {
         RVK_LOG(1, kSrc, "flow add subflow is not illegal: %s\n\n\r", original.c_str());
-        return -1;
+        return ERR_FAIL;
     }
     rvk_log_printf(4, "subflow[%s] config start\n\n\r", slot->name);
     if (parse_subflow_body(graph, position, slot) != 0) {
         RVK_LOG(1, kSrc, "subflow string parse error\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     rvk_log_printf(4, "subflow[%s] config end\n\n\r", slot->name);
     if (subflow_verify(slot) != 0) {
         RVK_LOG(1, kSrc, "subflow string parse error\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     return 0;
 } SONARITH_C_CATCH(-1)
 
 extern "C" int flow_bind_subflows(tFlowSt* graph) try {
     if (!graph)
-        return -1;
+        return ERR_FAIL;
     auto bindLevel = [&](tSubflowSt* level) -> bool {
         for (tNodeItem* item = level->nodes ? level->nodes->first : nullptr; item; item = item->next) {
             tFlowNode* node = item->node;
@@ -326,10 +327,10 @@ extern "C" int flow_bind_subflows(tFlowSt* graph) try {
         return true;
     };
     if (!bindLevel(&graph->main))
-        return -1;
+        return ERR_FAIL;
     for (tSubflowSt& slot : graph->subflows)
         if (slot.used && !bindLevel(&slot))
-            return -1;
+            return ERR_FAIL;
     for (tSubflowSt& slot : graph->subflows)
         if (slot.used && !slot.owner)
             rvk_log_printf(1, "the subflow group[%s] no matched flow-node\n\n\r", slot.name);
@@ -374,7 +375,7 @@ extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) try {
 
 extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) try {
     if (!level || !level->nodes)
-        return -1;
+        return ERR_FAIL;
     for (tNodeItem* item = level->nodes->first; item; item = item->next) {
         tFlowNode* node = item->node;
         for (int i = 0; i < node->in_channels; ++i) {
@@ -393,7 +394,7 @@ extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) try {
                 continue;
             if (node->inbus_count >= FLOW_MAX_INBUS) {
                 RVK_LOG(1, kSrc, "node[%s] has more than %d inbus\n\r", node->name, FLOW_MAX_INBUS);
-                return -1;
+                return ERR_FAIL;
             }
             node->inbus[node->inbus_count++] = {source, i, feeder->out};
         }
@@ -403,13 +404,13 @@ extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) try {
 
 extern "C" int flow_text_append(tTextSink* sink, const char* text) try {
     if (!sink || !sink->text || !*sink->text || !text)
-        return -1;
-    return sonarith::appendText(sink->text, &sink->capacity, text, std::strlen(text), false) ? 0 : -1;
+        return ERR_FAIL;
+    return sonarith::appendText(sink->text, &sink->capacity, text, std::strlen(text), false) ? 0 : ERR_FAIL;
 } SONARITH_C_CATCH(-1)
 
 extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) try {
     if (!slot || !sink)
-        return -1;
+        return ERR_FAIL;
     std::string line = std::string("$") + slot->name + ",SUBFLOW,[";
     for (int i = 0; i < slot->input_count; ++i)
         line += (i ? " " : "") + std::string(slot->input_names[i]);
@@ -419,7 +420,7 @@ extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) try {
     line += "]";
     if (line.size() >= FLOW_LINE_MAX) {
         RVK_LOG(1, kSrc, "subflow[%s] head line is too long\n\r", slot->name);
-        return -1;
+        return ERR_FAIL;
     }
     line += "\r\n";
     return flow_text_append(sink, line.c_str());
@@ -435,7 +436,7 @@ int appendFlowLines(tSubflowSt* level, tTextSink* sink) {
         if (!node->operations || !node->operations->ops)
             continue;
         if (am_call(&node->module, AM_OP_GEN_FLOWSTR, sink) != 0)
-            return -1;
+            return ERR_FAIL;
     }
     return 0;
 }
@@ -444,12 +445,12 @@ int appendFlowLines(tSubflowSt* level, tTextSink* sink) {
 
 extern "C" int flow_gen_flowStr(tFlowSt* graph) try {
     if (!graph)
-        return -1;
+        return ERR_FAIL;
     if (!graph->flowstr_stale)
         return 0;
     char* text = static_cast<char*>(sonarith::zalloc(FLOW_GEN_CHUNK));
     if (!text)
-        return -1;
+        return ERR_FAIL;
     tTextSink sink = {&text, FLOW_GEN_CHUNK};
     std::string fir = "@FIR,[";
     for (int i = 0; i < FLOW_MAX_FIR; ++i)
@@ -459,7 +460,7 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) try {
                 fir += ' ';
         }
     fir += "]";
-    int result = fir.size() < FLOW_LINE_MAX ? 0 : -1;
+    int result = fir.size() < FLOW_LINE_MAX ? 0 : ERR_FAIL;
     if (result != 0)
         RVK_LOG(1, kSrc, "fir line is too long\n\r");
     fir += "\r\n";
@@ -478,7 +479,7 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) try {
     }
     if (result != 0) {
         std::free(text);
-        return -1;
+        return ERR_FAIL;
     }
     std::free(graph->flowstr);
     graph->flowstr = text;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sonarith/bqf_design.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
@@ -192,7 +193,7 @@ void flow_path_branch_resp(tFlowPath* path, const char* tag, float* curve) {
 
 extern "C" int flow_set_freqResp_range(tFlow* flow, float low, float high, int points) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     flow->graph->fr_start = low;
     flow->graph->fr_end = high;
     flow->graph->fr_points = points;
@@ -227,7 +228,7 @@ extern "C" tFlowPath* flow_gen_path(tFlow* flow, tFlowNode* from, tFlowNode* to)
 
 extern "C" int flow_free_path(tFlowPath* path) {
     if (!path)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; i < FLOW_PATH_MAX_BRANCHES; ++i) {
         std::free(path->branches[i]);
         std::free(path->branch_curves[i]);
@@ -239,7 +240,7 @@ extern "C" int flow_free_path(tFlowPath* path) {
 
 extern "C" int flow_get_path_freqResp(tFlowPath* path, float* out) {
     if (!path || !out)
-        return -1;
+        return ERR_FAIL;
     const int points = path->points;
     for (int j = 0; j < points; ++j)
         out[j] = 0.0f;
@@ -265,7 +266,7 @@ extern "C" int flow_get_path_freqResp(tFlowPath* path, float* out) {
 
 extern "C" int flow_get_path_nodeList(tFlowPath* path, tFlowNode** nodes, int max) {
     if (!path || !nodes)
-        return -1;
+        return ERR_FAIL;
     int count = 0;
     auto append = [&](tFlowNode* node) {
         for (int i = 0; i < count; ++i)
@@ -293,7 +294,7 @@ extern "C" int flow_get_path_nodeList(tFlowPath* path, tFlowNode** nodes, int ma
 
 extern "C" int flow_get_all_freqResp(tFlow* flow) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     rvk_log_console("TODO: not finished yet\n");
     return 0;
 }
@@ -304,7 +305,7 @@ extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, f
                                        float* out) {
     (void)unused;
     if (!param || !out)
-        return -1;
+        return ERR_FAIL;
     if (points <= 0)
         return 0;
     float* freqs = allocCurve(points);
@@ -312,7 +313,7 @@ extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, f
     if (!section_dB) {
         rvk_log_console("[%s][%d] rvk_malloc failed\n", __func__, __LINE__);
         std::free(freqs);
-        return -1;
+        return ERR_FAIL;
     }
     logGrid(low, high, points, freqs);
     tBqfSection sections[XOVER_SECTIONS];
@@ -339,19 +340,19 @@ extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, f
 
 extern "C" int peq_gen_freqResp_curv(const tPeqParam* param, float low, float high, int points, float* out) {
     if (!param || !out)
-        return -1;
+        return ERR_FAIL;
     if (points <= 0)
         return 0;
     float* freqs = allocCurve(points);
     if (!freqs) {
         rvk_log_console("[%s][%d] rvk_malloc failed\n", __func__, __LINE__);
-        return -1;
+        return ERR_FAIL;
     }
     float* band_dB = allocCurve(points);
     if (!band_dB) {
         rvk_log_console("[%s][%d]rvk_malloc failed\n", __func__, __LINE__);
         std::free(freqs);
-        return -1;
+        return ERR_FAIL;
     }
     logGrid(low, high, points, freqs);
     for (int j = 0; j < points; ++j)

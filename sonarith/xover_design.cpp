@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "sonarith/errcode.h"
+
 const char* const xover_param_names[XOVER_NAME_COUNT] = {
     "SLOPE_6", "SLOPE_12", "SLOPE_18", "SLOPE_24", "SLOPE_30", "SLOPE_36", "SLOPE_42", "SLOPE_48",
     "BUTTWORTH", "BESSEL", "LINKREILY", "LPD1", "LPD2", "PMB1", "PMB2",
@@ -75,13 +77,13 @@ constexpr Row kStages[7 * XOVER_SLOPE_COUNT] = {
 
 int design(tBqfSection* sections, const tXoverDesign* xover, int fs, bool highPass)
 {
-    if (sections == nullptr || xover == nullptr) return -1;
+    if (sections == nullptr || xover == nullptr) return ERR_FAIL;
     if (xover->func == XOVER_PASS_THROUGH) {
         for (int k = 0; k < XOVER_SECTIONS; ++k) sections[k] = kBqfPassThrough;
         return 0;
     }
     const XoverStage* stages = xoverStages(xover->func, xover->slope);
-    if (stages == nullptr) return -1;
+    if (stages == nullptr) return ERR_FAIL;
 
     const float nyquist = static_cast<float>(fs / 2);
     for (int k = 0; k < XOVER_SECTIONS; ++k) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
@@ -162,24 +163,24 @@ int headLine(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
     if (inst->header_seen) {
         if (m.refuseRepeatedHead) {
             rvk_log_printf(1, "[%s] multi init param\n\r\n\r", m.initName);
-            return -1;
+            return ERR_FAIL;
         }
         // The array keeps its size, so only the same count can be taken.
         if (count != countOf(m, p)) {
             rvk_log_printf(1, "[%s] head line repeated with another count:%d\n\r\n\r", m.initName, count);
-            return -1;
+            return ERR_FAIL;
         }
         storeWords(m.head, p, words);
         return 0;
     }
     if (!validCount(count)) {
         rvk_log_printf(1, "%s count is invalid:%d\n\n\r", m.word, count);
-        return -1;
+        return ERR_FAIL;
     }
     bool failed;
     void* items = newItems(m, count, &failed);
     if (failed)
-        return -1;
+        return ERR_FAIL;
     std::free(itemsOf(m, p));
     setItems(m, p, items);
     storeWords(m.head, p, words);
@@ -208,7 +209,7 @@ int paramInit(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
         return wrongCount(m.initName);
     if (!inst->header_seen) {
         m.noHeader(m, w->argc);
-        return -1;
+        return ERR_FAIL;
     }
     void* p = inst->param;
     if (part) {
@@ -219,10 +220,10 @@ int paramInit(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
     void* items = itemsOf(m, p);
     if (index < 0 || index >= countOf(m, p) || !items) {
         rvk_log_printf(1, m.badIndex, index);
-        return -1;
+        return ERR_FAIL;
     }
     if (!wordsValid(m, m.item, w->argv + 2, index))
-        return -1;
+        return ERR_FAIL;
     storeWords(m.item, item(m, items, index), w->argv + 2);
     return 0;
 }
@@ -234,14 +235,14 @@ int setDefault(const ArrayModule& m, tModuleInst* inst) {
     setItems(m, p, items);
     if (items) {
         rvk_log_printf(1, "{%s} [%s] <%d>...this case should not happen\n\r", kSrc, m.defaultName, __LINE__);
-        return -1;
+        return ERR_FAIL;
     }
     int count = countOf(m, p);
     bool failed;
     items = newItems(m, count, &failed);
     if (failed) {
         putInt(p, m.countOffset, 0);
-        return -1;
+        return ERR_FAIL;
     }
     for (int i = 0; i < count; ++i)
         std::memcpy(item(m, items, i), m.itemDefaults, m.itemSize);
@@ -269,7 +270,7 @@ int headText(const ArrayModule& m, tModuleInst* inst, const ApiValue* v) {
     const ArrayText& t = m.headText;
     int count = v[m.headCountField].i;
     if (!validCount(count))
-        return -1;
+        return ERR_FAIL;
     // The values ahead of the count are stored even when the resize is refused.
     for (int i = 0; i < m.headCountField; ++i)
         storeValue(p, t.fields[i], v[i]);
@@ -277,11 +278,11 @@ int headText(const ArrayModule& m, tModuleInst* inst, const ApiValue* v) {
     void* items = itemsOf(m, p);
     if (count != old || (count > 0 && !items)) {
         if (refuseWhileRunning(inst, m.setName))
-            return -1;
+            return ERR_FAIL;
         bool failed;
         void* fresh = newItems(m, count, &failed);
         if (failed)
-            return -1;
+            return ERR_FAIL;
         int kept = m.keepOnResize && items ? std::min(old, count) : 0;
         for (int i = 0; i < count; ++i) {
             if (i < kept)
@@ -299,19 +300,19 @@ int headText(const ArrayModule& m, tModuleInst* inst, const ApiValue* v) {
 
 int copyRecord(const ArrayModule& m, void* p, const void* src) {
     if (!src)
-        return -1;
+        return ERR_FAIL;
     if (src == p)
         return 0;
     const void* srcItems = itemsOf(m, src);
     int count = srcItems ? countOf(m, src) : 0;
     if (!validCount(count))
-        return -1;
+        return ERR_FAIL;
     void* items = itemsOf(m, p);
     if (count != countOf(m, p) || (count > 0 && !items)) {
         bool failed;
         void* fresh = newItems(m, count, &failed);
         if (failed)
-            return -1;
+            return ERR_FAIL;
         std::free(items);
         items = fresh;
     }
@@ -325,18 +326,18 @@ int copyRecord(const ArrayModule& m, void* p, const void* src) {
 
 int genParamStr(const ArrayModule& m, tModuleInst* inst, tTextSink* sink) {
     if (!inst->node || !sink)
-        return -1;
+        return ERR_FAIL;
     const void* p = inst->param;
     const std::string name = inst->node->name;
     if (appendParamLine(sink, name + printWords(m.head, p)) != 0)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; i < m.partCount; ++i)
         if (appendParamLine(sink, name + printWords(m.parts[i], p)) != 0)
-            return -1;
+            return ERR_FAIL;
     void* items = itemsOf(m, p);
     for (int i = 0; items && i < countOf(m, p); ++i)
         if (appendParamLine(sink, name + " " + std::to_string(i) + printWords(m.item, item(m, items, i))) != 0)
-            return -1;
+            return ERR_FAIL;
     return 0;
 }
 
@@ -349,7 +350,7 @@ int sendText(tAefReq* req, int type, const ArrayText& t, const void* base, int i
 
 int sync(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     const void* p = inst->param;
     int result = sendText(req, m.type, m.headText, p, -1);
     for (int i = 0; i < m.partTextCount; ++i)
@@ -363,7 +364,7 @@ int sync(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
 
 int syncup(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
@@ -386,13 +387,13 @@ int syncup(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
 
 int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const char* text) {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = findApiRow(m.type, argtype);
     if (!row)
-        return -1;
+        return ERR_FAIL;
     ApiValue v[kMaxApiValues];
     if (!scanApiRow(row, text, v))
-        return -1;
+        return ERR_FAIL;
     void* p = inst->param;
     if (argtype == m.headText.argtype)
         return headText(m, inst, v);
@@ -401,7 +402,7 @@ int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const ch
         if (t.argtype != argtype)
             continue;
         if (!checked(t, v))
-            return -1;
+            return ERR_FAIL;
         for (int k = 0; k < t.count; ++k)
             storeValue(p, t.fields[k], v[k]);
         return 0;
@@ -413,12 +414,12 @@ int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const ch
         int index = v[0].i;
         void* items = itemsOf(m, p);
         if (index < 0 || index >= countOf(m, p) || !items || !checked(t, v))
-            return -1;
+            return ERR_FAIL;
         for (int k = 1; k < t.count; ++k)
             storeValue(item(m, items, index), t.fields[k], v[k]);
         return 0;
     }
-    return -1;
+    return ERR_FAIL;
 }
 
 namespace {
@@ -432,7 +433,7 @@ const ModuleType kArrayCore = {
     .setDefault = [](const ModuleType& t, tModuleInst* inst, void*) { return setDefault(described<ArrayModule>(t), inst); },
     .setParam = [](const ModuleType& t, tModuleInst* inst, void* arg) {
         auto* text = static_cast<const tParamText*>(arg);
-        return text ? arraySetParam(described<ArrayModule>(t), inst, text->argtype, text->text) : -1;
+        return text ? arraySetParam(described<ArrayModule>(t), inst, text->argtype, text->text) : ERR_FAIL;
     },
     .copy = [](const ModuleType& t, tModuleInst* inst, void* arg) {
         return copyRecord(described<ArrayModule>(t), inst->param, arg);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/modules/am_surround.h"
 #include "sonarith/internal/value_module.h"
@@ -48,15 +49,15 @@ void clampChannels(const Effect& e, void* record) {
 
 int effectCmd(const Effect& e, tModuleInst* inst, int op, void* arg) {
     if (!inst)
-        return -1;
+        return ERR_FAIL;
     switch (op) {
     case AM_OP_PARAM_INIT: {
         auto* words = static_cast<const tParamWords*>(arg);
         if (!inst->param)
-            return -1;
+            return ERR_FAIL;
         if (!words || words->argc != e.core.fieldCount + 1) {
             rvk_log_console("[%s] param num is not right\n\r", e.core.initName);
-            return -1;
+            return ERR_FAIL;
         }
         int result = valueModuleCmd(e.core, inst, op, arg);
         if (result == 0)
@@ -80,7 +81,7 @@ int effectCmd(const Effect& e, tModuleInst* inst, int op, void* arg) {
     }
     case AM_OP_GEN_FLOWSTR:
         if (!inst->param)
-            return -1;
+            return ERR_FAIL;
         return valueModuleCmd(e.core, inst, op, arg);
     default:
         return valueModuleCmd(e.core, inst, op, arg);

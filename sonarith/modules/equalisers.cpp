@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
@@ -104,11 +105,11 @@ bool storePeqBand(tPeqParam* p, const ApiValue* v) {
 int resizePeq(tModuleInst* inst, int count) {
     tPeqParam* p = peqOf(inst);
     if (refuseWhileRunning(inst, "am_peq_set_param"))
-        return -1;
+        return ERR_FAIL;
     auto* bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(count)));
     if (!bands) {
         RVK_LOG(1, kSrc, "peq calloc failed\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     int kept = p->bands ? std::min(p->band_count, count) : 0;
     for (int i = 0; i < count; ++i)
@@ -121,18 +122,18 @@ int resizePeq(tModuleInst* inst, int count) {
 
 int copyPeq(tPeqParam* p, const tPeqParam* src) {
     if (!src)
-        return -1;
+        return ERR_FAIL;
     if (src == p)
         return 0;
     int count = src->bands ? src->band_count : 0;
     if (count < 0)
-        return -1;
+        return ERR_FAIL;
     if (count != p->band_count || !p->bands) {
         tBqfBand* bands = nullptr;
         if (count > 0) {
             bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(count)));
             if (!bands)
-                return -1;
+                return ERR_FAIL;
         }
         std::free(p->bands);
         p->bands = bands;
@@ -147,10 +148,10 @@ int copyPeq(tPeqParam* p, const tPeqParam* src) {
 int peqParamStr(tModuleInst* inst, tTextSink* sink) {
     tPeqParam* p = peqOf(inst);
     if (!inst->node || !sink)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->band_count)) != 0)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         const tBqfBand& b = p->bands[i];
         // A type outside the name list (only a device text can store one) is
@@ -160,7 +161,7 @@ int peqParamStr(tModuleInst* inst, tTextSink* sink) {
                            (type ? type : "PEAK") + " " + formatG(b.gain_dB) + " " + formatG(b.Q) + " " +
                            formatG(b.freq_Hz);
         if (appendParamLine(sink, line) != 0)
-            return -1;
+            return ERR_FAIL;
     }
     return 0;
 }
@@ -168,7 +169,7 @@ int peqParamStr(tModuleInst* inst, tTextSink* sink) {
 int peqSend(tModuleInst* inst, tAefReq* req) {
     tPeqParam* p = peqOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     std::string head = std::to_string(p->enable) + "," + std::to_string(p->band_count);
     int result = am_send_param_text(req, 0, head.c_str());
     bool refused = false;
@@ -186,21 +187,21 @@ int peqSend(tModuleInst* inst, tAefReq* req) {
             text += band;
         }
         // A group that does not fit one text is refused whole, the others still go.
-        int sent = fits ? am_send_param_text(req, 2, text.c_str()) : -8;
-        if (sent == -8) {
+        int sent = fits ? am_send_param_text(req, 2, text.c_str()) : ERR_FORMAT;
+        if (sent == ERR_FORMAT) {
             refused = true;
-            result = -8;
+            result = ERR_FORMAT;
             continue;
         }
         result = sent;
     }
-    return refused ? -8 : result;
+    return refused ? ERR_FORMAT : result;
 }
 
 int peqReadBack(tModuleInst* inst, tAefReq* req) {
     tPeqParam* p = peqOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
@@ -232,18 +233,18 @@ tGeqBand* geqBands(const GeqLayout& layout, bool centres) {
 
 int copyGeq(tGeqParam* p, const tGeqParam* src) {
     if (!src)
-        return -1;
+        return ERR_FAIL;
     if (src == p)
         return 0;
     int count = src->bands ? src->band_count : 0;
     if (count < 0)
-        return -1;
+        return ERR_FAIL;
     if (count != p->band_count || !p->bands) {
         tGeqBand* bands = nullptr;
         if (count > 0) {
             bands = static_cast<tGeqBand*>(zalloc(sizeof(tGeqBand) * static_cast<size_t>(count)));
             if (!bands)
-                return -1;
+                return ERR_FAIL;
         }
         std::free(p->bands);
         p->bands = bands;
@@ -259,15 +260,15 @@ int copyGeq(tGeqParam* p, const tGeqParam* src) {
 int geqParamStr(tModuleInst* inst, tTextSink* sink) {
     tGeqParam* p = geqOf(inst);
     if (!inst->node || !sink)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->type) + "  ") != 0)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         std::string line = name + " " + std::to_string(i) + " " + formatG(p->bands[i].freq_Hz) + " " +
                            formatG(p->bands[i].gain_dB);
         if (appendParamLine(sink, line) != 0)
-            return -1;
+            return ERR_FAIL;
     }
     return 0;
 }
@@ -275,24 +276,24 @@ int geqParamStr(tModuleInst* inst, tTextSink* sink) {
 int geqSend(tModuleInst* inst, tAefReq* req) {
     tGeqParam* p = geqOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* head = am_api_fmt_find(NODE_GEQ, 0);
     const tApiFmt* band = am_api_fmt_find(NODE_GEQ, 1);
     if (!head || !band)
-        return -1;
+        return ERR_FAIL;
     char text[AM_LINE_BUFFER];
     ApiValue v[3];
     v[0].i = p->enable;
     v[1].i = p->type;
     if (!printValues(head->print_fmt, v, 2, text, sizeof text))
-        return -1;
+        return ERR_FAIL;
     int result = am_send_param_text(req, 0, text);
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         v[0].i = i;
         v[1].f = p->bands[i].freq_Hz;
         v[2].f = p->bands[i].gain_dB;
         if (!printValues(band->print_fmt, v, 3, text, sizeof text)) {
-            result = -6;
+            result = ERR_RANGE;
             continue;
         }
         result = am_send_param_text(req, 1, text);
@@ -303,7 +304,7 @@ int geqSend(tModuleInst* inst, tAefReq* req) {
 int geqReadBack(tModuleInst* inst, tAefReq* req) {
     tGeqParam* p = geqOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
@@ -319,18 +320,18 @@ int geqReadBack(tModuleInst* inst, tAefReq* req) {
 
 int firSetParam(tFirParam* p, const tParamText* text) {
     if (!text)
-        return -1;
+        return ERR_FAIL;
     // Listed in the format table, but a FIR node takes only its head text.
     if (text->argtype == 1)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = findApiRow(NODE_FIR, text->argtype);
     if (!row)
-        return -1;
+        return ERR_FAIL;
     ApiValue v[kMaxApiValues];
     if (!scanApiRow(row, text->text, v))
-        return -1;
+        return ERR_FAIL;
     if (v[1].s.size() >= sizeof p->coeff_name)
-        return -1;
+        return ERR_FAIL;
     p->enable = v[0].i;
     std::memcpy(p->coeff_name, v[1].s.c_str(), v[1].s.size() + 1);
     return 0;
@@ -351,19 +352,19 @@ void releaseFir(const ModuleType&, void* record) {
 extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count) try {
     tPeqParam* p = peqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     if (p->bands) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!validBandCount(band_count)) {
         RVK_LOG(1, kSrc, "peq band num is invalid:%d\n\r", band_count);
-        return -1;
+        return ERR_FAIL;
     }
     auto* bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(band_count)));
     if (!bands) {
         RVK_LOG(1, kSrc, "peq calloc failed\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     for (int i = 0; i < band_count; ++i)
         bands[i] = defaultBand(i, band_count);
@@ -376,17 +377,17 @@ extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count)
 extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) try {
     tPeqParam* p = peqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     if (!words)
         return wrongCount("am_peq_param_init");
     if (words->argc == 3) {
         // A second head line would change the count of a list that exists.
         if (inst->header_seen || p->bands) {
             rvk_log_printf(1, "peq head line of [%s] is repeated\n\n\r", words->argv[0]);
-            return -1;
+            return ERR_FAIL;
         }
         if (am_peq_set_default(inst, am_parse_onoff(words->argv[1]), wordToInt(words->argv[2])) != 0)
-            return -1;
+            return ERR_FAIL;
         inst->header_seen = 1;
         return 0;
     }
@@ -394,17 +395,17 @@ extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) tr
         return wrongCount("am_peq_param_init");
     if (!inst->header_seen || !p->bands) {
         rvk_log_printf(1, "peq params is not correct\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     int index = wordToInt(words->argv[1]);
     if (index < 0 || index >= p->band_count) {
         rvk_log_printf(1, "peq band id is invalid:%d\n\n\r", index);
-        return -1;
+        return ERR_FAIL;
     }
     int type = am_bqf_type_from_name(words->argv[3]);
     if (type < 0) {
         rvk_log_printf(1, "peq band-%d type is invalid:%s\n\n\r", index, words->argv[3]);
-        return -1;
+        return ERR_FAIL;
     }
     tBqfBand& b = p->bands[index];
     b.enable = am_parse_onoff(words->argv[2]);
@@ -418,28 +419,28 @@ extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) tr
 extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) try {
     tPeqParam* p = peqOf(inst);
     if (!p || !text)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = findApiRow(NODE_PEQ, text->argtype);
     if (!row || !text->text)
-        return -1;
+        return ERR_FAIL;
     ApiValue v[kMaxApiValues];
     if (text->argtype == 0) {
         if (!scanApiRow(row, text->text, v))
-            return -1;
+            return ERR_FAIL;
         int count = v[1].i;
         if (!validBandCount(count)) {
             RVK_LOG(1, kSrc, "peq band num is invalid:%d\n\r", count);
-            return -1;
+            return ERR_FAIL;
         }
         if (count != p->band_count || !p->bands)
             if (resizePeq(inst, count) != 0)
-                return -1;
+                return ERR_FAIL;
         p->enable = v[0].i;
         return 0;
     }
     if (text->argtype == 1) {
         if (!scanApiRow(row, text->text, v) || !storePeqBand(p, v))
-            return -1;
+            return ERR_FAIL;
         return 0;
     }
     // Several band texts, one per line; the first bad one ends the set.
@@ -452,7 +453,7 @@ extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) try {
         if (end > at) {
             std::string piece = all.substr(at, end - at);
             if (!scanApiRow(row, piece.c_str(), v) || !storePeqBand(p, v))
-                return -1;
+                return ERR_FAIL;
         }
         at = all.find_first_not_of("\r\n", end);
         if (at == std::string::npos)
@@ -488,15 +489,15 @@ extern "C" int am_peq_cmd(tModuleInst* inst, int op, void* arg) try {
 extern "C" int am_geq_set_default(tModuleInst* inst) try {
     tGeqParam* p = geqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     if (p->bands) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tGeqBand* bands = geqBands(kGeqLayouts[0], true);
     if (!bands) {
         RVK_LOG(1, kSrc, "geq calloc failed\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     p->enable = 1;
     p->type = 0;
@@ -508,14 +509,14 @@ extern "C" int am_geq_set_default(tModuleInst* inst) try {
 extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) try {
     tGeqParam* p = geqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     if (!words)
         return wrongCount("am_geq_param_init");
     if (words->argc == 3) {
         // A second head line would change the count of a list that exists.
         if (inst->header_seen) {
             rvk_log_printf(1, "geq head line of [%s] is repeated\n\n\r", words->argv[0]);
-            return -1;
+            return ERR_FAIL;
         }
         int type = wordToInt(words->argv[2]);
         if (type < 0 || type >= GEQ_LAYOUT_COUNT) {
@@ -525,7 +526,7 @@ extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) tr
         tGeqBand* bands = geqBands(kGeqLayouts[type], true);
         if (!bands) {
             RVK_LOG(1, kSrc, "geq calloc failed\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         std::free(p->bands);
         p->bands = bands;
@@ -539,12 +540,12 @@ extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) tr
         return wrongCount("am_geq_param_init");
     if (!inst->header_seen || !p->bands) {
         rvk_log_printf(1, "geq params is not correct\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     int index = wordToInt(words->argv[1]);
     if (index < 0 || index >= p->band_count) {
         rvk_log_printf(1, "geq band id is invalid:%d\n\n\r", index);
-        return -1;
+        return ERR_FAIL;
     }
     p->bands[index].freq_Hz = wordToFloat(words->argv[2]);
     p->bands[index].gain_dB = wordToFloat(words->argv[3]);
@@ -554,22 +555,22 @@ extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) tr
 extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) try {
     tGeqParam* p = geqOf(inst);
     if (!p || !text)
-        return -1;
+        return ERR_FAIL;
     // The table holds argument types 0 and 1 only.
     const tApiFmt* row = findApiRow(NODE_GEQ, text->argtype);
     ApiValue v[kMaxApiValues];
     if (!row || !scanApiRow(row, text->text, v))
-        return -1;
+        return ERR_FAIL;
     if (text->argtype == 0) {
         if (v[1].i != p->type || !p->bands) {
             if (refuseWhileRunning(inst, "am_geq_set_param"))
-                return -1;
+                return ERR_FAIL;
             // The device's band texts fill the new bands.
             const GeqLayout& layout = geqLayout(v[1].i);
             tGeqBand* bands = geqBands(layout, false);
             if (!bands) {
                 RVK_LOG(1, kSrc, "geq calloc failed\n\r");
-                return -1;
+                return ERR_FAIL;
             }
             std::free(p->bands);
             p->bands = bands;
@@ -581,7 +582,7 @@ extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) try {
     }
     int index = v[0].i;
     if (index < 0 || index >= p->band_count || !p->bands)
-        return -1;
+        return ERR_FAIL;
     p->bands[index].freq_Hz = v[1].f;
     p->bands[index].gain_dB = v[2].f;
     return 0;
@@ -638,7 +639,7 @@ int firDefault(tModuleInst* inst) {
 int firCopy(tModuleInst* inst, const tFirParam* src) {
     tFirParam* p = firOf(inst);
     if (!src)
-        return -1;
+        return ERR_FAIL;
     p->enable = src->enable;
     std::memmove(p->coeff_name, src->coeff_name, sizeof p->coeff_name);
     p->coeff_name[sizeof p->coeff_name - 1] = '\0';
@@ -648,14 +649,14 @@ int firCopy(tModuleInst* inst, const tFirParam* src) {
 int firParamStr(tModuleInst* inst, tTextSink* sink) {
     tFirParam* p = firOf(inst);
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     return appendParamLine(sink, std::string(inst->node->name) + " " + am_onoff_word(p->enable) + " " + p->coeff_name);
 }
 
 int firSync(tModuleInst* inst, tAefReq* req) {
     tFirParam* p = firOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     ApiValue v[2];
     v[0].i = p->enable;
     v[1].s = p->coeff_name;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
@@ -62,13 +63,13 @@ std::string num(float value) {
 int setText(void* record, int classtype, void* arg, const RecordField* fields, int count) {
     auto* text = static_cast<tParamText*>(arg);
     if (!text)
-        return -1;
+        return ERR_FAIL;
     return applyFields(record, classtype, text->argtype, text->text, fields, count);
 }
 
 int appendLine(tModuleInst* inst, void* arg, const std::string& body) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     return appendParamLine(static_cast<tTextSink*>(arg), std::string(inst->node->name) + " " + body);
 }
 
@@ -76,7 +77,7 @@ int appendLine(tModuleInst* inst, void* arg, const std::string& body) {
 
 extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) try {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     if (!words || (words->argc != 5 && words->argc != 7))
         return wrongCount("am_gain_param_init");
     auto* p = static_cast<tGainParam*>(inst->param);
@@ -96,10 +97,10 @@ extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) t
 
 extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) try {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     if (!words || words->argc != 4) {
         rvk_log_console("[%s] param num is not right\n\r", "am_delay_param_init");
-        return -1;
+        return ERR_FAIL;
     }
     auto* p = static_cast<tDelayParam*>(inst->param);
     p->enable = am_parse_onoff(words->argv[1]);
@@ -110,7 +111,7 @@ extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) 
 
 extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) try {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     if (!words || words->argc != 6)
         return wrongCount("am_xover_param_init");
     auto* p = static_cast<tXoverParam*>(inst->param);

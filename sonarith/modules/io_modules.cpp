@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
@@ -42,7 +43,7 @@ T* record(tModuleInst* inst) {
 
 int appendLine(tModuleInst* inst, tTextSink* sink, const std::string& body) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     return am_append_param_line(sink, (std::string(inst->node->name) + " " + body).c_str());
 }
 
@@ -77,7 +78,7 @@ const ModuleType kIoCore = {
     .setParam = [](const ModuleType& t, tModuleInst* inst, void* arg) {
         auto* text = static_cast<tParamText*>(arg);
         if (!text)
-            return -1;
+            return ERR_FAIL;
         return applyFields(inst->param, ioClass(t), text->argtype, text->text, kIoFields);
     },
     .paramStr = [](const ModuleType&, tModuleInst* inst, void* arg) {
@@ -136,7 +137,7 @@ const ModuleType kSubflow = {
     .copy = [](const ModuleType&, tModuleInst* inst, void* arg) {
         auto* src = static_cast<const tSubflowParam*>(arg);
         if (!src)
-            return -1;
+            return ERR_FAIL;
         record<tSubflowParam>(inst)->enable = src->enable;
         return 0;
     },
@@ -171,7 +172,7 @@ const ModuleType kCpu = {
     .copy = [](const ModuleType&, tModuleInst* inst, void* arg) {
         auto* src = static_cast<const tCpuParam*>(arg);
         if (!src)
-            return -1;
+            return ERR_FAIL;
         record<tCpuParam>(inst)->enable = src->enable;
         record<tCpuParam>(inst)->core = src->core;
         return 0;
@@ -191,17 +192,17 @@ const ModuleType kCpu = {
 int am_switch_set_param(tModuleInst* inst, const tParamText* text) {
     tSwitchParam* p = record<tSwitchParam>(inst);
     if (!text)
-        return -1;
+        return ERR_FAIL;
     tSwitchParam scanned = *p;
     if (applyFields(&scanned, NODE_SWITCH, text->argtype, text->text, kSwitchFields) != 0)
-        return -1;
+        return ERR_FAIL;
     if (scanned.inputs == p->inputs) {
         p->selected = scanned.selected;
         return 0;
     }
     // A new input count resizes the module, which a running engine cannot take.
     if (refuseWhileRunning(inst, "am_switch_set_param"))
-        return -1;
+        return ERR_FAIL;
     *p = scanned;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
@@ -39,25 +40,25 @@ bool validDim(int n) {
 
 int noHeader(const char* function) {
     rvk_log_printf(1, "[%s] param is not right\n\r\n\r", function);
-    return -1;
+    return ERR_FAIL;
 }
 
 // A second head line would change the counts while the arrays keep their size.
 int repeatedHeader(const char* function) {
     rvk_log_printf(1, "[%s] param head line repeated\n\r\n\r", function);
-    return -1;
+    return ERR_FAIL;
 }
 
 int badCount(const char* function, const char* word) {
     rvk_log_printf(1, "[%s] param chan num not right:%s\n\r\n\r", function, word);
-    return -1;
+    return ERR_FAIL;
 }
 
 // Op 9 of the array modules: the head, then every item; a negative result ends
 // it, a positive device status skips the item.
 int syncupItems(tModuleInst* inst, tAefReq* req, int itemArgtype, const int* items) {
     if (!inst->param || !inst->node)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
@@ -96,17 +97,17 @@ tMixerInput* mixerDefaults(int n) {
 int am_mixer_set_default(tMixerParam* p, int n) {
     if (p->in) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!(p->in = mixerDefaults(n)))
-        return -1;
+        return ERR_FAIL;
     p->inputs = n;
     return 0;
 }
 
 int am_mixer_param_init(tModuleInst* inst, tMixerParam* p, const tParamWords* w) {
     if (!w)
-        return -1;
+        return ERR_FAIL;
     if (w->argc == 2) {
         if (inst->header_seen)
             return repeatedHeader(__func__);
@@ -115,7 +116,7 @@ int am_mixer_param_init(tModuleInst* inst, tMixerParam* p, const tParamWords* w)
             return badCount(__func__, w->argv[1]);
         tMixerInput* in = newArray<tMixerInput>(n);
         if (!in)
-            return -1;
+            return ERR_FAIL;
         std::free(p->in);
         p->in = in;
         p->inputs = n;
@@ -128,7 +129,7 @@ int am_mixer_param_init(tModuleInst* inst, tMixerParam* p, const tParamWords* w)
         int index = wordToInt(w->argv[1]);
         if (index < 0 || index >= p->inputs) {
             rvk_log_printf(1, "[%s] param inID not right:%s\n\r\n\r", __func__, w->argv[1]);
-            return -1;
+            return ERR_FAIL;
         }
         p->in[index] = {am_parse_onoff(w->argv[2]), wordToFloat(w->argv[3]), wordToInt(w->argv[4])};
         return 0;
@@ -138,11 +139,11 @@ int am_mixer_param_init(tModuleInst* inst, tMixerParam* p, const tParamWords* w)
 
 int mixerCopy(tMixerParam* p, const tMixerParam* src) {
     if (!src || (src->inputs > 0 && !src->in) || src->inputs < 0)
-        return -1;
+        return ERR_FAIL;
     if (src->inputs != p->inputs || !p->in) {
         tMixerInput* in = newArray<tMixerInput>(src->inputs);
         if (!in)
-            return -1;
+            return ERR_FAIL;
         std::free(p->in);
         p->in = in;
     }
@@ -154,7 +155,7 @@ int mixerCopy(tMixerParam* p, const tMixerParam* src) {
 
 int mixerParamStr(tModuleInst* inst, const tMixerParam* p, tTextSink* sink) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     int result = 0;
     appendParamLineKeep(sink, name + " " + std::to_string(p->inputs), &result);
@@ -168,7 +169,7 @@ int mixerParamStr(tModuleInst* inst, const tMixerParam* p, tTextSink* sink) {
 
 int mixerSync(tModuleInst* inst, const tMixerParam* p, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = sendApiValues(req, NODE_MIXER, 0, {intValue(p->inputs)});
     for (int i = 0; i < p->inputs; ++i)
         result = sendApiValues(req, NODE_MIXER, 1,
@@ -208,10 +209,10 @@ int* automixDefaults(int n) {
 int am_automixer_set_default(tAutomixParam* p, int n) {
     if (p->enables) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!(p->enables = automixDefaults(n)))
-        return -1;
+        return ERR_FAIL;
     p->inputs = n;
     p->p1 = 0.002f;
     p->p2 = 0.02f;
@@ -220,7 +221,7 @@ int am_automixer_set_default(tAutomixParam* p, int n) {
 
 int am_automixer_param_init(tModuleInst* inst, tAutomixParam* p, const tParamWords* w) {
     if (!w)
-        return -1;
+        return ERR_FAIL;
     if (w->argc == 4) {
         if (inst->header_seen)
             return repeatedHeader(__func__);
@@ -229,7 +230,7 @@ int am_automixer_param_init(tModuleInst* inst, tAutomixParam* p, const tParamWor
             return badCount(__func__, w->argv[1]);
         int* enables = newArray<int>(n);
         if (!enables)
-            return -1;
+            return ERR_FAIL;
         std::free(p->enables);
         p->enables = enables;
         p->inputs = n;
@@ -244,7 +245,7 @@ int am_automixer_param_init(tModuleInst* inst, tAutomixParam* p, const tParamWor
         int index = wordToInt(w->argv[1]);
         if (index < 0 || index >= p->inputs) {
             rvk_log_printf(1, "[%s] param inID not right:%s\n\r\n\r", __func__, w->argv[1]);
-            return -1;
+            return ERR_FAIL;
         }
         p->enables[index] = am_parse_onoff(w->argv[2]);
         return 0;
@@ -254,11 +255,11 @@ int am_automixer_param_init(tModuleInst* inst, tAutomixParam* p, const tParamWor
 
 int automixCopy(tAutomixParam* p, const tAutomixParam* src) {
     if (!src || (src->inputs > 0 && !src->enables) || src->inputs < 0)
-        return -1;
+        return ERR_FAIL;
     if (src->inputs != p->inputs || !p->enables) {
         int* enables = newArray<int>(src->inputs);
         if (!enables)
-            return -1;
+            return ERR_FAIL;
         std::free(p->enables);
         p->enables = enables;
     }
@@ -272,7 +273,7 @@ int automixCopy(tAutomixParam* p, const tAutomixParam* src) {
 
 int automixParamStr(tModuleInst* inst, const tAutomixParam* p, tTextSink* sink) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     int result = 0;
     appendParamLineKeep(sink, name + " " + std::to_string(p->inputs) + " " + formatG(p->p1) + " " + formatG(p->p2), &result);
@@ -283,7 +284,7 @@ int automixParamStr(tModuleInst* inst, const tAutomixParam* p, tTextSink* sink) 
 
 int automixSync(tModuleInst* inst, const tAutomixParam* p, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = sendApiValues(req, NODE_AUTOMIX, 0, {intValue(p->inputs), floatValue(p->p1), floatValue(p->p2)});
     for (int i = 0; i < p->inputs; ++i)
         result = sendApiValues(req, NODE_AUTOMIX, 1, {intValue(i), intValue(p->enables[i])});
@@ -359,18 +360,18 @@ bool matrixIdentity(int cols, int rows, MatrixArrays* out) {
 int am_matrix_set_default(tMatrixParam* p, int cols, int rows) {
     if (p->gains || p->enables) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     MatrixArrays arrays;
     if (!matrixIdentity(cols, rows, &arrays))
-        return -1;
+        return ERR_FAIL;
     adoptMatrixArrays(p, cols, rows, arrays);
     return 0;
 }
 
 int matrixBadSize(int cols, int rows) {
     RVK_LOG(1, kSrc, "matrix size %dx%d out of range\n\r", cols, rows);
-    return -1;
+    return ERR_FAIL;
 }
 
 int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* w) {
@@ -388,7 +389,7 @@ int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* 
             return matrixBadSize(cols, rows);
         MatrixArrays arrays;
         if (!newMatrixArrays(cols, rows, &arrays))
-            return -1;
+            return ERR_FAIL;
         for (int i = 0; i < cols * rows; ++i)
             arrays.enables[i] = 1;
         adoptMatrixArrays(p, cols, rows, arrays);
@@ -400,7 +401,7 @@ int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* 
     int row = wordToInt(w->argv[1]);
     if (row < 0 || row >= p->rows) {
         rvk_log_printf(1, "[%s] param outID not right:%s\n\r\n\r", __func__, w->argv[1]);
-        return -1;
+        return ERR_FAIL;
     }
     if (w->argc == p->cols + 2) {
         for (int c = 0; c < p->cols; ++c)
@@ -410,7 +411,7 @@ int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* 
     if (w->argc == p->cols + 3) {
         if (std::strcmp(w->argv[2], "EN") != 0) {
             rvk_log_printf(1, "[%s] param enable format is not right\n\r\n\r", __func__);
-            return -1;
+            return ERR_FAIL;
         }
         for (int c = 0; c < p->cols; ++c)
             p->enables[c + row * p->cols] = wordToInt(w->argv[3 + c]);
@@ -422,7 +423,7 @@ int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* 
 // Type 3: one column as "col,en0,gain0,en1,gain1,...".
 int matrixOneColumn(tMatrixParam* p, const char* text) {
     if (!text)
-        return -1;
+        return ERR_FAIL;
     std::vector<std::string> fields;
     for (const char* s = text; *s && static_cast<int>(fields.size()) <= kOneColumnMaxFields;) {
         const char* end = std::strchr(s, ',');
@@ -436,22 +437,22 @@ int matrixOneColumn(tMatrixParam* p, const char* text) {
     int n = static_cast<int>(fields.size());
     if (n > kOneColumnMaxFields || n != 2 * p->rows + 1) {
         rvk_log_printf(1, "matrix oneline format not right\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     ApiValue value;
     if (scanValues("%d", fields[0].c_str(), &value, 1) != 1)
-        return -1;
+        return ERR_FAIL;
     int col = value.i;
     if (col < 0 || col >= p->cols)
-        return -1;
+        return ERR_FAIL;
     std::vector<int> enables(static_cast<size_t>(p->rows));
     std::vector<float> gains(static_cast<size_t>(p->rows));
     for (int r = 0; r < p->rows; ++r) {
         if (scanValues("%d", fields[static_cast<size_t>(2 * r + 1)].c_str(), &value, 1) != 1)
-            return -1;
+            return ERR_FAIL;
         enables[static_cast<size_t>(r)] = value.i;
         if (scanValues("%f", fields[static_cast<size_t>(2 * r + 2)].c_str(), &value, 1) != 1)
-            return -1;
+            return ERR_FAIL;
         gains[static_cast<size_t>(r)] = value.f;
     }
     for (int r = 0; r < p->rows; ++r) {
@@ -463,14 +464,14 @@ int matrixOneColumn(tMatrixParam* p, const char* text) {
 
 int matrixCopy(tMatrixParam* p, const tMatrixParam* src) {
     if (!src || !validDim(src->cols) || !validDim(src->rows))
-        return -1;
+        return ERR_FAIL;
     int cells = src->cols * src->rows;
     if (cells > 0 && (!src->gains || !src->enables))
-        return -1;
+        return ERR_FAIL;
     if (cells != p->cols * p->rows || !p->gains || !p->enables) {
         MatrixArrays arrays;
         if (!newMatrixArrays(src->cols, src->rows, &arrays))
-            return -1;
+            return ERR_FAIL;
         adoptMatrixArrays(p, src->cols, src->rows, arrays);
     }
     p->cols = src->cols;
@@ -484,7 +485,7 @@ int matrixCopy(tMatrixParam* p, const tMatrixParam* src) {
 
 int matrixParamStr(tModuleInst* inst, const tMatrixParam* p, tTextSink* sink) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     int result = 0;
     appendParamLineKeep(sink, name + " " + std::to_string(p->cols) + " " + std::to_string(p->rows), &result);
@@ -509,7 +510,7 @@ int matrixParamStr(tModuleInst* inst, const tMatrixParam* p, tTextSink* sink) {
 // The size, then one text per cell, column by column.
 int matrixSync(tModuleInst* inst, const tMatrixParam* p, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = sendApiValues(req, NODE_MATRIX, 0, {intValue(p->cols), intValue(p->rows)});
     for (int c = 0; c < p->cols; ++c)
         for (int r = 0; r < p->rows; ++r) {
@@ -523,7 +524,7 @@ int matrixSync(tModuleInst* inst, const tMatrixParam* p, tAefReq* req) {
 // The head query may rebuild the matrix; no columns means nothing more to ask.
 int matrixSyncup(tModuleInst* inst, tAefReq* req) {
     auto* p = static_cast<tMatrixParam*>(inst->param);
-    return p ? syncupItems(inst, req, 3, &p->cols) : -1;
+    return p ? syncupItems(inst, req, 3, &p->cols) : ERR_FAIL;
 }
 
 void mixerRelease(const ModuleType&, void* record) {
@@ -547,34 +548,34 @@ int matrixDefault(tMatrixParam* p) {
 }
 int mixerSyncup(tModuleInst* inst, tAefReq* req) {
     auto* p = static_cast<tMixerParam*>(inst->param);
-    return p ? syncupItems(inst, req, 1, &p->inputs) : -1;
+    return p ? syncupItems(inst, req, 1, &p->inputs) : ERR_FAIL;
 }
 int automixSyncup(tModuleInst* inst, tAefReq* req) {
     auto* p = static_cast<tAutomixParam*>(inst->param);
-    return p ? syncupItems(inst, req, 1, &p->inputs) : -1;
+    return p ? syncupItems(inst, req, 1, &p->inputs) : ERR_FAIL;
 }
 
 }  // namespace
 
 extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tMixerParam*>(inst->param);
     if (text->argtype == 0) {
         int n = 0;
         if (applyFields(&n, NODE_MIXER, 0, text->text, kMixerSize) != 0)
-            return -1;
+            return ERR_FAIL;
         if (n == p->inputs)
             return 0;
         if (inst->run_state) {
             RVK_LOG(1, kSrc, "aef is running, cann't change the param\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         if (!validInputs(n))
-            return -1;
+            return ERR_FAIL;
         tMixerInput* in = mixerDefaults(n);
         if (!in)
-            return -1;
+            return ERR_FAIL;
         std::free(p->in);
         p->in = in;
         p->inputs = n;
@@ -583,9 +584,9 @@ extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) try
     if (text->argtype == 1) {
         MixerItem item{};
         if (applyFields(&item, NODE_MIXER, 1, text->text, kMixerItem) != 0)
-            return -1;
+            return ERR_FAIL;
         if (item.index < 0 || item.index >= p->inputs)
-            return -1;
+            return ERR_FAIL;
         p->in[item.index] = {item.enable, item.gain, item.aux};
         return 0;
     }
@@ -594,22 +595,22 @@ extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) try
 
 extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tAutomixParam*>(inst->param);
     if (text->argtype == 0) {
         AutomixSize size{};
         if (applyFields(&size, NODE_AUTOMIX, 0, text->text, kAutomixSize) != 0)
-            return -1;
+            return ERR_FAIL;
         if (size.inputs != p->inputs) {
             if (inst->run_state) {
                 RVK_LOG(1, kSrc, "aef is running, cann't change the param\n\r");
-                return -1;
+                return ERR_FAIL;
             }
             if (!validInputs(size.inputs))
-                return -1;
+                return ERR_FAIL;
             int* enables = automixDefaults(size.inputs);
             if (!enables)
-                return -1;
+                return ERR_FAIL;
             std::free(p->enables);
             p->enables = enables;
             p->inputs = size.inputs;
@@ -621,9 +622,9 @@ extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text)
     if (text->argtype == 1) {
         AutomixItem item{};
         if (applyFields(&item, NODE_AUTOMIX, 1, text->text, kAutomixItem) != 0)
-            return -1;
+            return ERR_FAIL;
         if (item.index < 0 || item.index >= p->inputs)
-            return -1;
+            return ERR_FAIL;
         p->enables[item.index] = item.enable;
         return 0;
     }
@@ -632,24 +633,24 @@ extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text)
 
 extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tMatrixParam*>(inst->param);
     switch (text->argtype) {
     case 0: {
         MatrixSize size{};
         if (applyFields(&size, NODE_MATRIX, 0, text->text, kMatrixSize) != 0)
-            return -1;
+            return ERR_FAIL;
         if (size.cols == p->cols && size.rows == p->rows)
             return 0;
         if (inst->run_state) {
             RVK_LOG(1, kSrc, "aef is running, cann't change the chan num\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         if (!validDim(size.cols) || !validDim(size.rows))
             return matrixBadSize(size.cols, size.rows);
         MatrixArrays arrays;
         if (!matrixIdentity(size.cols, size.rows, &arrays))
-            return -1;
+            return ERR_FAIL;
         adoptMatrixArrays(p, size.cols, size.rows, arrays);
         return 0;
     }
@@ -659,9 +660,9 @@ extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) tr
         bool withEnable = text->argtype == 2;
         if (applyFields(&cell, NODE_MATRIX, text->argtype, text->text, withEnable ? kMatrixCell : kMatrixGain,
                         static_cast<int>(withEnable ? std::size(kMatrixCell) : std::size(kMatrixGain))) != 0)
-            return -1;
+            return ERR_FAIL;
         if (cell.col < 0 || cell.col >= p->cols || cell.row < 0 || cell.row >= p->rows)
-            return -1;
+            return ERR_FAIL;
         int at = cell.col + cell.row * p->cols;
         if (withEnable)
             p->enables[at] = cell.enable;

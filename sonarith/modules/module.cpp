@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "sonarith/bqf_design.h"
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
@@ -37,7 +38,7 @@ std::string outbusEntry(const tOutBus& bus) {
 
 extern "C" int am_call(tModuleInst* inst, int op, void* arg) try {
     if (!inst || !inst->operations || !inst->operations->ops)
-        return -1;
+        return ERR_FAIL;
     return inst->operations->ops(inst, op, arg);
 } SONARITH_C_CATCH(-1)
 
@@ -74,7 +75,7 @@ extern "C" const char* am_bqf_type_name(int type) try {
 
 extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) try {
     if (!inst || !inst->node || !sink || !sink->text)
-        return -1;
+        return ERR_FAIL;
     const tFlowNode* node = inst->node;
     std::string list;
     for (int i = 0; i < node->outbus_count && i < FLOW_MAX_OUTBUS; ++i) {
@@ -88,26 +89,26 @@ extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) try {
     // The parser refuses lines of 512 characters or more (the break not counted).
     if (line.size() - 1 >= AM_FLOW_LINE_MAX) {
         RVK_LOG(1, kModuleSrc, "flow line of node[%s] is too long\n\r", node->name);
-        return -1;
+        return ERR_FAIL;
     }
-    return sonarith::appendText(sink->text, &sink->capacity, line.data(), line.size(), false) ? 0 : -1;
+    return sonarith::appendText(sink->text, &sink->capacity, line.data(), line.size(), false) ? 0 : ERR_FAIL;
 } SONARITH_C_CATCH(-1)
 
 extern "C" int am_append_param_line(tTextSink* sink, const char* line) try {
     if (!sink || !sink->text || !*sink->text || !line)
-        return -1;
-    return sonarith::appendText(sink->text, &sink->capacity, line, std::strlen(line), true) ? 0 : -1;
+        return ERR_FAIL;
+    return sonarith::appendText(sink->text, &sink->capacity, line, std::strlen(line), true) ? 0 : ERR_FAIL;
 } SONARITH_C_CATCH(-1)
 
 extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) try {
     if (!req || !req->flow || !req->flow->link || !text)
-        return -1;
+        return ERR_FAIL;
     char buffer[AM_LINE_BUFFER] = {};
     size_t length = strnlen(text, sizeof buffer);
     // A cut text would write wrong values into the device, so a long one is refused whole.
     if (length >= sizeof buffer) {
         RVK_LOG(1, kModuleSrc, "text of node[%s] does not fit one text\n\r", req->name);
-        return -8;
+        return ERR_FORMAT;
     }
     std::memcpy(buffer, text, length + 1);
     req->argtype = argtype;
@@ -121,7 +122,7 @@ extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) t
 
 extern "C" int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype) try {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     return sonarith::queryAndApply(inst, req, argtype, nullptr);
 } SONARITH_C_CATCH(-1)
 
@@ -147,7 +148,7 @@ struct IoHead {
 
 extern "C" int am_input_process(tModuleInst* inst, int, float** samples, int count) try {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     if (static_cast<IoHead*>(inst->param)->enable == 0)
         return clearProcess(samples, count);
     return count;
@@ -163,11 +164,11 @@ namespace sonarith {
 
 int queryAndApply(tModuleInst* inst, tAefReq* req, int argtype, const char* index) {
     if (!inst || !inst->node || !req || !req->flow || !req->flow->link)
-        return -1;
+        return ERR_FAIL;
     char reply[AM_REPLY_BUFFER] = {};
     if (index) {
         if (std::strlen(index) >= sizeof reply)
-            return -1;
+            return ERR_FAIL;
         std::strcpy(reply, index);
     }
     req->argtype = argtype;
@@ -188,7 +189,7 @@ int applyFields(void* record, int classtype, int argtype, const char* text, cons
     if (rowMissing)
         *rowMissing = false;
     if (!record)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = am_api_fmt_find(classtype, argtype);
     if (!row || !row->scan_fmt) {
         if (rowMissing)
@@ -198,7 +199,7 @@ int applyFields(void* record, int classtype, int argtype, const char* text, cons
     ApiValue values[kMaxApiValues];
     int n = scanValues(row->scan_fmt, text, values, kMaxApiValues);
     if (n != row->count || n > count)
-        return -1;
+        return ERR_FAIL;
     char* base = static_cast<char*>(record);
     for (int i = 0; i < n; ++i) {
         if (fields[i].kind == kFieldInt)
@@ -212,10 +213,10 @@ int applyFields(void* record, int classtype, int argtype, const char* text, cons
 int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, const RecordField* fields,
                int count) {
     if (!inst || !inst->param || !inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = am_api_fmt_find(classtype, argtype);
     if (!row || !row->print_fmt || row->count > count)
-        return -1;
+        return ERR_FAIL;
     ApiValue values[kMaxApiValues];
     const char* base = static_cast<const char*>(inst->param);
     for (int i = 0; i < row->count; ++i) {
@@ -229,20 +230,20 @@ int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, cons
     }
     char text[AM_LINE_BUFFER];
     if (!printValues(row->print_fmt, values, row->count, text, sizeof text))
-        return -1;
+        return ERR_FAIL;
     return am_send_param_text(req, argtype, text);
 }
 
 int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) {
     if (!inst)
-        return -1;
+        return ERR_FAIL;
     if (op < 0 || op >= AM_OP_COUNT)
         return 0;
     switch (op) {
     case AM_OP_CREATE:
         inst->param = zalloc(type.recordSize);
         if (!inst->param)
-            return -1;
+            return ERR_FAIL;
         if (type.created)
             type.created(type, inst->param);
         return 0;
@@ -254,13 +255,13 @@ int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) {
         return 0;
     case AM_OP_GEN_FLOWSTR:
         if (type.flowLineNeedsRecord && !inst->param)
-            return -1;
+            return ERR_FAIL;
         return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
     default:
         break;
     }
     if (!inst->param)
-        return -1;
+        return ERR_FAIL;
     ModuleStep steps[AM_OP_COUNT] = {};
     steps[AM_OP_PARAM_INIT] = type.paramInit;
     steps[AM_OP_SET_DEFAULT] = type.setDefault;
@@ -273,7 +274,7 @@ int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) {
         return steps[op](type, inst, arg);
     if (op == AM_OP_COPY) {
         if (!arg)
-            return -1;
+            return ERR_FAIL;
         std::memmove(inst->param, arg, type.recordSize);
         return 0;
     }
@@ -285,7 +286,7 @@ int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) {
 int noApiRow(int classtype, int argtype) {
     rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
                    argtype);
-    return -1;
+    return ERR_FAIL;
 }
 
 const tApiFmt* findApiRow(int classtype, int argtype) {
@@ -306,7 +307,7 @@ int sendApiValues(tAefReq* req, int classtype, int argtype, const ApiValue* valu
     const tApiFmt* row = am_api_fmt_find(classtype, argtype);
     char text[AM_LINE_BUFFER];
     if (!row || !row->print_fmt || !printValues(row->print_fmt, values, count, text, sizeof text))
-        return -1;
+        return ERR_FAIL;
     return am_send_param_text(req, argtype, text);
 }
 
@@ -326,24 +327,24 @@ ApiValue floatValue(float v) {
 
 int queryNamedPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     return queryAndApply(inst, req, argtype, part.c_str());
 }
 
 int wrongCount(const char* function) {
     rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
-    return -1;
+    return ERR_FAIL;
 }
 
 int appendParamLine(tTextSink* sink, const std::string& line) {
     if (line.size() >= AM_LINE_BUFFER)
-        return -1;
+        return ERR_FAIL;
     return am_append_param_line(sink, line.c_str());
 }
 
 int appendParamLineKeep(tTextSink* sink, const std::string& line, int* result) {
     if (am_append_param_line(sink, line.c_str()) != 0)
-        *result = -1;
+        *result = ERR_FAIL;
     return *result;
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
@@ -99,16 +100,16 @@ int sg1ParamInit(tSurrSg1Param* p, const tParamWords* w) {
         int band = wordToInt(w->argv[2]);
         if (eq < 0 || eq >= SURR_SG1_EQS) {
             rvk_log_printf(1, "surr sg1 filter type invalid:%d\n\n\r", eq);
-            return -1;
+            return ERR_FAIL;
         }
         if (band < 0 || band >= SURR_SG1_EQ_BANDS) {
             rvk_log_printf(1, "surr sg1 eq band id is invalid:%d\n\n\r", band);
-            return -1;
+            return ERR_FAIL;
         }
         int type = am_bqf_type_from_name(w->argv[4]);
         if (type < 0) {
             rvk_log_printf(1, "peq band-%d type is invalid:%s\n\n\r", band, w->argv[4]);
-            return -1;
+            return ERR_FAIL;
         }
         p->eq[eq][band] = {am_parse_onoff(w->argv[3]), type, wordToFloat(w->argv[5]), wordToFloat(w->argv[6]),
                            wordToFloat(w->argv[7])};
@@ -122,7 +123,7 @@ int sg1ParamInit(tSurrSg1Param* p, const tParamWords* w) {
 int sg1SetParam(tSurrSg1Param* p, const tParamText* text) {
     ApiValue v[kMaxApiValues];
     if (!scanText(NODE_SURROUND_SG1, text, v))
-        return -1;
+        return ERR_FAIL;
     switch (text->argtype) {
     case 0:
         p->enable = v[0].i;
@@ -135,9 +136,9 @@ int sg1SetParam(tSurrSg1Param* p, const tParamText* text) {
         int eq = v[0].i;
         int band = v[1].i;
         if (eq < 0 || eq >= SURR_SG1_EQS || band < 0 || band >= SURR_SG1_EQ_BANDS)
-            return -1;
+            return ERR_FAIL;
         if (!am_bqf_type_name(v[3].i))
-            return -1;
+            return ERR_FAIL;
         p->eq[eq][band] = {v[2].i, v[3].i, v[4].f, v[5].f, v[6].f};
         return 0;
     }
@@ -146,7 +147,7 @@ int sg1SetParam(tSurrSg1Param* p, const tParamText* text) {
         p->out_channels = outputLimit(v[1].i);
         return 0;
     }
-    return -1;
+    return ERR_FAIL;
 }
 
 int sg1ParamStr(tModuleInst* inst, tTextSink* sink) {
@@ -166,7 +167,7 @@ int sg1ParamStr(tModuleInst* inst, tTextSink* sink) {
             if (!type) {
                 RVK_LOG(1, kModuleSrc, "node[%s] eq %d band-%d type %d has no name\n\r", inst->node->name, eq, band,
                         b.type);
-                return -1;
+                return ERR_FAIL;
             }
             appendParamLineKeep(sink,
                        name + " " + std::to_string(eq) + " " + std::to_string(band) + " " +
@@ -242,7 +243,7 @@ int qoParamInit(tSurrQoParam* p, const tParamWords* w) {
 int qoSetParam(tSurrQoParam* p, const tParamText* text) {
     ApiValue v[kMaxApiValues];
     if (!scanText(NODE_SURROUND_QO, text, v))
-        return -1;
+        return ERR_FAIL;
     if (text->argtype == 0) {
         p->enable = v[0].i;
         p->p1 = v[1].i;
@@ -277,13 +278,13 @@ void qoDefaults(tSurrQoParam* p) {
 // read-back need the node and an argument; the flow line needs the record.
 template <auto Fn>
 int withText(const ModuleType& type, tModuleInst* inst, void* arg) {
-    return arg ? recordStep<Fn>(type, inst, arg) : -1;
+    return arg ? recordStep<Fn>(type, inst, arg) : ERR_FAIL;
 }
 
 template <auto Fn>
 int withNode(const ModuleType& type, tModuleInst* inst, void* arg) {
     if (!inst->node || !arg)
-        return -1;
+        return ERR_FAIL;
     return step<Fn>(type, inst, arg);
 }
 
@@ -316,7 +317,7 @@ const ModuleType kSurrQo = {
 
 extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) try {
     if (!inst)
-        return -1;
+        return ERR_FAIL;
     switch (op) {
     case AM_OP_SET_DEFAULT: {
         int result = valueModuleCmd(kSurround, inst, op, arg);
@@ -338,18 +339,18 @@ extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) try {
 
 extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) try {
     if (!inst)
-        return -1;
+        return ERR_FAIL;
     if (op == AM_OP_PARAM_INIT) {
         auto* words = static_cast<const tParamWords*>(arg);
         if (!inst->param)
-            return -1;
+            return ERR_FAIL;
         if (!words || words->argc != 5) {
             rvk_log_console("[%s] param num is not right\n\r", "am_cse_param_init");
-            return -1;
+            return ERR_FAIL;
         }
     }
     if (op == AM_OP_GEN_FLOWSTR && !inst->param)
-        return -1;
+        return ERR_FAIL;
     return valueModuleCmd(kCentral, inst, op, arg);
 } SONARITH_C_CATCH(-1)
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/api_fmt.h"
 
@@ -62,7 +63,7 @@ void setDefaults(const ValueModule& m, void* record) {
 
 int genParamStr(const ValueModule& m, tModuleInst* inst, tTextSink* sink) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     int enable;
     std::memcpy(&enable, static_cast<const char*>(inst->param) + m.fields[0].offset, sizeof enable);
     std::string line = std::string(inst->node->name) + " " + am_onoff_word(enable);
@@ -77,7 +78,7 @@ namespace {
 
 int setParam(const ValueModule& m, void* p, const tParamText* text) {
     if (!text)
-        return -1;
+        return ERR_FAIL;
     if (text->argtype == 1 && m.extraCount > 0)
         return applyFields(p, m.type, 1, text->text, m.extra, m.extraCount);
     // Any other argument type the table lacks is logged there.

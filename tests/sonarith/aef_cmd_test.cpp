@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -197,8 +198,8 @@ TEST_F(ShellTest, AddFillsSlotsInOrderUntilTheTableIsFull) {
         ASSERT_EQ(aef_cmd_add(shell, name.c_str(), 0, record, nullptr), 0) << i;
         EXPECT_EQ(shell->commands[i].name, name);
     }
-    EXPECT_EQ(aef_cmd_add(shell, "c64", 0, record, "x"), -1);
-    EXPECT_EQ(aef_cmd_register("c64", 0, record, "x"), -1);
+    EXPECT_EQ(aef_cmd_add(shell, "c64", 0, record, "x"), ERR_FAIL);
+    EXPECT_EQ(aef_cmd_register("c64", 0, record, "x"), ERR_FAIL);
     EXPECT_EQ(run("c64\r"), std::string("cmd err\r\n") + kPrompt);
     EXPECT_EQ(run("c63\r"), kPrompt);
     EXPECT_EQ(g_calls.size(), 1u);

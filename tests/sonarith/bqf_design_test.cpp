@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -240,7 +242,7 @@ TEST(BqfDesign, RefusedDesignsLeaveTheSection)
     for (const Case& c : cases) {
         tBqfSection s{7, 2, 3, 4, 5, 6, 7};
         const tBqfDesign d = makeDesign(c.type, 3, c.Q, 1000, c.fs);
-        EXPECT_EQ(bqf_calc_coeffs(&s, &d), -1) << c.what;
+        EXPECT_EQ(bqf_calc_coeffs(&s, &d), ERR_FAIL) << c.what;
         EXPECT_EQ(s.enable, 7) << c.what;
         EXPECT_EQ(s.a0, 2) << c.what;
         EXPECT_EQ(s.b2, 7) << c.what;
@@ -286,7 +288,7 @@ TEST(BqfDesign, CheckedDesignStopsAtHalfTheRate)
     // A refused design does not leave an enabled section with old coefficients.
     s = old;
     d = makeDesign(BQF_PEAK, 3, 0, 1000, 48000);
-    EXPECT_EQ(bqf_design_checked(&s, &d), -1);
+    EXPECT_EQ(bqf_design_checked(&s, &d), ERR_FAIL);
     EXPECT_EQ(s.enable, 0);
     EXPECT_EQ(s.a1, old.a1);
 }

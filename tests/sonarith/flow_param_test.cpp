@@ -1,3 +1,4 @@
+#include "sonarith/errcode.h"
 #include "sonarith/flow_param.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/io_modules.h"
@@ -123,7 +124,7 @@ TEST_F(ParamStringTest, Refusals) {
         SCOPED_TRACE(c.name);
         io(nullptr, "INPUT_1")->channel = 0;
         clearLog();
-        EXPECT_EQ(flow_load_paramStr(flow_, c.text), -1);
+        EXPECT_EQ(flow_load_paramStr(flow_, c.text), ERR_FAIL);
         EXPECT_NE(log().find(c.message), std::string::npos) << log();
         EXPECT_EQ(countOf(log(), "param string error"), c.errorLines) << log();
         EXPECT_NE(log().find("load param-str error"), std::string::npos);
@@ -181,7 +182,7 @@ TEST_F(ParamStringTest, TopLevelContinuesAcrossASection) {
 TEST_F(ParamStringTest, NeedsAGraph) {
     tFlow* fresh = flow_create(".", 256);
     clearLog();
-    EXPECT_EQ(flow_load_paramStr(fresh, "INPUT_1 ON 0\n"), -1);
+    EXPECT_EQ(flow_load_paramStr(fresh, "INPUT_1 ON 0\n"), ERR_FAIL);
     EXPECT_NE(log().find("can not load param, add flow first"), std::string::npos);
     flow_destroy(fresh);
 }
@@ -194,7 +195,7 @@ TEST_F(ParamStringTest, GeneratorFailsWhenALineCannotBeWritten) {
     graphtest::ModuleStandIn refusing(NODE_PEQ, graphtest::refusingModule);
     const float at[2] = {0, 0};
     ASSERT_NE(flow_add_node(flow_, "PEQ", "Out1_PEQ", at, nullptr, 0), nullptr);
-    EXPECT_EQ(flow_gen_paramStr(flow_->graph), -1);
+    EXPECT_EQ(flow_gen_paramStr(flow_->graph), ERR_FAIL);
     EXPECT_EQ(flow_->graph->paramstr_stale, 1);
     EXPECT_EQ(flow_->graph->paramstr, before);
 }
@@ -226,7 +227,7 @@ TEST_F(ParamStringTest, SubflowFunctions) {
     EXPECT_EQ(subflow_load_paramStr(cpu1, other.data()), 0);
     EXPECT_EQ(static_cast<tSwitchParam*>(flow_node_get_config(node("CPU_1", "SW_1")))->selected, 1);
     std::string early = "SW_1 2 0\n$CPU_1:start\nSW_1 2 0\n$CPU_1:end\n";
-    EXPECT_EQ(subflow_load_paramStr(cpu1, early.data()), -1);
+    EXPECT_EQ(subflow_load_paramStr(cpu1, early.data()), ERR_FAIL);
     EXPECT_NE(log().find("can not find subflow param start"), std::string::npos);
 
     // Clearing drops the members and the nested sub-flow; the slot stays.
@@ -276,7 +277,7 @@ TEST_F(ParamStringTest, RefusedSubflowBlockLeavesTheSubflowAsItWas) {
         SCOPED_TRACE(c.name);
         clearLog();
         std::string text = c.text;
-        EXPECT_EQ(subflow_load_flowStr(cpu0, text.data()), -1);
+        EXPECT_EQ(subflow_load_flowStr(cpu0, text.data()), ERR_FAIL);
         EXPECT_NE(log().find(c.message), std::string::npos) << log();
         char* after = subflow_gen_flowStr(cpu0);
         ASSERT_NE(after, nullptr);
@@ -291,12 +292,12 @@ TEST_F(ParamStringTest, SubflowFunctionsRefuseOtherNodesAndRuntime) {
     tFlowNode* input = node(nullptr, "INPUT_1");
     tFlowNode* list[4];
     std::string text = "$X:start\n$X:end\n";
-    EXPECT_EQ(subflow_get_list(input, list, 4), -1);
+    EXPECT_EQ(subflow_get_list(input, list, 4), ERR_FAIL);
     EXPECT_EQ(subflow_gen_flowStr(input), nullptr);
     EXPECT_EQ(subflow_gen_paramStr(input), nullptr);
-    EXPECT_EQ(subflow_clear(input), -1);
-    EXPECT_EQ(subflow_load_flowStr(input, text.data()), -1);
-    EXPECT_EQ(subflow_load_paramStr(input, text.data()), -1);
+    EXPECT_EQ(subflow_clear(input), ERR_FAIL);
+    EXPECT_EQ(subflow_load_flowStr(input, text.data()), ERR_FAIL);
+    EXPECT_EQ(subflow_load_paramStr(input, text.data()), ERR_FAIL);
     EXPECT_NE(log().find("can not get subflow-list from non-subflow node"), std::string::npos);
     EXPECT_NE(log().find("can not get flow-str from non-subflow node"), std::string::npos);
     EXPECT_NE(log().find("this is not subflow node"), std::string::npos);
@@ -304,10 +305,10 @@ TEST_F(ParamStringTest, SubflowFunctionsRefuseOtherNodesAndRuntime) {
     tFlowNode* cpu0 = node(nullptr, "CPU_0");
     flow_->runtime = 1;
     clearLog();
-    EXPECT_EQ(subflow_clear(cpu0), -1);
-    EXPECT_EQ(subflow_load_flowStr(cpu0, text.data()), -1);
-    EXPECT_EQ(subflow_load_paramStr(cpu0, text.data()), -1);
-    EXPECT_EQ(flow_clear(flow_), -1);
+    EXPECT_EQ(subflow_clear(cpu0), ERR_FAIL);
+    EXPECT_EQ(subflow_load_flowStr(cpu0, text.data()), ERR_FAIL);
+    EXPECT_EQ(subflow_load_paramStr(cpu0, text.data()), ERR_FAIL);
+    EXPECT_EQ(flow_clear(flow_), ERR_FAIL);
     flow_->runtime = 0;
     EXPECT_EQ(countOf(log(), "in run-time can not load flowStr"), 2);
     EXPECT_EQ(countOf(log(), "in run-time can not clear"), 2);

@@ -1,3 +1,4 @@
+#include "sonarith/errcode.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/flow_parse.h"
 
@@ -175,10 +176,10 @@ TEST_F(FlowStringTest, SuffixNeedsANameBeforeIt) {
 
 TEST_F(FlowStringTest, TargetNameThatEndsInASuffixIsRefused) {
     // Written back as "B-#31@0" it would read as output 31 of B.
-    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-#31@0-#0],[1.0 2.0]\n"), -1);
-    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-@1-#2],[1.0 2.0]\n"), -1);
+    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-#31@0-#0],[1.0 2.0]\n"), ERR_FAIL);
+    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-@1-#2],[1.0 2.0]\n"), ERR_FAIL);
     // No suffix as a whole (the x), but cut to 31 characters it ends in one.
-    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[O-Ref-#00000000000000000000000000x],[1.0 2.0]\n"), -1);
+    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[O-Ref-#00000000000000000000000000x],[1.0 2.0]\n"), ERR_FAIL);
 }
 
 TEST_F(FlowStringTest, AcceptedShapes) {
@@ -255,7 +256,7 @@ TEST_F(FlowStringTest, RefusedTextsKeepTheOldGraph) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearLog();
-        EXPECT_EQ(flow_load_flowStr(flow_, c.text.c_str()), -1);
+        EXPECT_EQ(flow_load_flowStr(flow_, c.text.c_str()), ERR_FAIL);
         EXPECT_NE(log().find(c.message), std::string::npos) << log();
         EXPECT_NE(log().find("load flow-str failed"), std::string::npos);
         EXPECT_EQ(flowStr(), before);
@@ -319,7 +320,7 @@ TEST_F(FlowStringTest, LongGeneratedLineFailsGeneration) {
         ASSERT_EQ(flow_node_add_outbus(src, &link), 0) << i;
     }
     clearLog();
-    EXPECT_EQ(flow_gen_flowStr(flow_->graph), -1);
+    EXPECT_EQ(flow_gen_flowStr(flow_->graph), ERR_FAIL);
     EXPECT_EQ(flow_->graph->flowstr_stale, 1);
     EXPECT_EQ(flow_get_flowStr(flow_), nullptr);
     EXPECT_NE(log().find("flow line of node[Src] is too long"), std::string::npos);
@@ -331,7 +332,7 @@ TEST_F(FlowStringTest, GeneratorAllocationFailureKeepsOldText) {
     const float at[2] = {5, 5};
     ASSERT_EQ(flow_node_set_coordinate(node(nullptr, "INPUT_1"), at), 0);
     sonarith::failAllocationAfter(0);
-    EXPECT_EQ(flow_gen_flowStr(flow_->graph), -1);
+    EXPECT_EQ(flow_gen_flowStr(flow_->graph), ERR_FAIL);
     EXPECT_EQ(flow_->graph->flowstr, before);
     EXPECT_EQ(flow_->graph->flowstr_stale, 1);
     EXPECT_NE(flowStr().find("INPUT_1,INPUT,[CPU_0],[5.0 5.0]\n"), std::string::npos);
@@ -349,7 +350,7 @@ TEST_F(FlowStringTest, FailedTextAllocationInALineWriterGivesMinusOne) {
         testnew::FailNewAfter fail(0);
         EXPECT_NO_THROW(result = print_subFlowLine(&slot, &sink));
     }
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, ERR_FAIL);
     EXPECT_STREQ(text, "");
     EXPECT_EQ(print_subFlowLine(&slot, &sink), 0);
     EXPECT_STREQ(text, "$CPU_0,SUBFLOW,[],[]\r\n");

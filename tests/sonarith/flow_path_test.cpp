@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/rvk_log.h"
@@ -134,7 +135,7 @@ TEST_F(FlowPathTest, BranchTextsAndNodeLists) {
     EXPECT_EQ(two[1], p1);
     EXPECT_EQ(two[2], nullptr);
     EXPECT_EQ(flow_get_path_nodeList(path, two, 0), 0);
-    EXPECT_EQ(flow_get_path_nodeList(nullptr, two, 2), -1);
+    EXPECT_EQ(flow_get_path_nodeList(nullptr, two, 2), ERR_FAIL);
     flow_free_path(path);
 }
 
@@ -143,7 +144,7 @@ TEST_F(FlowPathTest, NullArgumentsAndStubs) {
     EXPECT_EQ(flow_gen_path(nullptr, a, a), nullptr);
     EXPECT_EQ(flow_gen_path(flow_, nullptr, a), nullptr);
     EXPECT_EQ(flow_gen_path(flow_, a, nullptr), nullptr);
-    EXPECT_EQ(flow_free_path(nullptr), -1);
+    EXPECT_EQ(flow_free_path(nullptr), ERR_FAIL);
     float out[1];
     EXPECT_EQ(flow_get_path_freqResp(nullptr, out), -1);
     EXPECT_EQ(flow_set_freqResp_range(nullptr, 20, 20000, 10), -1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "sonarith/errcode.h"
 #include "log_capture.h"
 
 namespace {
@@ -85,12 +86,12 @@ TEST_F(LogTest, InitOnlyOnceAndNullPathMarksInitialised) {
     EXPECT_EQ(rvk_log_init(nullptr), 0);
     EXPECT_EQ(rvk_log_init(path.c_str()), 0);
     rvk_log_printf(1, "err\n\r");
-    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "a later init must open nothing";
+    EXPECT_EQ(access(path.c_str(), F_OK), ERR_FAIL) << "a later init must open nothing";
 
     rvk_log_reset();
     rvk_log_on_flow_create();
     EXPECT_EQ(rvk_log_init(path.c_str()), 0);
-    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "init after a flow was created opens nothing";
+    EXPECT_EQ(access(path.c_str(), F_OK), ERR_FAIL) << "init after a flow was created opens nothing";
 }
 
 TEST_F(LogTest, UnopenableFileStillInitialises) {

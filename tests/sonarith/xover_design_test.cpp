@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -213,9 +215,9 @@ TEST(XoverDesign, ASectionDesignerRefusalIsPassedOn)
     tBqfSection s[XOVER_SECTIONS];
     // Below the (negative) half rate, so the section designer sees the rate.
     const tXoverDesign d{1, XOVER_BUTTWORTH, 3, -30000.0f};
-    EXPECT_EQ(xover_design_lpf(s, &d, -48000), -1);
-    EXPECT_EQ(xover_design_lpf(nullptr, &d, 48000), -1);
-    EXPECT_EQ(xover_design_hpf(s, nullptr, 48000), -1);
+    EXPECT_EQ(xover_design_lpf(s, &d, -48000), ERR_FAIL);
+    EXPECT_EQ(xover_design_lpf(nullptr, &d, 48000), ERR_FAIL);
+    EXPECT_EQ(xover_design_hpf(s, nullptr, 48000), ERR_FAIL);
 }
 
 std::vector<double> numbers(const std::string& line)

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "sonarith/errcode.h"
 #include "../log_capture.h"
 #include "../graph_fixtures.h"
 
@@ -192,7 +193,7 @@ TEST(ApiFmtTable, MissingRowIsLogged) {
     int32_t record[2] = {5, 6};
     const sonarith::RecordField fields[] = {{sonarith::kFieldInt, 0}, {sonarith::kFieldInt, 4}};
     bool missing = false;
-    EXPECT_EQ(sonarith::applyFields(record, NODE_INPUT, 1, "1,2", fields, 2, &missing), -1);
+    EXPECT_EQ(sonarith::applyFields(record, NODE_INPUT, 1, "1,2", fields, 2, &missing), ERR_FAIL);
     EXPECT_TRUE(missing);
     EXPECT_TRUE(console.contains("can not find api, or set fun is null, [classtype-argtype]:[4-1]"));
     EXPECT_EQ(record[0], 5);

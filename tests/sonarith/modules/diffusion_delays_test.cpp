@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_effects.h"
 
@@ -199,7 +200,7 @@ TEST_F(Delays, RefusedLinesLeaveTheRecord) {
         }
         const std::string before = linesOf(temp.get());
         clearLog();
-        EXPECT_EQ(applyLine(temp.get(), c.line), -1);
+        EXPECT_EQ(applyLine(temp.get(), c.line), ERR_FAIL);
         EXPECT_NE(log().find(c.log), std::string::npos) << log();
         EXPECT_EQ(linesOf(temp.get()), before);
         EXPECT_EQ(temp.get()->header_seen, c.head ? 1 : 0);
@@ -260,24 +261,24 @@ TEST_F(Delays, MalformedTextsLeaveTheRecord) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.argtype) + ": " + c.text);
         tFlowNode* node = add(c.type, "n");
         const std::string before = paramLines(node);
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         flow_del_node(node);
     }
     // An argument type the table lacks is logged with the node type.
     tFlowNode* node = add("DIFFUSION", "n");
     clearLog();
-    EXPECT_EQ(set(node, 2, "0,1"), -1);
+    EXPECT_EQ(set(node, 2, "0,1"), ERR_FAIL);
     EXPECT_NE(log().find("can not find api, or set fun is null, [classtype-argtype]:[23-2] \n\n\r"), std::string::npos);
 
     // The exported set functions take the same texts.
     tFlowNode* mt = add("MTDELAY", "mt");
     tFlowNode* rv = add("REVERBDIFS", "rv");
     EXPECT_EQ(am_mtdelay_set_param(&mt->module, 2, "0,1,3000,0.5,0.25"), 0);
-    EXPECT_EQ(am_mtdelay_set_param(&mt->module, 1, "1,0.01,0.5"), -1);
+    EXPECT_EQ(am_mtdelay_set_param(&mt->module, 1, "1,0.01,0.5"), ERR_FAIL);
     EXPECT_EQ(am_reverbdifs_set_param(&rv->module, 3, "1,2,120,0.5"), 0);
-    EXPECT_EQ(am_reverbdifs_set_param(&rv->module, 3, "1,3,120,0.5"), -1);
-    EXPECT_EQ(am_mtdelay_set_param(nullptr, 0, "1,0.1,1,0,0,0"), -1);
+    EXPECT_EQ(am_reverbdifs_set_param(&rv->module, 3, "1,3,120,0.5"), ERR_FAIL);
+    EXPECT_EQ(am_mtdelay_set_param(nullptr, 0, "1,0.1,1,0,0,0"), ERR_FAIL);
     EXPECT_EQ(paramLines(mt),
               "mt ON 0.1 1 0.01 0.15 0.5\nmt OFF BQF2 3000 0.5 0.25\nmt OFF BQF1 150 0.707\nmt 0 0.01 0.5\n");
     EXPECT_EQ(paramLines(rv), "rv ON 0.1 1 0.15\nrv ON BQF1 2600 0.707 0.15\nrv ON DAMP 120 0.5 0 0\n"
@@ -319,7 +320,7 @@ TEST_F(Delays, HeadTextsResizeTheEntries) {
         int running = 1;
         node->module.run_state = &running;
         clearLog();
-        EXPECT_EQ(set(node, 0, c.same), -1);
+        EXPECT_EQ(set(node, 0, c.same), ERR_FAIL);
         EXPECT_NE(log().find("...aef is running, cann't change the param\n\r"), std::string::npos);
         node->module.run_state = nullptr;
         std::string on = c.lines;
@@ -359,7 +360,7 @@ TEST_F(Delays, ReadBackAsksHeadDampingThenEveryEntry) {
         return argtype == 2 ? -4 : 0;
     });
     clearTexts();
-    EXPECT_EQ(syncup(rv), -4);
+    EXPECT_EQ(syncup(rv), ERR_EMPTY);
     EXPECT_EQ(queries().size(), 2u);
     tFlowNode* ap = add("ALLPASS", "ap");
     setAnswer([](const std::string&, int, const std::string&, std::string& reply) {
@@ -382,16 +383,16 @@ TEST_F(Delays, FailedAllocationsLeaveTheRecord) {
         const char* grow = segments ? "1,3,0.1" : t == "MTDELAY" ? "1,0.1,3,0.01,0.15,0.5" : "1,0.1,3,0.15";
         const char* head = segments ? "n ON 3 0.1" : t == "MTDELAY" ? "n ON 0.1 3 0 0 0" : "n ON 0.1 3 0";
         sonarith::failAllocationAfter(0);
-        EXPECT_EQ(set(node, 0, grow), -1);
+        EXPECT_EQ(set(node, 0, grow), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         Temp temp(node);
         ASSERT_EQ(temp.created_, 0);
         sonarith::failAllocationAfter(0);
-        EXPECT_EQ(applyLine(temp.get(), head), -1);
+        EXPECT_EQ(applyLine(temp.get(), head), ERR_FAIL);
         EXPECT_EQ(temp.get()->header_seen, 0);
         sonarith::failAllocationAfter(0);
         Temp none(node);
-        EXPECT_EQ(none.created_, -1);
+        EXPECT_EQ(none.created_, ERR_FAIL);
         flow_del_node(node);
     }
 }
@@ -402,13 +403,13 @@ TEST_F(Delays, InstancesWithoutRecordOrNode) {
         tModuleInst bare = {};
         bare.operations = am_find_module(node_str2type(type));
         tParamText text{0, "1,1,0.1"};
-        EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &text), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), -1);
+        EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &text), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), ERR_FAIL);
         EXPECT_EQ(am_call(&bare, 10, nullptr), 0);
         ASSERT_EQ(am_call(&bare, AM_OP_CREATE, nullptr), 0);
         char* out = static_cast<char*>(std::calloc(1, 16));
         tTextSink sink{&out, 16};
-        EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, &sink), -1) << "no node";
+        EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL) << "no node";
         std::free(out);
         EXPECT_EQ(am_call(&bare, AM_OP_DESTROY, nullptr), 0);
         EXPECT_EQ(bare.param, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/modules/am_mix_dyn.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST_F(Dynamics, MalformedTextsLeaveTheRecord) {
         ASSERT_NE(node, nullptr);
         auto before = snapshot(node, std::string(c.type) == "NLP" ? sizeof(tNlpParam) : sizeof(tDynParam));
         clearLog();
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(snapshot(node, before.size()), before);
         if (*c.log)
             EXPECT_NE(log().find(std::string("can not find api, or set fun is null, ") + c.log), std::string::npos)
@@ -156,7 +157,7 @@ TEST_F(Dynamics, WrongWordCountsAreRefused) {
         ASSERT_NE(node, nullptr);
         std::string before = paramLines(node);
         clearLog();
-        EXPECT_EQ(loadParams(std::string(c.line) + "\n"), -1);
+        EXPECT_EQ(loadParams(std::string(c.line) + "\n"), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         EXPECT_NE(log().find(std::string("[") + c.initName + "] param num is not right\n\r\n\r"), std::string::npos)
             << log();
@@ -208,10 +209,10 @@ TEST_F(Dynamics, DeviceFailuresReachTheCallerAndLeaveTheRecord) {
         reply = "1,0.5";
         return 0;
     });
-    EXPECT_EQ(syncup(node), -1) << "a reply that does not scan";
+    EXPECT_EQ(syncup(node), ERR_FAIL) << "a reply that does not scan";
     EXPECT_EQ(paramLines(node), before);
     device_.setSilent(true);
-    EXPECT_EQ(sync(node), -10);
+    EXPECT_EQ(sync(node), ERR_TIMEOUT);
     device_.setSilent(false);
 }
 
@@ -220,16 +221,16 @@ TEST_F(Dynamics, InstancesWithoutRecordOrNode) {
     tAefReq req{};
     for (auto fn : {am_noisegt_cmd, am_sildt_cmd, am_nlp_cmd, am_compr_cmd, am_compand_cmd, am_agc_cmd,
                     am_limiter_cmd}) {
-        EXPECT_EQ(fn(&bare, AM_OP_SET_DEFAULT, nullptr), -1);
-        EXPECT_EQ(fn(&bare, AM_OP_SYNC_PARAM, &req), -1);
-        EXPECT_EQ(fn(&bare, AM_OP_SYNCUP_PARAM, &req), -1);
+        EXPECT_EQ(fn(&bare, AM_OP_SET_DEFAULT, nullptr), ERR_FAIL);
+        EXPECT_EQ(fn(&bare, AM_OP_SYNC_PARAM, &req), ERR_FAIL);
+        EXPECT_EQ(fn(&bare, AM_OP_SYNCUP_PARAM, &req), ERR_FAIL);
         EXPECT_EQ(fn(&bare, AM_OP_COUNT, nullptr), 0);
         ASSERT_EQ(fn(&bare, AM_OP_CREATE, nullptr), 0);
-        EXPECT_EQ(fn(&bare, AM_OP_SYNC_PARAM, &req), -1) << "no node";
+        EXPECT_EQ(fn(&bare, AM_OP_SYNC_PARAM, &req), ERR_FAIL) << "no node";
         char* text = static_cast<char*>(std::calloc(1, 16));
         tTextSink sink{&text, 16};
-        EXPECT_EQ(fn(&bare, AM_OP_GEN_PARAMSTR, &sink), -1);
-        EXPECT_EQ(fn(&bare, AM_OP_GEN_FLOWSTR, &sink), -1);
+        EXPECT_EQ(fn(&bare, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL);
+        EXPECT_EQ(fn(&bare, AM_OP_GEN_FLOWSTR, &sink), ERR_FAIL);
         std::free(text);
         EXPECT_EQ(fn(&bare, AM_OP_DESTROY, nullptr), 0);
         EXPECT_EQ(bare.param, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/modules/am_surround.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST_F(Effects, MalformedTextsLeaveTheRecord) {
         std::string before = paramLines(node);
         auto* cls = std::string(c.type) == "CLASSIFY" ? static_cast<tClassifyParam*>(node->module.param) : nullptr;
         clearLog();
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         if (cls) {
             EXPECT_EQ(cls->reading, 0);
@@ -213,7 +214,7 @@ TEST_F(Effects, WrongWordCountsAreRefusedOnTheConsole) {
         ASSERT_NE(node, nullptr);
         std::string before = paramLines(node);
         clearLog();
-        EXPECT_EQ(loadParams(std::string(c.line) + "\n"), -1);
+        EXPECT_EQ(loadParams(std::string(c.line) + "\n"), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         const std::string message = std::string("[") + c.initName + "] param num is not right\n\r";
         EXPECT_NE(log().find(message), std::string::npos) << log();
@@ -295,19 +296,19 @@ TEST_F(Effects, InstanceWithoutRecordOrNode) {
         tTextSink sink{&text, 16};
         tParamText set{0, "1,2"};
         tAefReq req = request(node);
-        EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &set), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_GEN_FLOWSTR, &sink), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, &sink), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_SYNC_PARAM, &req), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), -1);
+        EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &set), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_GEN_FLOWSTR, &sink), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_SYNC_PARAM, &req), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), ERR_FAIL);
         EXPECT_EQ(am_call(&bare, AM_OP_DESTROY, nullptr), 0);
         EXPECT_EQ(am_call(&bare, 10, nullptr), 0);
         // A record without its node writes no parameter line.
         tModuleInst orphan = {};
         orphan.operations = node->module.operations;
         ASSERT_EQ(am_call(&orphan, AM_OP_CREATE, nullptr), 0);
-        EXPECT_EQ(am_call(&orphan, AM_OP_GEN_PARAMSTR, &sink), -1);
+        EXPECT_EQ(am_call(&orphan, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL);
         EXPECT_EQ(am_call(&orphan, AM_OP_DESTROY, nullptr), 0);
         EXPECT_STREQ(text, "");
         std::free(text);
@@ -323,7 +324,7 @@ TEST_F(Effects, RefusedReadBackLeavesTheRecord) {
         reply = "1,60.5,250.0";
         return 0;
     });
-    EXPECT_EQ(syncup(node), -1);
+    EXPECT_EQ(syncup(node), ERR_FAIL);
     EXPECT_EQ(paramLines(node), before);
     setAnswer([](const std::string&, int, const std::string&, std::string& reply) {
         reply = "1,60.5,250.0,-3.0,2";

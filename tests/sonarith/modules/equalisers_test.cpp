@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "module_fixture.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_F(Equalisers, PeqDefaultFrequenciesAreLogSpacedFrom20To15000) {
 
 TEST_F(Equalisers, PeqLinesBuildTheBandList) {
     TempInstance temp(peq);
-    EXPECT_EQ(line(temp.get(), "Out1_PEQ 0 ON PEAK 0.00 0.707 20.0"), -1) << "a band before the head";
+    EXPECT_EQ(line(temp.get(), "Out1_PEQ 0 ON PEAK 0.00 0.707 20.0"), ERR_FAIL) << "a band before the head";
     EXPECT_TRUE(logged("peq params is not correct\n\n\r"));
     ASSERT_EQ(line(temp.get(), "Out1_PEQ ON 15"), 0);
     ASSERT_EQ(line(temp.get(), "Out1_PEQ 0 ON PEAK 0.00 0.707 20.0"), 0);
@@ -102,14 +103,14 @@ TEST_F(Equalisers, PeqLinesBuildTheBandList) {
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.line);
         clearLog();
-        EXPECT_EQ(line(temp.get(), c.line), -1);
+        EXPECT_EQ(line(temp.get(), c.line), ERR_FAIL);
         EXPECT_TRUE(logged(c.log)) << log();
         ASSERT_EQ(p->band_count, 15);
         for (int i = 0; i < 15; ++i)
             EXPECT_TRUE(sameBand(p->bands[i], before[static_cast<size_t>(i)]));
     }
     clearLog();
-    EXPECT_EQ(line(temp.get(), "Out1_PEQ 3 ON PEAK2 0 0.707 100"), -1);
+    EXPECT_EQ(line(temp.get(), "Out1_PEQ 3 ON PEAK2 0 0.707 100"), ERR_FAIL);
     EXPECT_TRUE(logged("bqf type is wrong\r\n\n\r")) << "the type lookup complains too";
 }
 
@@ -117,7 +118,7 @@ TEST_F(Equalisers, PeqHeadLineCountsOutsideOneTo64AreRefused) {
     for (const char* count : {"0", "-1", "65", "1000000", "x"}) {
         SCOPED_TRACE(count);
         TempInstance temp(peq);
-        EXPECT_EQ(line(temp.get(), std::string("Out1_PEQ ON ") + count), -1);
+        EXPECT_EQ(line(temp.get(), std::string("Out1_PEQ ON ") + count), ERR_FAIL);
         EXPECT_EQ(temp.param<tPeqParam>()->bands, nullptr);
         EXPECT_EQ(temp.param<tPeqParam>()->band_count, 0);
         EXPECT_EQ(temp.get()->header_seen, 0);
@@ -186,7 +187,7 @@ TEST_F(Equalisers, PeqHeadTextResizesTheBandList) {
     // Counts outside 1..64 and texts that do not scan change nothing.
     for (const char* text : {"1,0", "1,65", "1,-3", "1", "", "1,x", "1,2147483647"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(setText(&peq->module, 0, text), -1);
+        EXPECT_EQ(setText(&peq->module, 0, text), ERR_FAIL);
         EXPECT_EQ(p->band_count, 10);
         EXPECT_EQ(p->enable, 2);
     }
@@ -195,7 +196,7 @@ TEST_F(Equalisers, PeqHeadTextResizesTheBandList) {
     int engine = 0;
     peq->module.run_state = &engine;
     clearLog();
-    EXPECT_EQ(setText(&peq->module, 0, "1,12"), -1);
+    EXPECT_EQ(setText(&peq->module, 0, "1,12"), ERR_FAIL);
     EXPECT_TRUE(logged("aef is running, cann't change the param"));
     EXPECT_EQ(p->band_count, 10);
     EXPECT_EQ(setText(&peq->module, 0, "0,10"), 0) << "the same count is no resize";
@@ -215,7 +216,7 @@ TEST_F(Equalisers, PeqBandTexts) {
     EXPECT_EQ(setText(&peq->module, 2, ""), 0) << "no band texts, nothing to do";
 
     // The first piece that does not scan ends the set; the ones before stay.
-    EXPECT_EQ(setText(&peq->module, 2, "0,1,9,2.00,0.707,55.0\n1,1,9\n2,1,9,3.00,0.707,77.0"), -1);
+    EXPECT_EQ(setText(&peq->module, 2, "0,1,9,2.00,0.707,55.0\n1,1,9\n2,1,9,3.00,0.707,77.0"), ERR_FAIL);
     EXPECT_EQ(p->bands[0].freq_Hz, 55.0f);
     EXPECT_EQ(p->bands[1].freq_Hz, 60.0f);
     EXPECT_EQ(p->bands[2].freq_Hz, 70.0f);
@@ -234,7 +235,7 @@ TEST_F(Equalisers, PeqBandTexts) {
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(setText(&peq->module, c.argtype, c.text), -1);
+        EXPECT_EQ(setText(&peq->module, c.argtype, c.text), ERR_FAIL);
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(sameBand(p->bands[i], before[static_cast<size_t>(i)]));
     }
@@ -307,7 +308,7 @@ TEST_F(Equalisers, PeqSendsItsHeadThenGroupsOfEightBands) {
     // A group whose texts do not fit one frame text is not sent cut.
     setBands(peq, 1, std::vector<tBqfBand>(8, tBqfBand{2000000000, 13, -1e30f, 1e9f, 3e9f}));
     clearTraffic();
-    EXPECT_EQ(sync(peq, AM_OP_SYNC_PARAM), -8);
+    EXPECT_EQ(sync(peq, AM_OP_SYNC_PARAM), ERR_FORMAT);
     EXPECT_EQ(sent(), std::vector<std::string>{"Out1_PEQ,0,1,8"});
 }
 
@@ -361,7 +362,7 @@ TEST_F(Equalisers, PeqReadBackResizesThenQueriesEachGroup) {
         text = "1,65";
         return 0;
     });
-    EXPECT_EQ(sync(peq, AM_OP_SYNCUP_PARAM), -1);
+    EXPECT_EQ(sync(peq, AM_OP_SYNCUP_PARAM), ERR_FAIL);
     EXPECT_EQ(queries().size(), 1u);
     EXPECT_EQ(p->band_count, 20);
 }
@@ -384,7 +385,7 @@ TEST_F(Equalisers, PeqReadBackSkipsAGroupAnsweredWithAPositiveStatus) {
 
 TEST_F(Equalisers, PeqDefaultsCopyAndAllocationFailure) {
     clearLog();
-    EXPECT_EQ(op(peq, AM_OP_SET_DEFAULT), -1) << "the node already has its band";
+    EXPECT_EQ(op(peq, AM_OP_SET_DEFAULT), ERR_FAIL) << "the node already has its band";
     EXPECT_TRUE(logged("[am_peq_set_default]"));
     EXPECT_TRUE(logged("this case should not happen"));
     EXPECT_EQ(peqRec()->band_count, 1);
@@ -406,12 +407,12 @@ TEST_F(Equalisers, PeqDefaultsCopyAndAllocationFailure) {
     TempInstance failing(peq);
     sonarith::failAllocationAfter(0);
     clearLog();
-    EXPECT_EQ(line(failing.get(), "Out1_PEQ ON 15"), -1);
+    EXPECT_EQ(line(failing.get(), "Out1_PEQ ON 15"), ERR_FAIL);
     EXPECT_TRUE(logged("peq calloc failed"));
     EXPECT_EQ(failing.param<tPeqParam>()->bands, nullptr);
     EXPECT_EQ(failing.param<tPeqParam>()->band_count, 0);
     sonarith::failAllocationAfter(0);
-    EXPECT_EQ(setText(&peq->module, 0, "1,20"), -1);
+    EXPECT_EQ(setText(&peq->module, 0, "1,20"), ERR_FAIL);
     EXPECT_EQ(peqRec()->band_count, 2) << "a failed resize keeps the list";
     sonarith::failAllocationAfter(-1);
 }
@@ -454,7 +455,7 @@ TEST_F(Equalisers, GeqLayoutsFromHeadLines) {
 
 TEST_F(Equalisers, GeqLinesAndRecordRoundTrip) {
     TempInstance temp(geq);
-    EXPECT_EQ(line(temp.get(), "Out1_GEQ 0 31.5 -2"), -1);
+    EXPECT_EQ(line(temp.get(), "Out1_GEQ 0 31.5 -2"), ERR_FAIL);
     EXPECT_TRUE(logged("geq params is not correct\n\n\r"));
     ASSERT_EQ(line(temp.get(), "Out1_GEQ off 0"), 0);
     ASSERT_EQ(line(temp.get(), "Out1_GEQ 0 30 -2.5"), 0);
@@ -473,7 +474,7 @@ TEST_F(Equalisers, GeqLinesAndRecordRoundTrip) {
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.line);
         clearLog();
-        EXPECT_EQ(line(temp.get(), c.line), -1);
+        EXPECT_EQ(line(temp.get(), c.line), ERR_FAIL);
         EXPECT_TRUE(logged(c.log)) << log();
         EXPECT_EQ(temp.param<tGeqParam>()->band_count, 10);
     }
@@ -538,7 +539,7 @@ TEST_F(Equalisers, GeqDeviceTexts) {
     } refused[] = {{1, "10,100.0,1.000"}, {1, "-1,100.0,1.000"}, {1, "1,100.0"}, {0, "1"}, {0, "x,1"}, {2, "1,1"}};
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(setText(&geq->module, c.argtype, c.text), -1);
+        EXPECT_EQ(setText(&geq->module, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(p->band_count, 10);
         EXPECT_EQ(p->type, 9);
     }
@@ -548,13 +549,13 @@ TEST_F(Equalisers, GeqDeviceTexts) {
     int engine = 0;
     geq->module.run_state = &engine;
     clearLog();
-    EXPECT_EQ(setText(&geq->module, 0, "1,2 "), -1);
+    EXPECT_EQ(setText(&geq->module, 0, "1,2 "), ERR_FAIL);
     EXPECT_TRUE(logged("aef is running, cann't change the param"));
     EXPECT_EQ(p->band_count, 10);
     EXPECT_EQ(setText(&geq->module, 0, "1,9 "), 0) << "the same layout is no resize";
     geq->module.run_state = nullptr;
     clearLog();
-    EXPECT_EQ(op(geq, AM_OP_SET_DEFAULT), -1);
+    EXPECT_EQ(op(geq, AM_OP_SET_DEFAULT), ERR_FAIL);
     EXPECT_TRUE(logged("[am_geq_set_default]"));
     EXPECT_TRUE(logged("this case should not happen"));
     EXPECT_EQ(p->type, 9);
@@ -603,7 +604,7 @@ TEST_F(Equalisers, GeqReadBackQueriesEachBandByIndex) {
         text = std::to_string(i) + "," + std::to_string(100 * (i + 1)) + ".0,-" + std::to_string(i) + ".000";
         return 0;
     });
-    EXPECT_EQ(sync(geq, AM_OP_SYNCUP_PARAM), -4);
+    EXPECT_EQ(sync(geq, AM_OP_SYNCUP_PARAM), ERR_EMPTY);
     std::vector<Query> expected = {{"Out1_GEQ", 0, ""}};
     for (int i = 0; i <= 12; ++i)
         expected.push_back({"Out1_GEQ", 1, std::to_string(i)});
@@ -659,7 +660,7 @@ TEST_F(Equalisers, FirNamesItsCoefficientSet) {
     for (auto [argtype, text] : std::vector<std::pair<int, std::string>>{
              {1, "other"}, {0, "1"}, {0, "1,"}, {0, "1," + longName}, {2, "1,x"}}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(setText(&fir->module, argtype, text.c_str()), -1);
+        EXPECT_EQ(setText(&fir->module, argtype, text.c_str()), ERR_FAIL);
         EXPECT_STREQ(p->coeff_name, "set");
         EXPECT_EQ(p->enable, 0);
     }
@@ -710,7 +711,7 @@ TEST_F(Equalisers, ParameterStringLoadsAndRegenerates) {
               "Out1_FIR ON cabin\n");
 
     // A repeated head line is refused, so the node's count always matches its list.
-    EXPECT_EQ(flow_load_paramStr(flow_, "Out1_PEQ ON 3\nOut1_PEQ ON 40\nOut1_PEQ 39 ON PEAK 0 1 100\n"), -1);
+    EXPECT_EQ(flow_load_paramStr(flow_, "Out1_PEQ ON 3\nOut1_PEQ ON 40\nOut1_PEQ 39 ON PEAK 0 1 100\n"), ERR_FAIL);
     ASSERT_EQ(peqRec()->band_count, 2);
     EXPECT_EQ(peqRec()->bands[1].freq_Hz, 40.0f);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "module_fixture.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST_F(GainDelayXover, LinesWithAWrongWordCountAreRefused) {
         size_t size = n == gain ? sizeof(tGainParam) : n == delay ? sizeof(tDelayParam) : sizeof(tXoverParam);
         std::vector<unsigned char> before(size);
         std::memcpy(before.data(), n->module.param, size);
-        EXPECT_EQ(line(&n->module, c.line), -1);
+        EXPECT_EQ(line(&n->module, c.line), ERR_FAIL);
         EXPECT_EQ(std::memcmp(before.data(), n->module.param, size), 0) << "record unchanged";
         EXPECT_TRUE(logged(c.log)) << log();
     }
@@ -177,15 +178,15 @@ TEST_F(GainDelayXover, OpsOutsideTheTableAndWithoutARecord) {
         bare.operations = n->module.operations;
         tParamText text = {0, "1,2,3,4,5,6"};
         tGainParam src = {};
-        EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), -1);
-        EXPECT_EQ(line(&bare, "x ON 0 0 OFF -90 0"), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &text), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_COPY, &src), -1);
+        EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), ERR_FAIL);
+        EXPECT_EQ(line(&bare, "x ON 0 0 OFF -90 0"), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &text), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_COPY, &src), ERR_FAIL);
         EXPECT_EQ(lines(&bare), "<refused>");
         tAefReq req;
         ASSERT_EQ(flow_node_prepare_req(n, &req), 0);
-        EXPECT_EQ(am_call(&bare, AM_OP_SYNC_PARAM, &req), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), -1);
+        EXPECT_EQ(am_call(&bare, AM_OP_SYNC_PARAM, &req), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), ERR_FAIL);
         EXPECT_EQ(am_call(&bare, AM_OP_DESTROY, nullptr), 0);
     }
     EXPECT_TRUE(sent().empty()) << "nothing reaches the device";
@@ -288,7 +289,7 @@ TEST_F(GainDelayXover, DeviceTextsSetTheRecordOrChangeNothing) {
         size_t size = n == gain ? sizeof(tGainParam) : n == delay ? sizeof(tDelayParam) : sizeof(tXoverParam);
         std::vector<unsigned char> before(size);
         std::memcpy(before.data(), n->module.param, size);
-        EXPECT_EQ(setText(&n->module, c.argtype, c.text), -1);
+        EXPECT_EQ(setText(&n->module, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(std::memcmp(before.data(), n->module.param, size), 0);
         EXPECT_EQ(logged("can not find api, or set fun is null, [classtype-argtype]:[" + std::to_string(n->type) + "-" +
                          std::to_string(c.argtype) + "]"),

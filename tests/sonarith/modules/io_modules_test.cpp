@@ -1,5 +1,6 @@
 #include "sonarith/modules/io_modules.h"
 
+#include "sonarith/errcode.h"
 #include "../graph_fixtures.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(IoModulesTest, WrongWordCounts) {
         tFlowNode* n = add(c.type, name.c_str(), std::strcmp(c.type, "SUBFLOW") == 0 ? cpu : nullptr);
         ASSERT_NE(n, nullptr);
         clearLog();
-        EXPECT_EQ(lineRoundTrip(n, c.line).first, -1);
+        EXPECT_EQ(lineRoundTrip(n, c.line).first, ERR_FAIL);
         EXPECT_NE(log().find(std::string("[") + c.function + "] param num is not right"), std::string::npos);
     }
 }
@@ -101,9 +102,9 @@ TEST_F(IoModulesTest, DeviceTexts) {
     EXPECT_EQ(setText(vin, 0, "0,3"), 0);
     EXPECT_EQ(io->enable, 0);
     EXPECT_EQ(io->channel, 3);
-    EXPECT_EQ(setText(vin, 0, "1"), -1);
-    EXPECT_EQ(setText(vin, 0, "1,x"), -1);
-    EXPECT_EQ(setText(vin, 1, "1,2"), -1);
+    EXPECT_EQ(setText(vin, 0, "1"), ERR_FAIL);
+    EXPECT_EQ(setText(vin, 0, "1,x"), ERR_FAIL);
+    EXPECT_EQ(setText(vin, 1, "1,2"), ERR_FAIL);
     EXPECT_EQ(io->enable, 0);
     EXPECT_NE(log().find("[classtype-argtype]:[4-1]"), std::string::npos);
     // Integers are stored as they come.
@@ -131,7 +132,7 @@ TEST_F(IoModulesTest, DeviceTexts) {
     EXPECT_EQ(setText(sw, 0, "2,1"), 0);
     EXPECT_EQ(x->selected, 1);
     clearLog();
-    EXPECT_EQ(setText(sw, 0, "4,3"), -1);
+    EXPECT_EQ(setText(sw, 0, "4,3"), ERR_FAIL);
     EXPECT_NE(log().find("[am_switch_set_param]"), std::string::npos);
     EXPECT_NE(log().find("aef is running, cann't change the param"), std::string::npos);
     EXPECT_EQ(x->inputs, 2);
@@ -165,12 +166,12 @@ TEST_F(IoModulesTest, FrameworkRules) {
     tAefReq req = {};
     req.flow = flow_;
     std::strcpy(req.name, "In");
-    EXPECT_EQ(am_call(&in->module, AM_OP_SYNC_PARAM, &req), -1);
-    EXPECT_EQ(am_call(&in->module, AM_OP_SYNCUP_PARAM, &req), -1);
+    EXPECT_EQ(am_call(&in->module, AM_OP_SYNC_PARAM, &req), ERR_FAIL);
+    EXPECT_EQ(am_call(&in->module, AM_OP_SYNCUP_PARAM, &req), ERR_FAIL);
     tModuleInst bare = {};
     bare.operations = am_find_module(NODE_SWITCH);
-    EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), -1);
-    EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, nullptr), -1);
+    EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), ERR_FAIL);
+    EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, nullptr), ERR_FAIL);
 
     // A module that refuses its parameters still keeps its flow line.
     graphtest::ModuleStandIn refusing(NODE_PEQ, graphtest::refusingModule);
@@ -178,7 +179,7 @@ TEST_F(IoModulesTest, FrameworkRules) {
     ASSERT_NE(peq, nullptr);
     EXPECT_EQ(flow_node_get_config(peq), nullptr);
     tParamText t = {0, "1,15"};
-    EXPECT_EQ(am_call(&peq->module, AM_OP_SET_PARAM, &t), -1);
+    EXPECT_EQ(am_call(&peq->module, AM_OP_SET_PARAM, &t), ERR_FAIL);
     EXPECT_NE(flowStr().find("Out1_PEQ,PEQ,[],[0.0 0.0]\n"), std::string::npos);
 
     struct Word {
@@ -192,7 +193,7 @@ TEST_F(IoModulesTest, FrameworkRules) {
     EXPECT_EQ(am_bqf_type_from_name("PEAK"), 9);
     EXPECT_EQ(am_bqf_type_from_name("BP2_0GAIN"), 13);
     clearLog();
-    EXPECT_EQ(am_bqf_type_from_name("peak"), -1);
+    EXPECT_EQ(am_bqf_type_from_name("peak"), ERR_FAIL);
     EXPECT_NE(log().find("bqf type is wrong\r\n\n\r"), std::string::npos);
     EXPECT_EQ(am_parse_damp_slot("bqf2"), 1);
     EXPECT_EQ(am_parse_damp_slot("DAMP"), 2);

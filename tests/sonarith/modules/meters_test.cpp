@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/modules/am_mix_dyn.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(Meters, RefusedTextsAndLines) {
         ASSERT_EQ(set(node, 1, "-7.5"), 0);
         std::string lines = paramLines(node);
         float reading = std::string(t.type) == "PEAK-LEVEL" ? peak(node)->reading : rms(node)->reading;
-        EXPECT_EQ(set(node, t.argtype, t.text), -1);
+        EXPECT_EQ(set(node, t.argtype, t.text), ERR_FAIL);
         EXPECT_EQ(paramLines(node), lines);
         EXPECT_EQ(std::string(t.type) == "PEAK-LEVEL" ? peak(node)->reading : rms(node)->reading, reading);
     }
@@ -140,7 +141,7 @@ TEST_F(Meters, RefusedTextsAndLines) {
         tFlowNode* node = add(l.type, "m");
         std::string before = paramLines(node);
         clearLog();
-        EXPECT_EQ(loadParams(std::string(l.line) + "\n"), -1);
+        EXPECT_EQ(loadParams(std::string(l.line) + "\n"), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         EXPECT_NE(log().find(std::string("[") + l.initName + "] param num is not right\n\r\n\r"), std::string::npos);
         ASSERT_EQ(flow_del_node(node), 0);

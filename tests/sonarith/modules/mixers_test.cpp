@@ -7,6 +7,7 @@
 
 #include "module_fixture.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_mix_dyn.h"
 
@@ -226,7 +227,7 @@ TEST_F(Mixers, ReadBackEndsAtANegativeResultAndSkipsAPositiveStatus) {
         reply = argtype == 0 ? "3,2" : "0,1,0.5";
         return 0;
     });
-    EXPECT_EQ(syncup(node), -1);
+    EXPECT_EQ(syncup(node), ERR_FAIL);
 }
 
 TEST_F(Mixers, MalformedTextsLeaveTheRecord) {
@@ -269,7 +270,7 @@ TEST_F(Mixers, MalformedTextsLeaveTheRecord) {
         tFlowNode* node = add(c.type, ("n" + std::to_string(i++)).c_str());
         std::string before = paramLines(node);
         clearLog();
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         if (c.log) {
             EXPECT_NE(log().find(c.log), std::string::npos) << log();
@@ -308,7 +309,7 @@ TEST_F(Mixers, RefusedLinesLeaveTheRecord) {
         tFlowNode* node = add(c.type, "x");
         std::string before = paramLines(node);
         clearLog();
-        EXPECT_EQ(loadParams(c.lines), -1);
+        EXPECT_EQ(loadParams(c.lines), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         EXPECT_NE(log().find(c.log), std::string::npos) << log();
         ASSERT_EQ(flow_del_node(node), 0);
@@ -358,12 +359,12 @@ TEST_F(Mixers, DefaultsAndSizeTexts) {
     EXPECT_EQ(matrix(m)->cols * matrix(m)->rows, 1024);
 
     clearLog();
-    EXPECT_EQ(op(m, AM_OP_SET_DEFAULT), -1);
+    EXPECT_EQ(op(m, AM_OP_SET_DEFAULT), ERR_FAIL);
     EXPECT_NE(log().find("[am_matrix_set_default] <"), std::string::npos);
     EXPECT_NE(log().find("this case should not happen\n\r"), std::string::npos);
-    EXPECT_EQ(op(mix, AM_OP_SET_DEFAULT), -1);
+    EXPECT_EQ(op(mix, AM_OP_SET_DEFAULT), ERR_FAIL);
     EXPECT_NE(log().find("[am_mixer_set_default] <"), std::string::npos);
-    EXPECT_EQ(op(amix, AM_OP_SET_DEFAULT), -1);
+    EXPECT_EQ(op(amix, AM_OP_SET_DEFAULT), ERR_FAIL);
     EXPECT_NE(log().find("[am_automixer_set_default] <"), std::string::npos);
     EXPECT_EQ(matrix(m)->cols, 32);
 }
@@ -380,8 +381,8 @@ TEST_F(Mixers, OneColumnTextCountsItsFields) {
         EXPECT_FLOAT_EQ(matrix(m)->gains[2 + r * 3], gains[r]);
     }
     std::string before = paramLines(m);
-    EXPECT_EQ(set(m, 3, "1,0,0.5,1,0.25,0,0.75,1,1.5,0,2,1"), -1) << "12 fields";
-    EXPECT_EQ(set(m, 3, "1,0,0.5,1,0.25,0,0.75,1,1.5,0,2,1,-1,1"), -1) << "14 fields";
+    EXPECT_EQ(set(m, 3, "1,0,0.5,1,0.25,0,0.75,1,1.5,0,2,1"), ERR_FAIL) << "12 fields";
+    EXPECT_EQ(set(m, 3, "1,0,0.5,1,0.25,0,0.75,1,1.5,0,2,1,-1,1"), ERR_FAIL) << "14 fields";
     EXPECT_EQ(paramLines(m), before);
     ASSERT_EQ(set(m, 3, "0,,1,0.5,,1,0.5,1,0.5,1,0.5,1,0.5,1,0.5,"), 0) << "empty fields are skipped";
     EXPECT_FLOAT_EQ(matrix(m)->gains[0 + 5 * 3], 0.5f);
@@ -391,7 +392,7 @@ TEST_F(Mixers, OneColumnTextCountsItsFields) {
     std::string column = "0";
     for (int r = 0; r < 16; ++r)
         column += ",1,0.5";
-    EXPECT_EQ(set(m, 3, column.c_str()), -1);
+    EXPECT_EQ(set(m, 3, column.c_str()), ERR_FAIL);
 }
 
 TEST_F(Mixers, AStringOfTheProductSizeLoadsExactly) {
@@ -447,11 +448,11 @@ TEST_F(Mixers, ARunningEngineKeepsTheSizes) {
     for (tFlowNode* n : {mix, amix, m})
         n->module.run_state = &engine;
     clearLog();
-    EXPECT_EQ(set(m, 0, "3,3"), -1);
+    EXPECT_EQ(set(m, 0, "3,3"), ERR_FAIL);
     EXPECT_NE(log().find("{sonarith_module_v2} [am_matrix_set_param] <"), std::string::npos) << log();
     EXPECT_NE(log().find(">...aef is running, cann't change the chan num\n\r"), std::string::npos);
-    EXPECT_EQ(set(mix, 0, "3"), -1);
-    EXPECT_EQ(set(amix, 0, "3,0.5,0.5"), -1);
+    EXPECT_EQ(set(mix, 0, "3"), ERR_FAIL);
+    EXPECT_EQ(set(amix, 0, "3,0.5,0.5"), ERR_FAIL);
     EXPECT_NE(log().find("[am_mixer_set_param] <"), std::string::npos);
     EXPECT_NE(log().find("aef is running, cann't change the param\n\r"), std::string::npos);
     EXPECT_EQ(set(m, 0, "2,2"), 0) << "the same size is no change";
@@ -468,9 +469,9 @@ TEST_F(Mixers, FailedAllocationsLeaveTheRecord) {
     tFlowNode* m = add("MATRIX", "m");
     std::string mixLines = paramLines(mix), matrixLines = paramLines(m);
     sonarith::failAllocationAfter(0);
-    EXPECT_EQ(set(mix, 0, "4"), -1);
+    EXPECT_EQ(set(mix, 0, "4"), ERR_FAIL);
     sonarith::failAllocationAfter(1);
-    EXPECT_EQ(set(m, 0, "4,4"), -1) << "the second array fails";
+    EXPECT_EQ(set(m, 0, "4,4"), ERR_FAIL) << "the second array fails";
     sonarith::failAllocationAfter(-1);
     EXPECT_EQ(paramLines(mix), mixLines);
     EXPECT_EQ(paramLines(m), matrixLines);
@@ -481,7 +482,7 @@ TEST_F(Mixers, FailedAllocationsLeaveTheRecord) {
     source.gains = g;
     source.enables = e;
     sonarith::failAllocationAfter(0);
-    EXPECT_EQ(op(m, AM_OP_COPY, &source), -1);
+    EXPECT_EQ(op(m, AM_OP_COPY, &source), ERR_FAIL);
     sonarith::failAllocationAfter(-1);
     EXPECT_EQ(paramLines(m), matrixLines);
     ASSERT_EQ(op(m, AM_OP_COPY, &source), 0);
@@ -492,14 +493,14 @@ TEST_F(Mixers, InstancesWithoutRecordOrNode) {
     tModuleInst bare{};
     tAefReq req{};
     for (auto fn : {am_mixer_cmd, am_automixer_cmd, am_matrix_cmd}) {
-        EXPECT_EQ(fn(&bare, AM_OP_SET_DEFAULT, nullptr), -1);
-        EXPECT_EQ(fn(&bare, AM_OP_SYNC_PARAM, &req), -1);
-        EXPECT_EQ(fn(&bare, AM_OP_SYNCUP_PARAM, &req), -1);
+        EXPECT_EQ(fn(&bare, AM_OP_SET_DEFAULT, nullptr), ERR_FAIL);
+        EXPECT_EQ(fn(&bare, AM_OP_SYNC_PARAM, &req), ERR_FAIL);
+        EXPECT_EQ(fn(&bare, AM_OP_SYNCUP_PARAM, &req), ERR_FAIL);
         EXPECT_EQ(fn(&bare, 10, nullptr), 0);
         ASSERT_EQ(fn(&bare, AM_OP_CREATE, nullptr), 0);
         EXPECT_EQ(fn(&bare, AM_OP_SET_DEFAULT, nullptr), 0);
-        EXPECT_EQ(fn(&bare, AM_OP_SYNC_PARAM, &req), -1) << "no node";
-        EXPECT_EQ(fn(&bare, AM_OP_SYNCUP_PARAM, &req), -1) << "no node";
+        EXPECT_EQ(fn(&bare, AM_OP_SYNC_PARAM, &req), ERR_FAIL) << "no node";
+        EXPECT_EQ(fn(&bare, AM_OP_SYNCUP_PARAM, &req), ERR_FAIL) << "no node";
         EXPECT_EQ(fn(&bare, AM_OP_DESTROY, nullptr), 0);
         EXPECT_EQ(bare.param, nullptr);
     }

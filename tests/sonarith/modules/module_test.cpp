@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "../failing_new.h"
 #include "module_fixture.h"
 
@@ -31,7 +32,7 @@ TEST_F(Module, SetTextOfOneTextLengthOrMoreIsRefusedWhole) {
     const std::string tooLong(256, '7');
     clearTraffic();
     EXPECT_EQ(am_send_param_text(&req, 0, fits.c_str()), 0);
-    EXPECT_EQ(am_send_param_text(&req, 0, tooLong.c_str()), -8);
+    EXPECT_EQ(am_send_param_text(&req, 0, tooLong.c_str()), ERR_FORMAT);
     EXPECT_EQ(sent(), std::vector<std::string>{"Out1_Gain,0," + fits});
     EXPECT_TRUE(logged("does not fit one text"));
 }
@@ -46,7 +47,7 @@ TEST_F(Module, FailedTextAllocationInAnOperationGivesMinusOne) {
         testnew::FailNewAfter fail(0);
         EXPECT_NO_THROW(result = am_call(&gain->module, AM_OP_GEN_PARAMSTR, &sink));
     }
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, ERR_FAIL);
     EXPECT_STREQ(text, "");
     EXPECT_TRUE(logged("out of memory"));
     EXPECT_EQ(am_call(&gain->module, AM_OP_GEN_PARAMSTR, &sink), 0) << "and works again after";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/modules/am_surround.h"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
         SCOPED_TRACE(line);
         std::string before = paramLines(node);
         clearLog();
-        EXPECT_EQ(loadParams(line + "\n"), -1);
+        EXPECT_EQ(loadParams(line + "\n"), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
         EXPECT_NE(log().find(message), std::string::npos) << log();
     }
@@ -127,7 +128,7 @@ TEST_F(Surround, CentralRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         clearLog();
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(snapshot<tCentralParam>(node), before);
         EXPECT_EQ(log(), c.log);
     }
@@ -242,7 +243,7 @@ TEST_F(Surround, Sg1TextsSetTheirFieldsAndReadBackInOrder) {
         return 0;
     });
     clearTexts();
-    EXPECT_EQ(syncup(back), -1);
+    EXPECT_EQ(syncup(back), ERR_FAIL);
     EXPECT_EQ(queries().size(), 1u);
 }
 
@@ -290,7 +291,7 @@ TEST_F(Surround, Sg1RefusedTextsStoreNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.argtype) + " " + c.text);
         clearLog();
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(snapshot<tSurrSg1Param>(node), before);
         EXPECT_EQ(log(), c.log);
     }
@@ -405,7 +406,7 @@ TEST_F(Surround, QoRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.argtype) + " " + c.text);
         clearLog();
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(snapshot<tSurrQoParam>(node), before);
         EXPECT_EQ(log(), c.log);
     }
@@ -423,23 +424,23 @@ TEST_F(Surround, InstanceWithoutRecordOrNode) {
         char* text = static_cast<char*>(std::calloc(1, 16));
         tTextSink sink{&text, 16};
         tAefReq req = request(node);
-        EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, &sink), -1);
-        EXPECT_EQ(am_call(&bare, AM_OP_COPY, node->module.param), -1);
+        EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL);
+        EXPECT_EQ(am_call(&bare, AM_OP_COPY, node->module.param), ERR_FAIL);
         EXPECT_EQ(am_call(&bare, AM_OP_DESTROY, nullptr), 0);
         EXPECT_EQ(am_call(&bare, 10, nullptr), 0);
         if (std::string(type) != "SURROUND") {
             tParamText set{0, "1,2,3,4,5,6,7,8"};
-            EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &set), -1);
-            EXPECT_EQ(am_call(&bare, AM_OP_GEN_FLOWSTR, &sink), -1);
-            EXPECT_EQ(am_call(&bare, AM_OP_SYNC_PARAM, &req), -1);
-            EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), -1);
+            EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &set), ERR_FAIL);
+            EXPECT_EQ(am_call(&bare, AM_OP_GEN_FLOWSTR, &sink), ERR_FAIL);
+            EXPECT_EQ(am_call(&bare, AM_OP_SYNC_PARAM, &req), ERR_FAIL);
+            EXPECT_EQ(am_call(&bare, AM_OP_SYNCUP_PARAM, &req), ERR_FAIL);
         }
         tModuleInst orphan = {};
         orphan.operations = node->module.operations;
         ASSERT_EQ(am_call(&orphan, AM_OP_CREATE, nullptr), 0);
         ASSERT_EQ(am_call(&orphan, AM_OP_SET_DEFAULT, nullptr), 0);
-        EXPECT_EQ(am_call(&orphan, AM_OP_GEN_PARAMSTR, &sink), -1);
+        EXPECT_EQ(am_call(&orphan, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL);
         EXPECT_EQ(am_call(&orphan, AM_OP_DESTROY, nullptr), 0);
         EXPECT_STREQ(text, "");
         std::free(text);
