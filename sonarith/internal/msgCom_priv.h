@@ -68,8 +68,14 @@ struct tMsgCom {
     tPrdSetFn prdSet = nullptr;
     tPrdGetFn prdGet = nullptr;
 
+    // Transfer states of the device role: a download runs idle, receiving (after
+    // its head record), ended (after its end record, back to idle once handled);
+    // an upload runs idle, open (after its open, idle after the last chunk).
+    enum { kDownloadIdle = 0, kDownloadReceiving = 1, kDownloadEnded = 2 };
+    enum { kUploadIdle = 0, kUploadOpen = 1 };
+
     struct Download {
-        int state = 0;  // 0 idle, 1 receiving, 2 ended
+        int state = kDownloadIdle;
         uint8_t* buffer = nullptr;
         int64_t capacity = 0;
         int64_t received = 0;
@@ -81,7 +87,7 @@ struct tMsgCom {
     } download;
 
     struct Upload {
-        int state = 0;  // 0 idle, 1 open
+        int state = kUploadIdle;
         uint8_t* data = nullptr;
         int64_t size = 0;
         int64_t offset = 0;

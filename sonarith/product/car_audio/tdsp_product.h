@@ -62,10 +62,19 @@ typedef struct tProductDef {
 
 extern const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT];
 
-// Device reports: 1 heartbeat, 2 input source, 3 steering-wheel learning
-// result (data: three ints), 4 main volume, 5 USB stick. The callback runs on
+// Device report codes of tDevReportFn.
+enum {
+    TDSP_REPORT_BEAT = 1,          // a heartbeat report arrived
+    TDSP_REPORT_INPUT_SOURCE = 2,  // the input source changed (cached already)
+    TDSP_REPORT_SWC_STUDY = 3,     // steering-wheel learning result; data: three ints
+    TDSP_REPORT_MAIN_VOLUME = 4,   // the main volume or mute changed (cached already)
+    TDSP_REPORT_UDISK = 5,         // the USB-stick state changed (cached already)
+};
+
+// Device reports, one of the codes above. The callback runs on
 // the thread that hands received bytes to tdsp_com_send_data, inside that call;
-// data is null except for code 3, whose ints live only during the call.
+// data is null except for TDSP_REPORT_SWC_STUDY, whose ints live only during
+// the call.
 typedef void (*tDevReportFn)(int code, void* data);
 
 // Shared rules. Results are tErrCode values; functions that need an open model
