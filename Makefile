@@ -8,7 +8,7 @@ JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 APP          := $(BUILD)/app/tarvondel-tuner
 
-.PHONY: all deps build build-asan run test test-fast fuzz bench icons clean
+.PHONY: all deps build build-asan run test test-fast fuzz bench icons clean format
 
 all: build
 
@@ -69,3 +69,8 @@ icons: $(BUILD)/build.ninja
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# The library's side of the tree in the one format of .clang-format.
+FORMAT_DIRS := sonarith tests/sonarith tests/sim fuzz bench
+format:
+	git ls-files $(addsuffix /*.cpp,$(FORMAT_DIRS)) $(addsuffix /*.h,$(FORMAT_DIRS)) | xargs clang-format -i
