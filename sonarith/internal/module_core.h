@@ -44,8 +44,14 @@ struct ModuleType {
     ModuleStep syncup = nullptr;
 };
 
-// The operation function of every module type.
+// The operation function of every module type. It is the C boundary of the
+// modules too: an exception of a step (a text that cannot grow) gives -1.
 int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg);
+
+// Defines a module type's exported operation function `name`, run by `cmd`
+// (moduleCmd, or a core built on it) with the type's description.
+#define AM_EXPORT_CMD(name, cmd, description) \
+    extern "C" int name(tModuleInst* inst, int op, void* arg) { return cmd(description, inst, op, arg); }
 
 // A table-driven core (the array and value cores): core's steps run with the
 // module's description as the type's data.

@@ -170,25 +170,11 @@ const ValueModule kAllpass = {NODE_ALLPASS,     "am_allpass_param_init", sizeof(
 
 }  // namespace
 
-extern "C" int am_diffusion_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kDiffusion, inst, op, arg);
-}
-
-extern "C" int am_delaycomb_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kDelaycomb, inst, op, arg);
-}
-
-extern "C" int am_mtdelay_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kMtdelay, inst, op, arg);
-}
-
-extern "C" int am_reverbdifs_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kReverbDifs, inst, op, arg);
-}
-
-extern "C" int am_allpass_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kAllpass, inst, op, arg);
-}
+AM_EXPORT_CMD(am_diffusion_cmd, arrayModuleCmd, kDiffusion)
+AM_EXPORT_CMD(am_delaycomb_cmd, arrayModuleCmd, kDelaycomb)
+AM_EXPORT_CMD(am_mtdelay_cmd, arrayModuleCmd, kMtdelay)
+AM_EXPORT_CMD(am_reverbdifs_cmd, arrayModuleCmd, kReverbDifs)
+AM_EXPORT_CMD(am_allpass_cmd, valueModuleCmd, kAllpass)
 
 extern "C" int am_mtdelay_set_param(tModuleInst* inst, int argtype, const char* text) {
     return arraySetParam(kMtdelay, inst, argtype, text);

@@ -456,9 +456,7 @@ extern "C" int am_deq_set_param(tModuleInst* inst, const tParamText* text) try {
     return text ? arraySetParam(kDeq, inst, text->argtype, text->text) : -1;
 } SONARITH_C_CATCH(-1)
 
-extern "C" int am_deq_cmd(tModuleInst* inst, int op, void* arg) try {
-    return arrayModuleCmd(kDeq, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_deq_cmd, arrayModuleCmd, kDeq)
 
 extern "C" int am_loudeq_param_init(tModuleInst* inst, const tParamWords* words) try {
     tLdeqParam* p = ldeqOf(inst);
@@ -516,6 +514,4 @@ const ModuleType kLdeq = {
 
 }  // namespace
 
-extern "C" int am_loudeq_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kLdeq, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_loudeq_cmd, moduleCmd, kLdeq)

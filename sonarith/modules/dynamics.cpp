@@ -56,30 +56,10 @@ const ValueModule kNlp = {NODE_NLP, "am_nlp_param_init", sizeof(tNlpParam), kNlp
 
 }  // namespace
 
-extern "C" int am_noisegt_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kNoiseGate, inst, op, arg);
-}
-
-extern "C" int am_sildt_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kSilCheck, inst, op, arg);
-}
-
-extern "C" int am_nlp_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kNlp, inst, op, arg);
-}
-
-extern "C" int am_compr_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kCompr, inst, op, arg);
-}
-
-extern "C" int am_compand_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kCompand, inst, op, arg);
-}
-
-extern "C" int am_agc_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kAgc, inst, op, arg);
-}
-
-extern "C" int am_limiter_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kLimiter, inst, op, arg);
-}
+AM_EXPORT_CMD(am_noisegt_cmd, valueModuleCmd, kNoiseGate)
+AM_EXPORT_CMD(am_sildt_cmd, valueModuleCmd, kSilCheck)
+AM_EXPORT_CMD(am_nlp_cmd, valueModuleCmd, kNlp)
+AM_EXPORT_CMD(am_compr_cmd, valueModuleCmd, kCompr)
+AM_EXPORT_CMD(am_compand_cmd, valueModuleCmd, kCompand)
+AM_EXPORT_CMD(am_agc_cmd, valueModuleCmd, kAgc)
+AM_EXPORT_CMD(am_limiter_cmd, valueModuleCmd, kLimiter)

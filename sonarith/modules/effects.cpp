@@ -158,22 +158,8 @@ static_assert(std::size(kPitchDefaults) + 1 == std::size(kPitchFields));
 
 }  // namespace
 
-extern "C" int am_fshift_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kFshift, inst, op, arg);
-}
-
-extern "C" int am_classify_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kClassify, inst, op, arg);
-}
-
-extern "C" int am_vbass_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kVbass, inst, op, arg);
-}
-
-extern "C" int am_reverb_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kReverb, inst, op, arg);
-}
-
-extern "C" int am_pitch_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kPitch, inst, op, arg);
-}
+AM_EXPORT_CMD(am_fshift_cmd, effectCmd, kFshift)
+AM_EXPORT_CMD(am_classify_cmd, effectCmd, kClassify)
+AM_EXPORT_CMD(am_vbass_cmd, effectCmd, kVbass)
+AM_EXPORT_CMD(am_reverb_cmd, effectCmd, kReverb)
+AM_EXPORT_CMD(am_pitch_cmd, effectCmd, kPitch)

@@ -482,9 +482,7 @@ const ModuleType kPeq = {
 
 }  // namespace
 
-extern "C" int am_peq_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kPeq, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_peq_cmd, moduleCmd, kPeq)
 
 extern "C" int am_geq_set_default(tModuleInst* inst) try {
     tGeqParam* p = geqOf(inst);
@@ -604,9 +602,7 @@ const ModuleType kGeq = {
 
 }  // namespace
 
-extern "C" int am_geq_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kGeq, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_geq_cmd, moduleCmd, kGeq)
 
 namespace {
 
@@ -676,6 +672,4 @@ const ModuleType kFir = {
 
 }  // namespace
 
-extern "C" int am_fir_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kFir, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_fir_cmd, moduleCmd, kFir)

@@ -217,14 +217,6 @@ const ModuleType kXover = {
 
 }  // namespace
 
-extern "C" int am_gain_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kGain, inst, op, arg);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_delay_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kDelay, inst, op, arg);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_xover_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kXover, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_gain_cmd, moduleCmd, kGain)
+AM_EXPORT_CMD(am_delay_cmd, moduleCmd, kDelay)
+AM_EXPORT_CMD(am_xover_cmd, moduleCmd, kXover)

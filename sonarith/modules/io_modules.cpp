@@ -94,7 +94,7 @@ const ModuleType kIoCore = {
 const IoRows kInputRows = {NODE_INPUT, "am_input_param_init"};
 const IoRows kOutputRows = {NODE_OUTPUT, "am_output_param_init"};
 
-int ioCmd(tModuleInst* inst, int op, void* arg, const IoRows& rows) {
+int ioCmd(const IoRows& rows, tModuleInst* inst, int op, void* arg) {
     ModuleType type = kIoCore;
     type.data = &rows;
     return moduleCmd(type, inst, op, arg);
@@ -235,22 +235,8 @@ const ModuleType kSwitch = {
 
 }  // namespace
 
-extern "C" int am_input_cmd(tModuleInst* inst, int op, void* arg) try {
-    return ioCmd(inst, op, arg, kInputRows);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_output_cmd(tModuleInst* inst, int op, void* arg) try {
-    return ioCmd(inst, op, arg, kOutputRows);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_subflow_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kSubflow, inst, op, arg);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_cpu_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kCpu, inst, op, arg);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_switch_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kSwitch, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_input_cmd, ioCmd, kInputRows)
+AM_EXPORT_CMD(am_output_cmd, ioCmd, kOutputRows)
+AM_EXPORT_CMD(am_subflow_cmd, moduleCmd, kSubflow)
+AM_EXPORT_CMD(am_cpu_cmd, moduleCmd, kCpu)
+AM_EXPORT_CMD(am_switch_cmd, moduleCmd, kSwitch)

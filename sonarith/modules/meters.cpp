@@ -32,10 +32,5 @@ const ValueModule kRmsLevel = {NODE_RMS_LEVEL, "am_rmslevel_param_init", sizeof(
 
 }  // namespace
 
-extern "C" int am_peaklevel_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kPeakLevel, inst, op, arg);
-}
-
-extern "C" int am_rmslevel_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kRmsLevel, inst, op, arg);
-}
+AM_EXPORT_CMD(am_peaklevel_cmd, valueModuleCmd, kPeakLevel)
+AM_EXPORT_CMD(am_rmslevel_cmd, valueModuleCmd, kRmsLevel)

@@ -714,14 +714,6 @@ const ModuleType kMatrix = {
 
 }  // namespace
 
-extern "C" int am_mixer_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kMixer, inst, op, arg);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_automixer_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kAutomix, inst, op, arg);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_matrix_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kMatrix, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_mixer_cmd, moduleCmd, kMixer)
+AM_EXPORT_CMD(am_automixer_cmd, moduleCmd, kAutomix)
+AM_EXPORT_CMD(am_matrix_cmd, moduleCmd, kMatrix)

@@ -234,7 +234,7 @@ int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, cons
     return am_send_param_text(req, argtype, text);
 }
 
-int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) {
+int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) try {
     if (!inst)
         return ERR_FAIL;
     if (op < 0 || op >= AM_OP_COUNT)
@@ -281,7 +281,7 @@ int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) {
     if (op == AM_OP_SYNCUP_PARAM)
         return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int noApiRow(int classtype, int argtype) {
     rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,

@@ -354,10 +354,5 @@ extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) try {
     return valueModuleCmd(kCentral, inst, op, arg);
 } SONARITH_C_CATCH(-1)
 
-extern "C" int am_surrSG1_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kSurrSg1, inst, op, arg);
-} SONARITH_C_CATCH(-1)
-
-extern "C" int am_surrQOR1_cmd(tModuleInst* inst, int op, void* arg) try {
-    return moduleCmd(kSurrQo, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+AM_EXPORT_CMD(am_surrSG1_cmd, moduleCmd, kSurrSg1)
+AM_EXPORT_CMD(am_surrQOR1_cmd, moduleCmd, kSurrQo)
