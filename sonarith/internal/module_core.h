@@ -152,6 +152,19 @@ int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, cons
     return sendFields(inst, req, classtype, argtype, fields, static_cast<int>(N));
 }
 
+// A flat record whose device text (argument type 0 of classtype) carries its
+// fields in order, with the record op 3 writes. The three steps below run a
+// type whose data is a FieldRecord.
+struct FieldRecord {
+    int classtype;
+    const RecordField* fields;
+    int count;
+    const void* defaults;  // recordSize bytes
+};
+int fieldRecordDefaults(const ModuleType& type, tModuleInst* inst, void* arg);  // op 3
+int fieldRecordSetParam(const ModuleType& type, tModuleInst* inst, void* arg);  // op 4
+int fieldRecordSync(const ModuleType& type, tModuleInst* inst, void* arg);      // op 8
+
 // ---- format-table rows ----
 
 // Logs a missing row of (classtype, argtype); -1.

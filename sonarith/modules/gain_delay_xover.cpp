@@ -60,17 +60,10 @@ std::string num(float value) {
     return formatG(value);
 }
 
-int setText(void* record, int classtype, void* arg, const RecordField* fields, int count) {
-    auto* text = static_cast<tParamText*>(arg);
-    if (!text)
-        return ERR_FAIL;
-    return applyFields(record, classtype, text->argtype, text->text, fields, count);
-}
-
-int appendLine(tModuleInst* inst, void* arg, const std::string& body) {
+int appendLine(tModuleInst* inst, tTextSink* sink, const std::string& body) {
     if (!inst->node)
         return ERR_FAIL;
-    return appendParamLine(static_cast<tTextSink*>(arg), std::string(inst->node->name) + " " + body);
+    return appendParamLine(sink, std::string(inst->node->name) + " " + body);
 }
 
 }  // namespace
@@ -140,80 +133,44 @@ extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) 
 
 namespace {
 
-int gainDefault(const ModuleType&, tModuleInst* inst, void*) {
-    *static_cast<tGainParam*>(inst->param) = {1, 0.0f, 0, 0, -90.0f, 0.0f};
-    return 0;
-}
-int gainSetParam(const ModuleType&, tModuleInst* inst, void* arg) {
-    return setText(inst->param, NODE_GAIN, arg, kGainFields, static_cast<int>(std::size(kGainFields)));
-}
-int gainParamStr(const ModuleType&, tModuleInst* inst, void* arg) {
+const tGainParam kGainDefaults = {1, 0.0f, 0, 0, -90.0f, 0.0f};
+const tDelayParam kDelayDefaults = {0, 0.1f, 0.0f};
+const tXoverParam kXoverDefaults = {1, 1, 80.0f, 0, 3};
+const FieldRecord kGainRecord = {NODE_GAIN, kGainFields, static_cast<int>(std::size(kGainFields)), &kGainDefaults};
+const FieldRecord kDelayRecord = {NODE_DELAY, kDelayFields, static_cast<int>(std::size(kDelayFields)),
+                                  &kDelayDefaults};
+const FieldRecord kXoverRecord = {NODE_XOVER, kXoverFields, static_cast<int>(std::size(kXoverFields)),
+                                  &kXoverDefaults};
+
+int gainParamStr(tModuleInst* inst, tTextSink* sink) {
     auto* p = static_cast<tGainParam*>(inst->param);
-    return appendLine(inst, arg,
+    return appendLine(inst, sink,
                       std::string(am_onoff_word(p->enable)) + " " + num(p->gain_dB) + " " + std::to_string(p->phase) +
                           " " + am_onoff_word(p->mute) + " " + num(p->min_dB) + " " + num(p->max_dB));
 }
-int gainSync(const ModuleType&, tModuleInst* inst, void* arg) {
-    return sendFields(inst, static_cast<tAefReq*>(arg), NODE_GAIN, 0, kGainFields);
-}
-
-int delayDefault(const ModuleType&, tModuleInst* inst, void*) {
-    *static_cast<tDelayParam*>(inst->param) = {0, 0.1f, 0.0f};
-    return 0;
-}
-int delaySetParam(const ModuleType&, tModuleInst* inst, void* arg) {
-    return setText(inst->param, NODE_DELAY, arg, kDelayFields, static_cast<int>(std::size(kDelayFields)));
-}
-int delayParamStr(const ModuleType&, tModuleInst* inst, void* arg) {
+int delayParamStr(tModuleInst* inst, tTextSink* sink) {
     auto* p = static_cast<tDelayParam*>(inst->param);
-    return appendLine(inst, arg, std::string(am_onoff_word(p->enable)) + " " + num(p->delay_s) + " " + num(p->max_s));
+    return appendLine(inst, sink, std::string(am_onoff_word(p->enable)) + " " + num(p->delay_s) + " " + num(p->max_s));
 }
-int delaySync(const ModuleType&, tModuleInst* inst, void* arg) {
-    return sendFields(inst, static_cast<tAefReq*>(arg), NODE_DELAY, 0, kDelayFields);
-}
-
-int xoverDefault(const ModuleType&, tModuleInst* inst, void*) {
-    *static_cast<tXoverParam*>(inst->param) = {1, 1, 80.0f, 0, 3};
-    return 0;
-}
-int xoverSetParam(const ModuleType&, tModuleInst* inst, void* arg) {
-    return setText(inst->param, NODE_XOVER, arg, kXoverFields, static_cast<int>(std::size(kXoverFields)));
-}
-int xoverParamStr(const ModuleType&, tModuleInst* inst, void* arg) {
+int xoverParamStr(tModuleInst* inst, tTextSink* sink) {
     auto* p = static_cast<tXoverParam*>(inst->param);
-    return appendLine(inst, arg,
+    return appendLine(inst, sink,
                       std::string(am_onoff_word(p->enable)) + " " + nameOf(p->kind, kKindNames, kKindCount) + " " +
                           num(p->freq_Hz) + " " + nameOf(p->func, kFamilyNames, kFamilyCount) + " " +
                           nameOf(p->slope, kSlopeNames, XOVER_SLOPE_COUNT));
 }
-int xoverSync(const ModuleType&, tModuleInst* inst, void* arg) {
-    return sendFields(inst, static_cast<tAefReq*>(arg), NODE_XOVER, 0, kXoverFields);
-}
 
-const ModuleType kGain = {
-    .recordSize = sizeof(tGainParam),
-    .paramInit = step<am_gain_param_init>,
-    .setDefault = gainDefault,
-    .setParam = gainSetParam,
-    .paramStr = gainParamStr,
-    .sync = gainSync,
-};
-const ModuleType kDelay = {
-    .recordSize = sizeof(tDelayParam),
-    .paramInit = step<am_delay_param_init>,
-    .setDefault = delayDefault,
-    .setParam = delaySetParam,
-    .paramStr = delayParamStr,
-    .sync = delaySync,
-};
-const ModuleType kXover = {
-    .recordSize = sizeof(tXoverParam),
-    .paramInit = step<am_xover_param_init>,
-    .setDefault = xoverDefault,
-    .setParam = xoverSetParam,
-    .paramStr = xoverParamStr,
-    .sync = xoverSync,
-};
+// Each type: its record, its line reader and writer; texts and defaults come
+// from the record's description.
+const ModuleType kGain = {.recordSize = sizeof(tGainParam), .data = &kGainRecord,
+                          .paramInit = step<am_gain_param_init>, .setDefault = fieldRecordDefaults,
+                          .setParam = fieldRecordSetParam, .paramStr = step<gainParamStr>, .sync = fieldRecordSync};
+const ModuleType kDelay = {.recordSize = sizeof(tDelayParam), .data = &kDelayRecord,
+                           .paramInit = step<am_delay_param_init>, .setDefault = fieldRecordDefaults,
+                           .setParam = fieldRecordSetParam, .paramStr = step<delayParamStr>, .sync = fieldRecordSync};
+const ModuleType kXover = {.recordSize = sizeof(tXoverParam), .data = &kXoverRecord,
+                           .paramInit = step<am_xover_param_init>, .setDefault = fieldRecordDefaults,
+                           .setParam = fieldRecordSetParam, .paramStr = step<xoverParamStr>, .sync = fieldRecordSync};
 
 }  // namespace
 

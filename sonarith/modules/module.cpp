@@ -283,6 +283,24 @@ int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) try 
     return 0;
 } SONARITH_C_CATCH(-1)
 
+int fieldRecordDefaults(const ModuleType& type, tModuleInst* inst, void*) {
+    std::memcpy(inst->param, described<FieldRecord>(type).defaults, type.recordSize);
+    return 0;
+}
+
+int fieldRecordSetParam(const ModuleType& type, tModuleInst* inst, void* arg) {
+    const FieldRecord& r = described<FieldRecord>(type);
+    auto* text = static_cast<const tParamText*>(arg);
+    if (!text)
+        return ERR_FAIL;
+    return applyFields(inst->param, r.classtype, text->argtype, text->text, r.fields, r.count);
+}
+
+int fieldRecordSync(const ModuleType& type, tModuleInst* inst, void* arg) {
+    const FieldRecord& r = described<FieldRecord>(type);
+    return sendFields(inst, static_cast<tAefReq*>(arg), r.classtype, 0, r.fields, r.count);
+}
+
 int noApiRow(int classtype, int argtype) {
     rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
                    argtype);
