@@ -3,6 +3,10 @@
 #ifndef SONARITH_INTERNAL_API_FMT_H
 #define SONARITH_INTERNAL_API_FMT_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

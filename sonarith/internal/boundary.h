@@ -5,6 +5,10 @@
 #ifndef SONARITH_INTERNAL_BOUNDARY_H
 #define SONARITH_INTERNAL_BOUNDARY_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 namespace sonarith {
 
 // Logs that function gave up on an exception; never throws.

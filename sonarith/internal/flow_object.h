@@ -2,6 +2,10 @@
 #ifndef SONARITH_INTERNAL_FLOW_OBJECT_H
 #define SONARITH_INTERNAL_FLOW_OBJECT_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 #include <atomic>
 
 #include "sonarith/flow.h"

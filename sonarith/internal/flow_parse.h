@@ -3,6 +3,10 @@
 #ifndef SONARITH_INTERNAL_FLOW_PARSE_H
 #define SONARITH_INTERNAL_FLOW_PARSE_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 #include "sonarith/flow.h"
 
 #ifdef __cplusplus

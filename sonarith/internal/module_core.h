@@ -6,6 +6,10 @@
 #ifndef SONARITH_INTERNAL_MODULE_CORE_H
 #define SONARITH_INTERNAL_MODULE_CORE_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 #include <cstddef>
 #include <initializer_list>
 #include <string>

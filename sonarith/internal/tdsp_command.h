@@ -3,6 +3,10 @@
 #ifndef SONARITH_INTERNAL_TDSP_COMMAND_H
 #define SONARITH_INTERNAL_TDSP_COMMAND_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 #include <string>
 
 namespace tdsp {

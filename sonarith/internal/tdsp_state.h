@@ -3,6 +3,10 @@
 #ifndef SONARITH_INTERNAL_TDSP_STATE_H
 #define SONARITH_INTERNAL_TDSP_STATE_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 #include <atomic>
 
 #include "sonarith/product/car_audio/tdsp_product.h"

@@ -3,6 +3,10 @@
 #ifndef SONARITH_INTERNAL_TDSP_TEST_SEAM_H
 #define SONARITH_INTERNAL_TDSP_TEST_SEAM_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 // Marks the link up or down without the shake-hand and the read-back.
 void tdsp_test_set_connected(int connected);
 // One output's speaker role as the read-back would have left it.

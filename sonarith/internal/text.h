@@ -4,6 +4,10 @@
 #ifndef SONARITH_INTERNAL_TEXT_H
 #define SONARITH_INTERNAL_TEXT_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 #include <cstddef>
 #include <string>
 

@@ -5,6 +5,10 @@
 #ifndef SONARITH_INTERNAL_VALUE_MODULE_H
 #define SONARITH_INTERNAL_VALUE_MODULE_H
 
+#ifndef SONARITH_INTERNAL_ACCESS
+#error "sonarith/internal/ belongs to the library, its tests and tools; include the public headers"
+#endif
+
 #include <cstddef>
 
 #include "sonarith/internal/module_core.h"
