@@ -202,7 +202,7 @@ int flow_runtime_download(tFlow* flow, const char* name, int id, int type, const
     return flow_runtime_download_withCB(flow, name, id, type, data, length, nullptr);
 } SONARITH_C_CATCH(-1)
 
-int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length, tProgressFn progressFn) try {
+int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length, tProgressFn progressFn) {
     if (!flow || !flow->link || !data || !length)
         return -1;
     *data = nullptr;
@@ -277,9 +277,9 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
     *data = buffer;
     *length = static_cast<int>(size);
     return rc;
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_get_dev_flowStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) try {
+int flow_get_dev_flowStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) {
     if (!text || !flow_runtime_require(flow, __func__))
         return -1;
     rvk_log_printf(3, "get flow string\n\r");
@@ -289,27 +289,27 @@ int flow_get_dev_flowStr_byname(tFlow* flow, char* name, char** text, tProgressF
         return -1;
     }
     return rc;
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_get_dev_flowStr(tFlow* flow, char** text, tProgressFn progress) try {
+int flow_get_dev_flowStr(tFlow* flow, char** text, tProgressFn progress) {
     char name[256] = "default";
     return flow_get_dev_flowStr_byname(flow, name, text, progress);
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_get_dev_paramStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) try {
+int flow_get_dev_paramStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) {
     if (!text || !flow_runtime_require(flow, __func__))
         return -1;
     rvk_log_printf(3, "get param string\n\r");
     int rc = uploadText(flow, name, FILE_TYPE_PARAMSTR, text, progress);
     return rc < 0 ? -1 : rc;
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_get_dev_paramStr(tFlow* flow, char** text, tProgressFn progress) try {
+int flow_get_dev_paramStr(tFlow* flow, char** text, tProgressFn progress) {
     char name[256] = "default";
     return flow_get_dev_paramStr_byname(flow, name, text, progress);
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, tProgressFn progress) try {
+int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, tProgressFn progress) {
     if (!data || !flow_runtime_require(flow, __func__))
         return -1;
     char own[FILE_NAME_FIELD] = {};
@@ -321,7 +321,7 @@ int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, t
     if (*data)
         (*data)[length] = 0;
     return length;
-} SONARITH_C_CATCH(-1)
+}
 
 int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* image, int length,
                      tProgressFn progress) try {
@@ -368,11 +368,11 @@ int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* ima
     return -1;
 } SONARITH_C_CATCH(-1)
 
-int flow_set_dev_ota_break(tFlow* flow) try {
+int flow_set_dev_ota_break(tFlow* flow) {
     if (!flow)
         return -1;
     flow->ota_abort.store(1);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include "sonarith/flow.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/api_fmt.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/rvk_log.h"
 
@@ -218,7 +219,7 @@ extern "C" void node_update_channels(tFlowNode* node) {
         }
 }
 
-extern "C" void node_sync_derived_param(tFlowNode* node) {
+extern "C" void node_sync_derived_param(tFlowNode* node) try {
     if (!node || !node->module.param || !node->operations || !node->operations->ops)
         return;
     if (node_is_subflow_type(node->type)) {
@@ -256,7 +257,7 @@ extern "C" void node_sync_derived_param(tFlowNode* node) {
         am_call(&node->module, AM_OP_SET_PARAM, &param);
         return;
     }
-}
+} SONARITH_C_CATCH_VOID
 
 extern "C" tFlowNode* node_active(tFlowSt* graph, int type, const char* name, float x, float y, tSubflowSt* level,
                                   int64_t user) {
@@ -553,7 +554,7 @@ extern "C" int flow_node_set_name(tFlowNode* node, const char* name) {
     return 0;
 }
 
-extern "C" int flow_node_set_channel(tFlowNode* node, int in_channels, int out_channels) {
+extern "C" int flow_node_set_channel(tFlowNode* node, int in_channels, int out_channels) try {
     if (!node)
         return ERR_FAIL;
     std::printf("[%s]set channel:%d,%d\n", node->name, in_channels, out_channels);
@@ -580,7 +581,7 @@ extern "C" int flow_node_set_channel(tFlowNode* node, int in_channels, int out_c
     node_sync_derived_param(node);
     markStale(node->graph, false, true);
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 extern "C" int flow_node_set_coordinate(tFlowNode* node, const float* position) {
     if (!node || !position)

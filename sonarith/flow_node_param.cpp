@@ -124,7 +124,7 @@ private:
 
 extern "C" {
 
-int flow_node_prepare_req(tFlowNode* node, tAefReq* req) try {
+int flow_node_prepare_req(tFlowNode* node, tAefReq* req) {
     if (!node || !req)
         return -1;
     *req = tAefReq{};
@@ -135,9 +135,9 @@ int flow_node_prepare_req(tFlowNode* node, tAefReq* req) try {
     else
         std::snprintf(req->name, sizeof req->name, "%s", node->name);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_node_set_param(tFlowNode* node, int argtype, const char* text) try {
+int flow_node_set_param(tFlowNode* node, int argtype, const char* text) {
     if (!node || !text)
         return -1;
     tFlow* flow = flowOf(node);
@@ -155,9 +155,9 @@ int flow_node_set_param(tFlowNode* node, int argtype, const char* text) try {
     if (node->graph)
         node->graph->paramstr_stale = 1;
     return rc;
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_node_get_param(tFlowNode* node, int argtype, char* text) try {
+int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
     if (!node || !text)
         return -1;
     if (!inRuntime(node)) {
@@ -178,25 +178,25 @@ int flow_node_get_param(tFlowNode* node, int argtype, char* text) try {
     }
     tParamText local{argtype, text};
     return am_call(&node->module, AM_OP_SET_PARAM, &local);
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_node_sync_param(tFlowNode* node) try {
+int flow_node_sync_param(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
         return -1;
     tAefReq req;
     flow_node_prepare_req(node, &req);
     return am_call(&node->module, AM_OP_SYNC_PARAM, &req);
-} SONARITH_C_CATCH(-1)
+}
 
-int flow_node_syncup_param(tFlowNode* node) try {
+int flow_node_syncup_param(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
         return -1;
     tAefReq req;
     flow_node_prepare_req(node, &req);
     return am_call(&node->module, AM_OP_SYNCUP_PARAM, &req);
-} SONARITH_C_CATCH(-1)
+}
 
-int peq_node_sync_enable(tFlowNode* node) try {
+int peq_node_sync_enable(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_PEQ || !node->module.param)
@@ -205,9 +205,9 @@ int peq_node_sync_enable(tFlowNode* node) try {
     char text[32];
     std::snprintf(text, sizeof text, "%d,%d", p->enable, p->band_count);
     return sendText(node, 0, text);
-} SONARITH_C_CATCH(-1)
+}
 
-int peq_node_sync_bqf(tFlowNode* node, int band) try {
+int peq_node_sync_bqf(tFlowNode* node, int band) {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_PEQ || !node->module.param)
@@ -219,9 +219,9 @@ int peq_node_sync_bqf(tFlowNode* node, int band) try {
     char text[128];
     std::snprintf(text, sizeof text, "%d,%d,%d,%.2f,%.3f,%.1f", band, b.enable, b.type, b.gain_dB, b.Q, b.freq_Hz);
     return sendText(node, 1, text);
-} SONARITH_C_CATCH(-1)
+}
 
-int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
+int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_PEQ || !node->module.param)
@@ -240,9 +240,9 @@ int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
         used += n;
     }
     return sendText(node, 2, text);
-} SONARITH_C_CATCH(-1)
+}
 
-int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
+int matrix_node_sync_item(tFlowNode* node, int column, int row) {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_MATRIX || !node->module.param)
@@ -254,7 +254,7 @@ int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
     char text[64];
     std::snprintf(text, sizeof text, "%d,%d,%d,%.2f", column, row, m->enables[cell], m->gains[cell]);
     return sendText(node, 2, text);
-} SONARITH_C_CATCH(-1)
+}
 
 int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) try {
     if (!node || !out || max <= 0 || !node->graph)
@@ -264,7 +264,7 @@ int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) try {
     return search.count();
 } SONARITH_C_CATCH(-1)
 
-char* flow_node_gen_paramStr(tFlowNode* node) try {
+char* flow_node_gen_paramStr(tFlowNode* node) {
     if (!node)
         return nullptr;
     char* text = static_cast<char*>(sonarith::zalloc(FLOW_NODE_PARAMSTR_SIZE));
@@ -280,13 +280,13 @@ char* flow_node_gen_paramStr(tFlowNode* node) try {
         return nullptr;
     }
     return text;
-} SONARITH_C_CATCH(nullptr)
+}
 
-int flow_node_load_paramStr(tFlowNode* node, ...) try {
+int flow_node_load_paramStr(tFlowNode* node, ...) {
     RVK_LOG(4, kSrc, "not support yet\n\n\r");
     if (!node || isVirtualPort(node) || !node->module.operations)
         return -1;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 }  // extern "C"

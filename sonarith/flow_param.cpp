@@ -254,7 +254,7 @@ extern "C" int flow_gen_paramStr(tFlowSt* graph) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-extern "C" int subflow_clear(tFlowNode* node) try {
+extern "C" int subflow_clear(tFlowNode* node) {
     if (!node)
         return ERR_FAIL;
     if (inRuntime(node)) {
@@ -286,9 +286,9 @@ extern "C" int subflow_clear(tFlowNode* node) try {
     slot->declared_outputs = 0;
     markStale(node->graph, true, true);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) try {
+extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) {
     if (!node || !text)
         return ERR_FAIL;
     if (inRuntime(node)) {
@@ -372,7 +372,7 @@ extern "C" int subflow_load_flowStr(tFlowNode* node, char* text) try {
     flowSt_release(scratch);
     markStale(node->graph, true, false);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) try {
     if (!node || !text)
@@ -452,7 +452,7 @@ extern "C" char* subflow_gen_paramStr(tFlowNode* node) try {
     return text;
 } SONARITH_C_CATCH(nullptr)
 
-extern "C" int subflow_get_list(tFlowNode* node, tFlowNode** nodes, int max) try {
+extern "C" int subflow_get_list(tFlowNode* node, tFlowNode** nodes, int max) {
     if (!node || !nodes)
         return ERR_FAIL;
     tSubflowSt* slot = slotOf(node, "can not get subflow-list from non-subflow node");
@@ -469,4 +469,4 @@ extern "C" int subflow_get_list(tFlowNode* node, tFlowNode** nodes, int max) try
     if (stored < n)
         RVK_LOG(1, kSrc, "something is wrong: node num is %d, but expect %d\n\r", stored, n);
     return stored;
-} SONARITH_C_CATCH(-1)
+}

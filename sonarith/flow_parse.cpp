@@ -203,9 +203,9 @@ tSubflowSt* findSlot(tFlowSt* graph, const char* name) {
 
 }  // namespace
 
-extern "C" char* flow_next_line(char** position) try {
+extern "C" char* flow_next_line(char** position) {
     return sonarith::nextLine(position);
-} SONARITH_C_CATCH(nullptr)
+}
 
 extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs) try {
     if (!slot || !inputs || !outputs || !isBracketList(inputs) || !isBracketList(outputs))
@@ -253,7 +253,7 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
     return 0;
 } SONARITH_C_CATCH(-1)
 
-extern "C" int subflow_verify(tSubflowSt* slot) try {
+extern "C" int subflow_verify(tSubflowSt* slot) {
     if (slot->input_count != slot->declared_inputs || slot->output_count != slot->declared_outputs)
         return ERR_FAIL;
     for (int i = 0; i < slot->input_count; ++i)
@@ -267,7 +267,7 @@ extern "C" int subflow_verify(tSubflowSt* slot) try {
             return ERR_FAIL;
         }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) try {
     if (!graph || !line)
@@ -303,7 +303,7 @@ extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) try 
     return 0;
 } SONARITH_C_CATCH(-1)
 
-extern "C" int flow_bind_subflows(tFlowSt* graph) try {
+extern "C" int flow_bind_subflows(tFlowSt* graph) {
     if (!graph)
         return ERR_FAIL;
     auto bindLevel = [&](tSubflowSt* level) -> bool {
@@ -335,9 +335,9 @@ extern "C" int flow_bind_subflows(tFlowSt* graph) try {
         if (slot.used && !slot.owner)
             rvk_log_printf(1, "the subflow group[%s] no matched flow-node\n\n\r", slot.name);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) try {
+extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) {
     if (!level || !level->nodes)
         return;
     for (tNodeItem* item = level->nodes->first; item; item = item->next) {
@@ -371,9 +371,9 @@ extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) try {
         node->out_channels = highest + 1;
         node_sync_derived_param(node);
     }
-} SONARITH_C_CATCH_VOID
+}
 
-extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) try {
+extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) {
     if (!level || !level->nodes)
         return ERR_FAIL;
     for (tNodeItem* item = level->nodes->first; item; item = item->next) {
@@ -400,13 +400,13 @@ extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) try {
         }
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int flow_text_append(tTextSink* sink, const char* text) try {
+extern "C" int flow_text_append(tTextSink* sink, const char* text) {
     if (!sink || !sink->text || !*sink->text || !text)
         return ERR_FAIL;
     return sonarith::appendText(sink->text, &sink->capacity, text, std::strlen(text), false) ? 0 : ERR_FAIL;
-} SONARITH_C_CATCH(-1)
+}
 
 extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) try {
     if (!slot || !sink)
@@ -487,6 +487,6 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) try {
+extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) {
     return sonarith::splitFields(text, seps, fields, max);
-} SONARITH_C_CATCH(-1)
+}

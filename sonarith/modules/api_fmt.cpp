@@ -6,7 +6,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "sonarith/internal/boundary.h"
 #include "sonarith/modules/module.h"
 
 namespace {
@@ -116,18 +115,18 @@ char takeConversion(const char*& fmt, int* precision) {
 
 }  // namespace
 
-extern "C" const tApiFmt* am_api_fmt_table(int* rows) try {
+extern "C" const tApiFmt* am_api_fmt_table(int* rows) {
     if (rows)
         *rows = API_FMT_ROWS;
     return kApiFmt;
-} SONARITH_C_CATCH(nullptr)
+}
 
-extern "C" const tApiFmt* am_api_fmt_find(int classtype, int argtype) try {
+extern "C" const tApiFmt* am_api_fmt_find(int classtype, int argtype) {
     for (const tApiFmt* row = kApiFmt; row->classtype != -1; ++row)
         if (row->classtype == classtype && row->argtype == argtype)
             return row;
     return nullptr;
-} SONARITH_C_CATCH(nullptr)
+}
 
 namespace sonarith {
 

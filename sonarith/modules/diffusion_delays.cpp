@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_effects.h"
 #include "sonarith/internal/array_module.h"
 #include "sonarith/internal/value_module.h"
@@ -176,10 +177,10 @@ AM_EXPORT_CMD(am_mtdelay_cmd, arrayModuleCmd, kMtdelay)
 AM_EXPORT_CMD(am_reverbdifs_cmd, arrayModuleCmd, kReverbDifs)
 AM_EXPORT_CMD(am_allpass_cmd, valueModuleCmd, kAllpass)
 
-extern "C" int am_mtdelay_set_param(tModuleInst* inst, int argtype, const char* text) {
+extern "C" int am_mtdelay_set_param(tModuleInst* inst, int argtype, const char* text) try {
     return arraySetParam(kMtdelay, inst, argtype, text);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_reverbdifs_set_param(tModuleInst* inst, int argtype, const char* text) {
+extern "C" int am_reverbdifs_set_param(tModuleInst* inst, int argtype, const char* text) try {
     return arraySetParam(kReverbDifs, inst, argtype, text);
-}
+} SONARITH_C_CATCH(-1)

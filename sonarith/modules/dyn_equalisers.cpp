@@ -448,9 +448,9 @@ int ldeqSyncup(tModuleInst* inst, tLdeqParam* p, tAefReq* req) {
 
 }  // namespace
 
-extern "C" int am_deq_param_init(tModuleInst* inst, const tParamWords* words) try {
+extern "C" int am_deq_param_init(tModuleInst* inst, const tParamWords* words) {
     return am_deq_cmd(inst, AM_OP_PARAM_INIT, const_cast<tParamWords*>(words));
-} SONARITH_C_CATCH(-1)
+}
 
 extern "C" int am_deq_set_param(tModuleInst* inst, const tParamText* text) try {
     return text ? arraySetParam(kDeq, inst, text->argtype, text->text) : -1;
@@ -458,7 +458,7 @@ extern "C" int am_deq_set_param(tModuleInst* inst, const tParamText* text) try {
 
 AM_EXPORT_CMD(am_deq_cmd, arrayModuleCmd, kDeq)
 
-extern "C" int am_loudeq_param_init(tModuleInst* inst, const tParamWords* words) try {
+extern "C" int am_loudeq_param_init(tModuleInst* inst, const tParamWords* words) {
     tLdeqParam* p = ldeqOf(inst);
     if (!p)
         return -1;
@@ -472,7 +472,7 @@ extern "C" int am_loudeq_param_init(tModuleInst* inst, const tParamWords* words)
     if (!inst->header_seen)
         return ldeqNoHeader();
     return argc == 6 ? ldeqRegionLine(p, words) : ldeqBandLine(p, words);
-} SONARITH_C_CATCH(-1)
+}
 
 extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) try {
     tLdeqParam* p = ldeqOf(inst);

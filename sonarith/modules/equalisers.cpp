@@ -349,7 +349,7 @@ void releaseFir(const ModuleType&, void* record) {
 
 }  // namespace
 
-extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count) try {
+extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count) {
     tPeqParam* p = peqOf(inst);
     if (!p)
         return ERR_FAIL;
@@ -372,9 +372,9 @@ extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count)
     p->band_count = band_count;
     p->bands = bands;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) try {
+extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) {
     tPeqParam* p = peqOf(inst);
     if (!p)
         return ERR_FAIL;
@@ -414,7 +414,7 @@ extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) tr
     b.Q = wordToFloat(words->argv[5]);
     b.freq_Hz = wordToFloat(words->argv[6]);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) try {
     tPeqParam* p = peqOf(inst);
@@ -484,7 +484,7 @@ const ModuleType kPeq = {
 
 AM_EXPORT_CMD(am_peq_cmd, moduleCmd, kPeq)
 
-extern "C" int am_geq_set_default(tModuleInst* inst) try {
+extern "C" int am_geq_set_default(tModuleInst* inst) {
     tGeqParam* p = geqOf(inst);
     if (!p)
         return ERR_FAIL;
@@ -502,9 +502,9 @@ extern "C" int am_geq_set_default(tModuleInst* inst) try {
     p->band_count = kGeqLayouts[0].count;
     p->bands = bands;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) try {
+extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) {
     tGeqParam* p = geqOf(inst);
     if (!p)
         return ERR_FAIL;
@@ -548,7 +548,7 @@ extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) tr
     p->bands[index].freq_Hz = wordToFloat(words->argv[2]);
     p->bands[index].gain_dB = wordToFloat(words->argv[3]);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) try {
     tGeqParam* p = geqOf(inst);

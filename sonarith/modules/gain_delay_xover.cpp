@@ -6,7 +6,6 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
-#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/internal/api_fmt.h"
@@ -68,7 +67,7 @@ int appendLine(tModuleInst* inst, tTextSink* sink, const std::string& body) {
 
 }  // namespace
 
-extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) try {
+extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) {
     if (!inst || !inst->param)
         return ERR_FAIL;
     if (!words || (words->argc != 5 && words->argc != 7))
@@ -86,9 +85,9 @@ extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) t
         p->max_dB = 0;
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) try {
+extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) {
     if (!inst || !inst->param)
         return ERR_FAIL;
     if (!words || words->argc != 4) {
@@ -100,9 +99,9 @@ extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) 
     p->delay_s = wordToFloat(words->argv[2]);
     p->max_s = wordToFloat(words->argv[3]);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) try {
+extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) {
     if (!inst || !inst->param)
         return ERR_FAIL;
     if (!words || words->argc != 6)
@@ -127,7 +126,7 @@ extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) 
         p->slope = 0;
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 // ---- the three types ----
 

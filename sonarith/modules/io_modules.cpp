@@ -6,7 +6,6 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
-#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/rvk_log.h"
 

@@ -36,21 +36,21 @@ std::string outbusEntry(const tOutBus& bus) {
 
 }  // namespace
 
-extern "C" int am_call(tModuleInst* inst, int op, void* arg) try {
+extern "C" int am_call(tModuleInst* inst, int op, void* arg) {
     if (!inst || !inst->operations || !inst->operations->ops)
         return ERR_FAIL;
     return inst->operations->ops(inst, op, arg);
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_parse_onoff(const char* word) try {
+extern "C" int am_parse_onoff(const char* word) {
     return word && strcasecmp(word, "ON") == 0 ? 1 : 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" const char* am_onoff_word(int value) try {
+extern "C" const char* am_onoff_word(int value) {
     return value ? "ON" : "OFF";
-} SONARITH_C_CATCH(nullptr)
+}
 
-extern "C" int am_parse_damp_slot(const char* word) try {
+extern "C" int am_parse_damp_slot(const char* word) {
     if (!word)
         return 0;
     if (strcasecmp(word, "BQF2") == 0)
@@ -58,20 +58,20 @@ extern "C" int am_parse_damp_slot(const char* word) try {
     if (strcasecmp(word, "DAMP") == 0)
         return 2;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_bqf_type_from_name(const char* word) try {
+extern "C" int am_bqf_type_from_name(const char* word) {
     if (word)
         for (int i = 0; i < BQF_TYPE_COUNT; ++i)
             if (std::strcmp(word, bqf_type_names[i]) == 0)
                 return i;
     rvk_log_printf(1, "bqf type is wrong\r\n\n\r");
     return -1;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" const char* am_bqf_type_name(int type) try {
+extern "C" const char* am_bqf_type_name(int type) {
     return type >= 0 && type < BQF_TYPE_COUNT ? bqf_type_names[type] : nullptr;
-} SONARITH_C_CATCH(nullptr)
+}
 
 extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) try {
     if (!inst || !inst->node || !sink || !sink->text)
@@ -94,13 +94,13 @@ extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) try {
     return sonarith::appendText(sink->text, &sink->capacity, line.data(), line.size(), false) ? 0 : ERR_FAIL;
 } SONARITH_C_CATCH(-1)
 
-extern "C" int am_append_param_line(tTextSink* sink, const char* line) try {
+extern "C" int am_append_param_line(tTextSink* sink, const char* line) {
     if (!sink || !sink->text || !*sink->text || !line)
         return ERR_FAIL;
     return sonarith::appendText(sink->text, &sink->capacity, line, std::strlen(line), true) ? 0 : ERR_FAIL;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) try {
+extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) {
     if (!req || !req->flow || !req->flow->link || !text)
         return ERR_FAIL;
     char buffer[AM_LINE_BUFFER] = {};
@@ -118,17 +118,17 @@ extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) t
     req->text = nullptr;
     req->text_cap = 0;
     return result;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype) try {
+extern "C" int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype) {
     if (!inst || !inst->param)
         return ERR_FAIL;
     return sonarith::queryAndApply(inst, req, argtype, nullptr);
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_passthrough_process(tModuleInst*, int, float**, int count) try {
+extern "C" int am_passthrough_process(tModuleInst*, int, float**, int count) {
     return count;
-} SONARITH_C_CATCH(-1)
+}
 
 namespace {
 
@@ -146,19 +146,19 @@ struct IoHead {
 
 }  // namespace
 
-extern "C" int am_input_process(tModuleInst* inst, int, float** samples, int count) try {
+extern "C" int am_input_process(tModuleInst* inst, int, float** samples, int count) {
     if (!inst || !inst->param)
         return ERR_FAIL;
     if (static_cast<IoHead*>(inst->param)->enable == 0)
         return clearProcess(samples, count);
     return count;
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_output_process(tModuleInst* inst, int, float** samples, int count) try {
+extern "C" int am_output_process(tModuleInst* inst, int, float** samples, int count) {
     if (inst && inst->param && static_cast<IoHead*>(inst->param)->enable == 0)
         return clearProcess(samples, count);
     return count;
-} SONARITH_C_CATCH(-1)
+}
 
 namespace sonarith {
 

@@ -8,7 +8,6 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
-#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_surround.h"
 #include "sonarith/internal/api_fmt.h"
@@ -315,7 +314,7 @@ const ModuleType kSurrQo = {
 
 }  // namespace
 
-extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) try {
+extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) {
     if (!inst)
         return ERR_FAIL;
     switch (op) {
@@ -335,9 +334,9 @@ extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) try {
     default:
         return valueModuleCmd(kSurround, inst, op, arg);
     }
-} SONARITH_C_CATCH(-1)
+}
 
-extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) try {
+extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) {
     if (!inst)
         return ERR_FAIL;
     if (op == AM_OP_PARAM_INIT) {
@@ -352,7 +351,7 @@ extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) try {
     if (op == AM_OP_GEN_FLOWSTR && !inst->param)
         return ERR_FAIL;
     return valueModuleCmd(kCentral, inst, op, arg);
-} SONARITH_C_CATCH(-1)
+}
 
 AM_EXPORT_CMD(am_surrSG1_cmd, moduleCmd, kSurrSg1)
 AM_EXPORT_CMD(am_surrQOR1_cmd, moduleCmd, kSurrQo)

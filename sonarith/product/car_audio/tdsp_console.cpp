@@ -9,7 +9,6 @@
 
 #include "sonarith/aef_cmd.h"
 #include "sonarith/flow_file.h"
-#include "sonarith/internal/boundary.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -267,9 +266,9 @@ constexpr ConsoleCommand kCommands[] = {
 
 }  // namespace
 
-extern "C" void tdsp_register_test_commands(void) try {
+extern "C" void tdsp_register_test_commands(void) {
     if (!aef_cmd_get())
         return;
     for (const ConsoleCommand& c : kCommands)
         aef_cmd_register(c.name, c.min_args, c.handler, c.help);
-} SONARITH_C_CATCH_VOID
+}

@@ -62,7 +62,7 @@ void tdsp_encryption_forget(void) { wipe(tdsp_state.password, sizeof tdsp_state.
 
 extern "C" {
 
-int tdsp_swc_get_all(tSwcFunc* funcs) try {
+int tdsp_swc_get_all(tSwcFunc* funcs) {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     if (!funcs)
@@ -87,9 +87,9 @@ int tdsp_swc_get_all(tSwcFunc* funcs) try {
     }
     std::memcpy(funcs, parsed, sizeof parsed);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_swc_getFunc(int func, tSwcFunc* out) try {
+int tdsp_swc_getFunc(int func, tSwcFunc* out) {
     TDSP_TRACE("func[%d]\n\r", func);
     TDSP_REQUIRE_OPEN();
     if (!out)
@@ -107,9 +107,9 @@ int tdsp_swc_getFunc(int func, tSwcFunc* out) try {
     }
     *out = f;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_swc_setFunc(int func, int mode, int value) try {
+int tdsp_swc_setFunc(int func, int mode, int value) {
     TDSP_TRACE("func[%d] mode[%d] value[%d]\n\r", func, mode, value);
     TDSP_REQUIRE_OPEN();
     if (mode < 0 || mode > 1)
@@ -119,9 +119,9 @@ int tdsp_swc_setFunc(int func, int mode, int value) try {
     char text[80];
     std::snprintf(text, sizeof text, "prefix=0;swc=%d&%d&%d", mode, func, value);
     return tdsp_prd_set(text);
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_swc_set(int mode) try {
+int tdsp_swc_set(int mode) {
     TDSP_TRACE("mode[%d]\n\r", mode);
     TDSP_REQUIRE_OPEN();
     if (mode < 2 || mode > 4)
@@ -131,7 +131,7 @@ int tdsp_swc_set(int mode) try {
     char text[48];
     std::snprintf(text, sizeof text, "prefix=0;swc=%d&%d&%d", mode, 0, 0);
     return tdsp_prd_set(text);
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_set_wifiap(const char* name, const char* password) try {
     // A name that would shift the fields is not shown either.
@@ -148,7 +148,7 @@ int tdsp_set_wifiap(const char* name, const char* password) try {
     return rc;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_check_wifiap(int* state, int* rssi) try {
+int tdsp_check_wifiap(int* state, int* rssi) {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     char value[kValueCap];
@@ -168,19 +168,19 @@ int tdsp_check_wifiap(int* state, int* rssi) try {
         *rssi = r;
     rvk_log_printf(3, "wifinet:%d,RSSI:%d\n\n\r", s, r);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_get_udisk(void) { return tdsp_udisk_state.load(); }
 
-int tdsp_voiceEnhance_get(int* level) try {
+int tdsp_voiceEnhance_get(int* level) {
     TDSP_REQUIRE_OPEN();
     if (level)
         *level = tdsp_state.voice;
     TDSP_TRACE("voice enhance level [%d]\n\r", tdsp_state.voice);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_voiceEnhance_set(int level) try {
+int tdsp_voiceEnhance_set(int level) {
     TDSP_TRACE("voice enhance level [%d]\n\r", level);
     TDSP_REQUIRE_OPEN();
     char text[48];
@@ -190,17 +190,17 @@ int tdsp_voiceEnhance_set(int level) try {
         return rc;
     tdsp_state.voice = level;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_encryption_get(int* enable) try {
+int tdsp_encryption_get(int* enable) {
     TDSP_REQUIRE_OPEN();
     if (enable)
         *enable = tdsp_state.lock;
     TDSP_TRACE("encrtption enable [%d]\n\r", tdsp_state.lock);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_encryption_set(const char* password, int enable) try {
+int tdsp_encryption_set(const char* password, int enable) {
     TDSP_TRACE("encryption [%d]\n\r", enable);
     TDSP_REQUIRE_OPEN();
     if (!password || !password[0] || std::strlen(password) > TDSP_PASSWORD_MAX || hasSeparator(password))
@@ -224,6 +224,6 @@ int tdsp_encryption_set(const char* password, int enable) try {
     tdsp_state.lock = 0;
     tdsp_encryption_forget();
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 }  // extern "C"

@@ -10,7 +10,6 @@
 
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
-#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/modules/am_params.h"
@@ -342,7 +341,7 @@ int tdsp_resync_after_change(void) {
 
 extern "C" {
 
-int tdsp_dev_connect(void) try {
+int tdsp_dev_connect(void) {
     rvk_log_printf(3, "tdsp connecting...\n\n\r");
     if (tdsp::isConnected()) {
         rvk_log_printf(3, "tdsp alreayd connected, should not call it\n\r");
@@ -377,9 +376,9 @@ int tdsp_dev_connect(void) try {
     tdsp_state.connected.store(rc == 0 ? 1 : 0);
     rvk_log_printf(3, "tdsp connected:%d\n\n\r", tdsp_state.connected.load());
     return rc;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_dev_link(int on, int unused) try {
+int tdsp_dev_link(int on, int unused) {
     TDSP_TRACE("on[%d] %d\n\r", on, unused);
     if (on)
         return tdsp_dev_connect();
@@ -401,26 +400,26 @@ int tdsp_dev_link(int on, int unused) try {
     }
     rvk_log_console("tdsp disconnect\n");
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_dev_get_process(int* phase, int* percent) try {
+int tdsp_dev_get_process(int* phase, int* percent) {
     int p = tdsp_progress_phase.load();
     if (phase)
         *phase = p;
     if (percent)
         *percent = p == 1 ? tdsp_sync_percent.load() : tdsp_download_percent.load();
     return p;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_dev_set_beat(void) try {
+int tdsp_dev_set_beat(void) {
     TDSP_REQUIRE_OPEN();
     return flow_report_todev(tdsp_state.flow, 1, nullptr, 0);
-} SONARITH_C_CATCH(-1)
+}
 
 void tdsp_sync_progress_cb(int percent) { tdsp_sync_percent.store(percent); }
 void tdsp_download_progress_cb(int percent) { tdsp_download_percent.store(percent); }
 
-int tdsp_dev_report_dispatch(const uint8_t* payload, int length) try {
+int tdsp_dev_report_dispatch(const uint8_t* payload, int length) {
     if (!payload || length < 1)
         return -1;
     const char* text = reinterpret_cast<const char*>(payload + 1);
@@ -448,6 +447,6 @@ int tdsp_dev_report_dispatch(const uint8_t* payload, int length) try {
     default:
         return -1;
     }
-} SONARITH_C_CATCH(-1)
+}
 
 }  // extern "C"

@@ -208,7 +208,7 @@ private:
 
 extern "C" {
 
-int tdsp_audio_output_gain_get(int channel, int* phase, float* gain_dB, int* mute) try {
+int tdsp_audio_output_gain_get(int channel, int* phase, float* gain_dB, int* mute) {
     TDSP_REQUIRE_CHANNEL(channel);
     auto* g = recordOf<tGainParam>(channelNode("Gain", channel));
     if (!g)
@@ -222,9 +222,9 @@ int tdsp_audio_output_gain_get(int channel, int* phase, float* gain_dB, int* mut
         *mute = g->mute;
     TDSP_TRACE("ch[%d], mute/phase/dB:%d/%d/%g\n\r", channel, g->mute, g->phase, dB);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_gain_set(int channel, int phase, float gain_dB, int mute) try {
+int tdsp_audio_output_gain_set(int channel, int phase, float gain_dB, int mute) {
     TDSP_TRACE("ch[%d] mute/phase/gaindB:%d/%d/%g\n\r", channel, mute, phase, gain_dB);
     TDSP_REQUIRE_CHANNEL(channel);
     bool first = true;
@@ -241,9 +241,9 @@ int tdsp_audio_output_gain_set(int channel, int phase, float gain_dB, int mute) 
         g->gain_dB = storedGain(gain_dB);
         return sent(syncNode(node));
     });
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_gain_set_gain(int channel, float gain_dB, int mute) try {
+int tdsp_audio_output_gain_set_gain(int channel, float gain_dB, int mute) {
     TDSP_TRACE("ch[%d] mute/phase/gaindB:%d/%g\n\r", channel, mute, gain_dB);
     TDSP_REQUIRE_CHANNEL(channel);
     return forChannelAndPartner(channel, [&](int ch) {
@@ -255,26 +255,26 @@ int tdsp_audio_output_gain_set_gain(int channel, float gain_dB, int mute) try {
         g->mute = mute;
         return sent(syncNode(node));
     });
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_gain_get_linear(int channel, int* phase, int* level, int* mute) try {
+int tdsp_audio_output_gain_get_linear(int channel, int* phase, int* level, int* mute) {
     float dB = 0;
     int rc = tdsp_audio_output_gain_get(channel, phase, &dB, mute);
     if (level)
         *level = rc == 0 ? static_cast<int>(dB + 60) : 60;
     return rc;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_gain_set_linear(int channel, int phase, int level, int mute) try {
+int tdsp_audio_output_gain_set_linear(int channel, int phase, int level, int mute) {
     return tdsp_audio_output_gain_set(channel, phase, static_cast<float>(level - 60), mute);
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_gain_set_gainlinear(int channel, int level, int mute) try {
+int tdsp_audio_output_gain_set_gainlinear(int channel, int level, int mute) {
     level = level < 0 ? 0 : level > 60 ? 60 : level;
     return tdsp_audio_output_gain_set_gain(channel, static_cast<float>(level - 60), mute);
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_delay_get(int channel, float* seconds) try {
+int tdsp_audio_output_delay_get(int channel, float* seconds) {
     TDSP_REQUIRE_CHANNEL(channel);
     auto* d = recordOf<tDelayParam>(channelNode("Delay", channel));
     if (!d)
@@ -283,9 +283,9 @@ int tdsp_audio_output_delay_get(int channel, float* seconds) try {
         *seconds = d->delay_s;
     TDSP_TRACE("ch[%d] %g\n\r", channel, d->delay_s);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_delay_set(int channel, float seconds) try {
+int tdsp_audio_output_delay_set(int channel, float seconds) {
     TDSP_TRACE("ch[%d] %g\n\r", channel, seconds);
     TDSP_REQUIRE_CHANNEL(channel);
     tFlowNode* node = channelNode("Delay", channel);
@@ -294,7 +294,7 @@ int tdsp_audio_output_delay_set(int channel, float seconds) try {
         return -1;
     d->delay_s = seconds;
     return syncNode(node);
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, int count) try {
     TDSP_TRACE("count[%d]\n\r", count);
@@ -328,35 +328,35 @@ int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, 
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_hpf_get(int channel, int* enable, int* func, float* freq, int* slope) try {
+int tdsp_audio_output_hpf_get(int channel, int* enable, int* func, float* freq, int* slope) {
     TDSP_REQUIRE_CHANNEL(channel);
     return getXover("HPF", channel, enable, func, freq, slope);
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_hpf_set(int channel, int enable, int func, float freq, int slope) try {
+int tdsp_audio_output_hpf_set(int channel, int enable, int func, float freq, int slope) {
     TDSP_TRACE("ch[%d] enable[%d] func[%d] freq[%g] slope[%d]\n\r", channel, enable, func, freq, slope);
     TDSP_REQUIRE_CHANNEL(channel);
     return setXover("HPF", channel, enable, func, freq, slope, true);
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_lpf_get(int channel, int* enable, int* func, float* freq, int* slope) try {
+int tdsp_audio_output_lpf_get(int channel, int* enable, int* func, float* freq, int* slope) {
     TDSP_REQUIRE_CHANNEL(channel);
     return getXover("LPF", channel, enable, func, freq, slope);
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_lpf_set(int channel, int enable, int func, float freq, int slope) try {
+int tdsp_audio_output_lpf_set(int channel, int enable, int func, float freq, int slope) {
     TDSP_TRACE("ch[%d] enable[%d] func[%d] freq[%g] slope[%d]\n\r", channel, enable, func, freq, slope);
     TDSP_REQUIRE_CHANNEL(channel);
     return setXover("LPF", channel, enable, func, freq, slope, true);
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_eq_get_type(int channel, int* type) try {
+int tdsp_audio_output_eq_get_type(int channel, int* type) {
     TDSP_REQUIRE_CHANNEL(channel);
     if (type)
         *type = tdsp_state.eq_type[channel];
     TDSP_TRACE("ch[%d] type[%d]\n\r", channel, tdsp_state.eq_type[channel]);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_audio_output_eq_set_type(int channel, int type) try {
     TDSP_TRACE("ch[%d] type[%d]\n\r", channel, type);
@@ -424,7 +424,7 @@ int tdsp_audio_output_eq_recovery(int channel) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_eq_get_enable(int channel, int* enable) try {
+int tdsp_audio_output_eq_get_enable(int channel, int* enable) {
     TDSP_REQUIRE_CHANNEL(channel);
     auto* peq = recordOf<tPeqParam>(channelNode("PEQ", channel));
     if (!peq)
@@ -433,9 +433,9 @@ int tdsp_audio_output_eq_get_enable(int channel, int* enable) try {
         *enable = peq->enable;
     TDSP_TRACE("ch[%d]  enable[%d] \n\r", channel, peq->enable);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_eq_set_enable(int channel, int enable) try {
+int tdsp_audio_output_eq_set_enable(int channel, int enable) {
     TDSP_TRACE("ch[%d]\tenable[%d] \n\r", channel, enable);
     TDSP_REQUIRE_CHANNEL(channel);
     return forChannelAndPartner(channel, [&](int ch) {
@@ -446,9 +446,9 @@ int tdsp_audio_output_eq_set_enable(int channel, int enable) try {
         peq->enable = enable;
         return sent(tdsp::isConnected() ? peq_node_sync_enable(node) : 0);
     });
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, float* freq, float* Q, float* gain_dB) try {
+int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, float* freq, float* Q, float* gain_dB) {
     TDSP_REQUIRE_CHANNEL(channel);
     auto* peq = recordOf<tPeqParam>(channelNode("PEQ", channel));
     if (!peq)
@@ -469,9 +469,9 @@ int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, 
     TDSP_TRACE("ch[%d] bqfid[%d] enable[%d] type[%d] freq[%g] Q[%g] gain[%g]\n\r", channel, band, b.enable, b.type,
                b.freq_Hz, b.Q, b.gain_dB);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, float freq, float Q, float gain_dB) try {
+int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, float freq, float Q, float gain_dB) {
     TDSP_TRACE("ch[%d] bqfid[%d] enable[%d] type[%d] freq[%g] Q[%g] gain[%g]\n\r", channel, band, enable, type, freq,
                Q, gain_dB);
     TDSP_REQUIRE_CHANNEL(channel);
@@ -485,9 +485,9 @@ int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, fl
         peq->bands[band] = tBqfBand{enable, type, gain_dB, Q, freq};
         return sent(tdsp::isConnected() ? peq_node_sync_bqf(node, band) : 0);
     });
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_phase_get(int channel, float* degrees) try {
+int tdsp_audio_output_phase_get(int channel, float* degrees) {
     TDSP_REQUIRE_CHANNEL(channel);
     int band = tdsp_state.spk_type[channel];
     float phase = (band == 1 || band == 2 || band == 6) ? tdsp_state.phase[channel] : 0.0f;
@@ -495,7 +495,7 @@ int tdsp_audio_output_phase_get(int channel, float* degrees) try {
         *degrees = phase;
     TDSP_TRACE("ch[%d] phase[%f]\n\r", channel, phase);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_audio_output_phase_set(int channel, float degrees) try {
     TDSP_TRACE("ch[%d] phase[%f]\n\r", channel, degrees);
@@ -507,16 +507,16 @@ int tdsp_audio_output_phase_set(int channel, float degrees) try {
     return rc;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_output_joint_partner(int channel) try {
+int tdsp_output_joint_partner(int channel) {
     if (!tdsp::isOpen() || tdsp_state.out_joint == 0 || !tdsp::validOutput(channel))
         return -1;
     for (int i = 0; i < tdsp::outputs(); ++i)
         if (arePartners(channel, i))
             return i;
     return -1;
-} SONARITH_C_CATCH(-1)
+}
 
-int dsp_output_joint_copy(int source, int destination) try {
+int dsp_output_joint_copy(int source, int destination) {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::validOutput(source) || !tdsp::validOutput(destination))
         return -1;
@@ -546,7 +546,7 @@ int dsp_output_joint_copy(int source, int destination) try {
         pd->bands[j] = ps->bands[j];
     pd->enable = ps->enable;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_output_joint_set(int mode) try {
     TDSP_TRACE("output-joint[%d]\n\r", mode);
@@ -576,18 +576,18 @@ int tdsp_output_joint_set(int mode) try {
     return result;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_output_joint_get(int* mode) try {
+int tdsp_output_joint_get(int* mode) {
     TDSP_REQUIRE_OPEN();
     if (mode)
         *mode = tdsp_state.out_joint;
     TDSP_TRACE("output-joint[%d]\n\r", tdsp_state.out_joint);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_output_joint_copy(int source, int destination) try {
+int tdsp_output_joint_copy(int source, int destination) {
     TDSP_TRACE("[Warn] should not call this joint-copy api again [ch %d->%d]\n\r", source, destination);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 }  // extern "C"
 

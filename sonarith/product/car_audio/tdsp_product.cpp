@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "sonarith/flow_runtime.h"
-#include "sonarith/internal/boundary.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/product/car_audio/tdsp_console.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
@@ -144,7 +143,7 @@ const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT] = {
     {"unknow", 48000, 4, 4, 15, {1, 1, 1, 1, 1, 0, 0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) try {
+int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
     TDSP_TRACE("model[%s] mode[%d]\n\r", model ? model : "(null)", mode);
     if (!model)
         return -1;
@@ -200,18 +199,18 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) try {
     tdsp_register_test_commands();  // only when a debug shell exists
     tdsp_beat_start();
     return result;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_close(void) try {
+int tdsp_close(void) {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     releaseFlow();
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_check_connecting(void) { return tdsp::isConnected() ? 1 : 0; }
 
-int tdsp_get_product_mainChannels(int* inputs, int* outputs) try {
+int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
     TDSP_TRACE("\n\r");
     if (!tdsp::isOpen()) {
         if (inputs)
@@ -226,11 +225,11 @@ int tdsp_get_product_mainChannels(int* inputs, int* outputs) try {
     if (outputs)
         *outputs = tdsp_state.product->outputs;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_get_srate(void) { return tdsp::isOpen() ? tdsp_state.product->srate : 48000; }
 
-int tdsp_com_send_data(const uint8_t* data, int length) try {
+int tdsp_com_send_data(const uint8_t* data, int length) {
     TDSP_REQUIRE_OPEN();
     tdsp_link_activity.store(1);
     int result = -1;
@@ -241,14 +240,14 @@ int tdsp_com_send_data(const uint8_t* data, int length) try {
     }
     rvk_log_console("#1.got data ret: %d\n", result);
     return result;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_set_devReport_callback(tDevReportFn callback) try {
+int tdsp_set_devReport_callback(tDevReportFn callback) {
     tdsp_report_cb.store(callback);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_CB_test(void) try {
+int tdsp_CB_test(void) {
     char version[128];
     if (g_cbTestOnce) {
         tdsp_state.connected.store(1);
@@ -257,13 +256,13 @@ int tdsp_CB_test(void) try {
         g_cbTestOnce = 0;
     }
     return tdsp_dev_get_version(version);
-} SONARITH_C_CATCH(-1)
+}
 
-int t_tdsp_sem_test(void) try {
+int t_tdsp_sem_test(void) {
     // Nothing releases it: the call waits out the 10 s.
     std::counting_semaphore<4095> semaphore(0);
     semaphore.try_acquire_for(std::chrono::milliseconds(10000));
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 }  // extern "C"

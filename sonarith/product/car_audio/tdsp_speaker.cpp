@@ -138,7 +138,7 @@ tPeqParam* effectRecord(int output, int bands) {
 
 extern "C" {
 
-int tdsp_audio_output_speaker_get(int channel, int* position, int* band) try {
+int tdsp_audio_output_speaker_get(int channel, int* position, int* band) {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::validOutput(channel))
         return -6;
@@ -148,7 +148,7 @@ int tdsp_audio_output_speaker_get(int channel, int* position, int* band) try {
         *band = tdsp_state.spk_type[channel];
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, tdsp_state.spk_idx[channel], tdsp_state.spk_type[channel]);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_audio_output_speaker_set(int channel, int position, int band) try {
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, position, band);
@@ -158,7 +158,7 @@ int tdsp_audio_output_speaker_set(int channel, int position, int band) try {
     return setRole(__func__, channel, position, band, nullptr, text);
 } SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int* third) try {
+int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int* third) {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::validOutput(channel))
         return -6;
@@ -170,7 +170,7 @@ int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int*
         *third = tdsp_state.spk_third[channel];
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, tdsp_state.spk_idx[channel], tdsp_state.spk_type[channel]);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_audio_output_speaker_set_v2(int channel, int position, int band, int third) try {
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, position, band);
@@ -180,17 +180,17 @@ int tdsp_audio_output_speaker_set_v2(int channel, int position, int band, int th
     return setRole(__func__, channel, position, band, &third, text);
 } SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_speaker_reset(void) try {
+int tdsp_audio_output_speaker_reset(void) {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     return setAllRoles("prefix=2;speakerReset=", true);
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_audio_output_speaker_clear(void) try {
+int tdsp_audio_output_speaker_clear(void) {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     return setAllRoles("prefix=2;speakerClear=", false);
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_audio_music_effect_set(int effect) try {
     TDSP_TRACE("type[%d]\n\r", effect);
@@ -222,13 +222,13 @@ int tdsp_audio_music_effect_set(int effect) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_audio_music_effect_get(int* effect) try {
+int tdsp_audio_music_effect_get(int* effect) {
     TDSP_REQUIRE_OPEN();
     if (effect)
         *effect = tdsp_state.music_effect;
     TDSP_TRACE("type[%d]\n\r", tdsp_state.music_effect);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_audio_tone_set(int band, float gain_dB) try {
     TDSP_TRACE("tone band/gain [%d/%gdB]\n\r", band, static_cast<double>(gain_dB));
@@ -242,7 +242,7 @@ int tdsp_audio_tone_set(int band, float gain_dB) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_audio_tone_get(int band, float* gain_dB) try {
+int tdsp_audio_tone_get(int band, float* gain_dB) {
     TDSP_REQUIRE_OPEN();
     if (band < 0 || band > 2)
         return -6;
@@ -250,7 +250,7 @@ int tdsp_audio_tone_get(int band, float* gain_dB) try {
         *gain_dB = tdsp_state.tone[band];
     TDSP_TRACE("tone band/gain [%d/%gdB]\n\r", band, static_cast<double>(tdsp_state.tone[band]));
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_carback_set(int type, int value) try {
     TDSP_TRACE("carback type [%d/%d]\n\r", type, value);
@@ -266,7 +266,7 @@ int tdsp_carback_set(int type, int value) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_carback_get(int* type, int* value) try {
+int tdsp_carback_get(int* type, int* value) {
     TDSP_REQUIRE_OPEN();
     if (type)
         *type = tdsp_state.carback_type;
@@ -274,6 +274,6 @@ int tdsp_carback_get(int* type, int* value) try {
         *value = tdsp_state.carback_value;
     TDSP_TRACE("carback enable/type/value [%d/%d/%d]\n\r", 1, tdsp_state.carback_type, tdsp_state.carback_value);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 }  // extern "C"

@@ -266,14 +266,14 @@ int dev_sys_get_encyption(void) {
 
 extern "C" {
 
-int tdsp_dev_sys_get_noisegate(int* threshold) try {
+int tdsp_dev_sys_get_noisegate(int* threshold) {
     TDSP_REQUIRE_OPEN();
     if (!threshold)
         return -6;
     *threshold = tdsp_state.noisegate;
     TDSP_TRACE("threshold[%d]\n\r", *threshold);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_noisegate(int threshold) try {
     TDSP_TRACE("threshold[%d]\n\r", threshold);
@@ -287,7 +287,7 @@ int tdsp_dev_sys_set_noisegate(int threshold) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) try {
+int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) {
     TDSP_REQUIRE_OPEN();
     if (!validInputType(intype)) {
         RVK_PLOG(1, "intype not allowed\n\r");
@@ -298,7 +298,7 @@ int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) try {
     *volume = tdsp_state.in_volume[intype];
     TDSP_TRACE("intype[%d] vol[%d]\n\r", intype, *volume);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_inupt_volume(int intype, int volume) try {
     TDSP_TRACE("intype[%d] vol[%d]\n\r", intype, volume);
@@ -317,14 +317,14 @@ int tdsp_dev_sys_set_inupt_volume(int intype, int volume) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_default_source(int* intype) try {
+int tdsp_dev_sys_get_default_source(int* intype) {
     TDSP_REQUIRE_OPEN();
     if (!intype)
         return -6;
     *intype = tdsp_state.default_source;
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_default_source(int intype) try {
     TDSP_TRACE("intype:%d\n\r", intype);
@@ -340,14 +340,14 @@ int tdsp_dev_sys_set_default_source(int intype) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_input_source(int* intype) try {
+int tdsp_dev_sys_get_input_source(int* intype) {
     TDSP_REQUIRE_OPEN();
     if (!intype)
         return -6;
     *intype = tdsp_state.input_source;
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_input_source(int intype) try {
     TDSP_TRACE("intype[%d]\n\r", intype);
@@ -363,14 +363,14 @@ int tdsp_dev_sys_set_input_source(int intype) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_mix_source(int* intype) try {
+int tdsp_dev_sys_get_mix_source(int* intype) {
     TDSP_REQUIRE_OPEN();
     if (!intype)
         return -6;
     *intype = tdsp_state.mix_source;
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_mix_source(int intype) try {
     TDSP_TRACE("intype:%d\n\r", intype);
@@ -386,14 +386,14 @@ int tdsp_dev_sys_set_mix_source(int intype) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_mainSource_attenuation(int* percent) try {
+int tdsp_dev_sys_get_mainSource_attenuation(int* percent) {
     TDSP_REQUIRE_OPEN();
     if (!percent)
         return -6;
     *percent = tdsp_state.main_src_decay;
     TDSP_TRACE("percent[%d]\n\r", *percent);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
     TDSP_TRACE("percent[%d]\n\r", percent);
@@ -407,7 +407,7 @@ int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) try {
+int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
     TDSP_REQUIRE_OPEN();
     if (!volumeDb || !mute)
         return -6;
@@ -415,7 +415,7 @@ int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) try {
     *mute = tdsp_state.main_mute;
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(*volumeDb), *mute);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(volumeDb), mute);
@@ -428,7 +428,7 @@ int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) try {
+int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
     TDSP_REQUIRE_OPEN();
     if (!level || !mute)
         return -6;
@@ -437,13 +437,13 @@ int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) try {
     *level = levelOf(db);
     *mute = tdsp_state.main_mute;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_main_volume_linear(int level, int mute) try {
     return tdsp_dev_sys_set_main_volume(static_cast<float>(level) - 60.0f, mute);
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) try {
+int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) {
     TDSP_TRACE("voldB/mute [%d/%d]\n\r", level, mute);
     TDSP_REQUIRE_OPEN();
     float db = level > 60 ? 0.0f : level < 0 ? -60.0f : static_cast<float>(level - 60);
@@ -456,9 +456,9 @@ int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) try {
             return rc;
     }
     return rc;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) try {
+int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
     TDSP_REQUIRE_OPEN();
     if (!level || !mute)
         return -6;
@@ -480,9 +480,9 @@ int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) try {
     }
     TDSP_TRACE("voldB/mute [%d/%d]\n\r", *level, *mute);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
-int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) try {
+int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) {
     TDSP_REQUIRE_OPEN();
     if (!enable || !delay)
         return -6;
@@ -490,7 +490,7 @@ int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) try {
     *delay = tdsp_state.startup_seconds;
     TDSP_TRACE("dev startup delay, enable/seconds[%d/%d]\n\r", *enable, *delay);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_startup_delay(int enable, int delay) try {
     TDSP_TRACE("dev startup delay:enable/seconds [%d/%d]\n\r", enable, delay);
@@ -505,7 +505,7 @@ int tdsp_dev_sys_set_startup_delay(int enable, int delay) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) try {
+int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) {
     TDSP_REQUIRE_OPEN();
     if (!enable || !delay)
         return -6;
@@ -513,7 +513,7 @@ int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) try {
     *delay = tdsp_state.shutdown_seconds;
     TDSP_TRACE("##dev shutdown delay, enable/seconds[%d/%d]\n\r", *enable, *delay);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) try {
     TDSP_TRACE("##dev shutdown delay:enable/seconds [%d/%d]\n\r", enable, delay);
@@ -528,7 +528,7 @@ int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) try {
     return 0;
 } SONARITH_C_CATCH(-1)
 
-int tdsp_dev_sys_get_powersave(int* enable, int* seconds) try {
+int tdsp_dev_sys_get_powersave(int* enable, int* seconds) {
     TDSP_REQUIRE_OPEN();
     if (!enable || !seconds)
         return -6;
@@ -536,7 +536,7 @@ int tdsp_dev_sys_get_powersave(int* enable, int* seconds) try {
     *seconds = tdsp_state.powersave_seconds;
     TDSP_TRACE("##dev power-save delay, enable/seconds[%d/%d]\n\r", *enable, *seconds);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
 
 int tdsp_dev_sys_set_powersave(int enable, int seconds) try {
     TDSP_TRACE("##dev power-save delay:enable/seconds [%d/%d]\n\r", enable, seconds);
