@@ -87,8 +87,8 @@ Bytes badEnd() {
     // 0xFA, N = 3, six more bytes, the one at offset 8 not 0xFB; a real frame
     // hides behind the start byte.
     Bytes inner = wire::frame(2, Bytes{0x07});
-    Bytes b = {0xFA, 0x03, 0x00};
-    b.insert(b.end(), inner.begin(), inner.end());
+    Bytes b = inner;
+    b.insert(b.begin(), {0xFA, 0x03, 0x00});
     return b;
 }
 
