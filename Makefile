@@ -3,12 +3,15 @@
 #   make test BUILD=build-mine
 BUILD        ?= build
 ASAN_BUILD   ?= $(BUILD)-asan
+TSAN_BUILD   ?= $(BUILD)-tsan
 FUZZ_BUILD   ?= $(BUILD)-fuzz
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 APP          := $(BUILD)/app/tarvondel-tuner
+TSAN_TEST     = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build build-asan run test test-fast fuzz bench icons clean format
+.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons clean format
 
 all: build
 
@@ -19,8 +22,12 @@ $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSONARITH_SANITIZE=ON -DSONARITH_LIBRARY_ONLY=ON \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSONARITH_SANITIZE=ON \
 	  -DSONARITH_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DSONARITH_TSAN=ON -DSONARITH_LIBRARY_ONLY=ON \
+	  -DSONARITH_BENCH=OFF
 
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DSONARITH_FUZZ=ON \
@@ -32,16 +39,28 @@ build: $(BUILD)/build.ninja
 build-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+build-tsan: $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+
 run: deps build
 	@if [ -x $(APP) ]; then exec $(APP); \
 	else echo "The application is not built yet: the library and its tests are."; fi
 
-# Every test: the plain build, then the library tests and the fuzz seed
-# replays again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: deps build build-asan
+# Every test: the plain build, then every test again (library, application,
+# fuzz seed replays) under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the library tests under ThreadSanitizer. LeakSanitizer skips only the
+# system libraries' leaks in tests/lsan.supp.
+test: deps build build-asan build-tsan
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(TSAN_TEST)
+
+# The library tests under ThreadSanitizer alone (Qt is not instrumented, so
+# the application's tests stay out).
+tsan: build-tsan
+	$(TSAN_TEST)
 
 # The plain build's tests alone, without installing anything.
 test-fast: build
@@ -68,7 +87,7 @@ icons: $(BUILD)/build.ninja
 	QT_QPA_PLATFORM=offscreen $(BUILD)/resources/iconsgen/tarvondel-iconsgen resources
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
 
 # The library's side of the tree in the one format of .clang-format.
 FORMAT_DIRS := sonarith tests/sonarith tests/sim fuzz bench

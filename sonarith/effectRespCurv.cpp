@@ -197,6 +197,9 @@ extern "C" int effectRespCurv_destroy(tRespCurv* curv)
 extern "C" int effectRespCurv_set_xZone(tRespCurv* curv, float low_Hz, float high_Hz)
 {
     if (curv == nullptr) return -1;
+    // A log axis has no point at 0 Hz and below, and an axis must rise; the
+    // comparisons also refuse NaN.
+    if (!(low_Hz > 0.0f) || !(high_Hz > low_Hz) || !std::isfinite(high_Hz)) return -1;
     fillAxis(curv, low_Hz, high_Hz);
     for (int b = 0; b < curv->band_count; ++b) {
         tRespCurvBand* band = &curv->bands[b];

@@ -59,6 +59,7 @@ tRespCurv* effectRespCurv_create(int band_count, int points, int fs, int linear_
 int effectRespCurv_destroy(tRespCurv* curv);
 
 // A new axis from low_Hz to high_Hz; every band set so far is computed again.
+// -1 and nothing changed unless 0 < low_Hz < high_Hz (finite).
 int effectRespCurv_set_xZone(tRespCurv* curv, float low_Hz, float high_Hz);
 // Takes count (= points) axis frequencies in Hz as they are; the curves are
 // computed on them from the next set on.

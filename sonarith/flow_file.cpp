@@ -13,6 +13,7 @@
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/msgCom_priv.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -119,6 +120,16 @@ int sendBytes(tMsgCom* link, const uint8_t* data, int length, Progress& progress
 int32_t readLe32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+// The chunk that reaches the end of the file, and only that one, carries the
+// last-chunk kind.
+bool chunkInPlace(int kind, int length, int64_t remaining) {
+    if (length > remaining)
+        return false;
+    if (kind == UPLOAD_LAST_CHUNK)
+        return length == remaining;
+    return kind == UPLOAD_CHUNK && length < remaining;
 }
 
 int uploadText(tFlow* flow, char* name, int type, char** text, tProgressFn progress) {
@@ -251,9 +262,18 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
         for (int i = 0; i < 4; ++i)
             at[1 + i] = static_cast<uint8_t>(received >> (8 * i));
         tMsgReq chunk{UPLOAD_CHUNK, at, UPLOAD_CHUNK_REQUEST_SIZE - 1, static_cast<int>(capacity - received)};
-        rc = msgCom_sendCmd(flow->link, MSG_FILE_UPLOAD, &chunk);
+        int kind = -1;
+        rc = msgCom_sendCmd_echo(flow->link, MSG_FILE_UPLOAD, &chunk, &kind);
         if (rc >= 0 && chunk.len == 0)
             rc = -10;  // nothing came: retried like a lost reply
+        if (rc >= 0 && !chunkInPlace(kind, chunk.len, size - received)) {
+            // A chunk reply carries no offset: one that does not fit where the
+            // file stands belongs to another request, and the data would shift.
+            rvk_log_printf(1, "[%s][%d] up file lost its place: kind %d, %d bytes at [%d/%d]\n\n\r", __func__,
+                           __LINE__, kind, chunk.len, static_cast<int>(received), static_cast<int>(size));
+            std::free(buffer);
+            return -8;
+        }
         if (rc < 0) {
             rvk_log_printf(1, "[%s][%d] up file:%d, [%d/%d]\n\n\r", __func__, __LINE__, rc, static_cast<int>(received),
                            static_cast<int>(size));
@@ -327,6 +347,9 @@ int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* ima
                      tProgressFn progress) try {
     if (!flow)
         return -1;
+    // An abort belongs to the update it was pressed during: one left from
+    // before this update started is dropped.
+    flow->ota_abort.store(0);
     struct ClearAbort {
         tFlow* flow;
         ~ClearAbort() { flow->ota_abort.store(0); }

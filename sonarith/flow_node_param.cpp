@@ -10,6 +10,7 @@
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
+#include "sonarith/modules/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -36,6 +37,25 @@ int sendText(tFlowNode* node, int argtype, const char* text) {
     if (flow_node_prepare_req(node, &req) != 0)
         return -1;
     return am_send_param_text(&req, argtype, text);
+}
+
+// A band or cell text by its row of the parameter-format table, with "." as
+// decimal point whatever the locale.
+bool tableText(int type, int argtype, const sonarith::ApiValue* values, int count, char* out, size_t cap) {
+    const tApiFmt* row = am_api_fmt_find(type, argtype);
+    return row && sonarith::printValues(row->print_fmt, values, count, out, cap);
+}
+
+bool peqBandText(const tPeqParam* p, int band, char* out, size_t cap) {
+    const tBqfBand& b = p->bands[band];
+    sonarith::ApiValue v[6];
+    v[0].i = band;
+    v[1].i = b.enable;
+    v[2].i = b.type;
+    v[3].f = b.gain_dB;
+    v[4].f = b.Q;
+    v[5].f = b.freq_Hz;
+    return tableText(NODE_PEQ, 1, v, 6, out, cap);
 }
 
 bool isVirtualPort(const tFlowNode* node) { return node->type == NODE_VIN || node->type == NODE_VOUT; }
@@ -215,9 +235,9 @@ int peq_node_sync_bqf(tFlowNode* node, int band) {
     auto* p = static_cast<tPeqParam*>(node->module.param);
     if (band < 0 || band >= p->band_count)
         return -6;
-    const tBqfBand& b = p->bands[band];
     char text[128];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%.2f,%.3f,%.1f", band, b.enable, b.type, b.gain_dB, b.Q, b.freq_Hz);
+    if (!peqBandText(p, band, text, sizeof text))
+        return -6;
     return sendText(node, 1, text);
 }
 
@@ -230,14 +250,17 @@ int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) {
     if (first < 0 || first > last || last >= p->band_count)
         return -6;
     char text[PEQ_GROUP_TEXT_SIZE];
-    int used = 0;
+    size_t used = 0;
     for (int i = first; i <= last; ++i) {
-        const tBqfBand& b = p->bands[i];
-        int n = std::snprintf(text + used, sizeof text - static_cast<size_t>(used), "%s%d,%d,%d,%.2f,%.3f,%.1f",
-                              i == first ? "" : "\n", i, b.enable, b.type, b.gain_dB, b.Q, b.freq_Hz);
-        if (n < 0 || used + n >= static_cast<int>(sizeof text))
-            return -6;  // the lines do not fit one text
-        used += n;
+        if (i != first) {
+            if (used + 1 >= sizeof text)
+                return -6;
+            text[used++] = '\n';
+        }
+        // The lines do not fit one text.
+        if (!peqBandText(p, i, text + used, sizeof text - used))
+            return -6;
+        used += std::strlen(text + used);
     }
     return sendText(node, 2, text);
 }
@@ -251,8 +274,14 @@ int matrix_node_sync_item(tFlowNode* node, int column, int row) {
     if (column < 0 || column >= m->cols || row < 0 || row >= m->rows)
         return -6;
     int cell = column + row * m->cols;
+    sonarith::ApiValue v[4];
+    v[0].i = column;
+    v[1].i = row;
+    v[2].i = m->enables[cell];
+    v[3].f = m->gains[cell];
     char text[64];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%.2f", column, row, m->enables[cell], m->gains[cell]);
+    if (!tableText(NODE_MATRIX, 2, v, 4, text, sizeof text))
+        return -6;
     return sendText(node, 2, text);
 }
 

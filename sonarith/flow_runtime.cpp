@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/internal/alloc.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/rvk_log.h"
 
@@ -20,7 +21,9 @@ int sendPrd(tFlow* flow, int type, const char* text, int length, bool wait) {
     uint8_t buffer[FLOW_PRD_MAX];
     std::memcpy(buffer, text, static_cast<size_t>(length));
     tMsgReq req{0, buffer, length, 0};
-    return wait ? msgCom_sendCmd(flow->link, type, &req) : msgCom_sendCmd_noWait(flow->link, type, &req);
+    int rc = wait ? msgCom_sendCmd(flow->link, type, &req) : msgCom_sendCmd_noWait(flow->link, type, &req);
+    sonarith::wipe(buffer, static_cast<size_t>(length));  // the text may hold a password
+    return rc;
 }
 
 // A type-2 query whose reply text (at most 255 bytes) lands NUL-terminated in text.

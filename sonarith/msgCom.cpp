@@ -1,5 +1,6 @@
 // Command layer, host role: one command outstanding per link, its reply handed
 // over from the feeding thread through the reply store and a semaphore.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,13 @@ int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) 
         return -8;
     if (type < MSGCORE_NO_REPLY) {
         std::lock_guard<std::mutex> lock(link->replyMutex);
+        if (link->owed > 0) {
+            // The late reply of a command that gave up: dropped, and the
+            // command held behind it may go.
+            --link->owed;
+            link->replyArrived.notify_all();
+            return 0;
+        }
         // Only the first reply to a waiting command is kept; anything else is
         // late or unasked for.
         if (link->waiting.load() && !link->reply.present) {
@@ -53,7 +61,9 @@ bool carriesData(int type) {
 
 // Turns the reply of a command of type t into its result, copying its data
 // into the request within the request's capacity.
-int takeReply(int t, const tMsgComReply& reply, void* request) {
+int takeReply(int t, const tMsgComReply& reply, void* request, int* echo) {
+    if (echo)
+        *echo = reply.length >= 2 ? reply.payload[1] : -1;
     if (reply.length == 0)
         return -4;
     int status = static_cast<int8_t>(reply.payload[0]);
@@ -94,14 +104,85 @@ int takeReply(int t, const tMsgComReply& reply, void* request) {
     return status;
 }
 
-int waitFeedback(tMsgCom* link, int t, void* request) {
+int waitFeedback(tMsgCom* link, int t, void* request, int* echo) {
     tMsgComReply reply;
     int result = msgCom_await_reply(link, t, &reply);
     if (result == 0)
-        result = takeReply(t, reply, request);
+        result = takeReply(t, reply, request, echo);
+    sonarith::wipe(reply.payload, static_cast<size_t>(reply.length) + 1);
     if (result != 0)
         msgCom_record_error(link, result, t);
     return result;
+}
+
+// How long a command is held for the replies that timed-out commands still owe.
+std::chrono::milliseconds quietInterval(const tMsgCom* link) {
+    return std::chrono::milliseconds(std::clamp(link->timeoutMs, 100, 1000));
+}
+
+// The key of a text command "prefix=P;key=values" (or "key=values").
+bool commandKey(const uint8_t* data, int length, char* key, size_t cap) {
+    if (!data || length <= 0)
+        return false;
+    const char* text = reinterpret_cast<const char*>(data);
+    const char* end = text + length;
+    constexpr char kPrefix[] = "prefix=";
+    if (length >= static_cast<int>(sizeof kPrefix - 1) && std::memcmp(text, kPrefix, sizeof kPrefix - 1) == 0) {
+        const char* semicolon = std::find(text, end, ';');
+        if (semicolon == end)
+            return false;
+        text = semicolon + 1;
+    }
+    const char* equals = std::find(text, end, '=');
+    size_t n = static_cast<size_t>(equals - text);
+    if (equals == end || n == 0 || n >= cap)
+        return false;
+    std::memcpy(key, text, n);
+    key[n] = 0;
+    return true;
+}
+
+void setEcho(tMsgCom* link, int type, const void* request) {
+    link->echoType = 0;
+    link->echo[0] = 0;
+    if (!request)
+        return;
+    int m = type & 0x7F;
+    if (m == MSG_AEF_SET) {
+        const tAefReq* req = static_cast<const tAefReq*>(request);
+        std::snprintf(link->echo, sizeof link->echo, "%.*s", MSGCOM_NODE_NAME_SIZE - 1, req->name);
+        link->echoType = m;
+    } else if (m == MSG_PRD_GET) {
+        const tMsgReq* req = static_cast<const tMsgReq*>(request);
+        if (commandKey(req->data, req->len, link->echo, sizeof link->echo))
+            link->echoType = m;
+    }
+}
+
+// False when the reply carries an echo of another command: a type-5 reply
+// names its node, a type-11 reply begins with its key.
+bool echoMatches(const tMsgCom* link, const tMsgComReply& reply) {
+    if (link->echoType == MSG_AEF_SET && (reply.type == MSG_AEF_SET || reply.type == MSG_ERROR)) {
+        const char* name = reinterpret_cast<const char*>(reply.payload + 1);
+        size_t n = strnlen(name, static_cast<size_t>(std::max(reply.length - 1, 0)));
+        return n == 0 || (n == std::strlen(link->echo) && std::memcmp(name, link->echo, n) == 0);
+    }
+    if (link->echoType == MSG_PRD_GET && reply.type == MSG_PRD_GET && reply.length > 2) {
+        const char* text = reinterpret_cast<const char*>(reply.payload + 2);
+        const char* end = text + (reply.length - 2);
+        const char* equals = std::find(text, end, '=');
+        if (equals == end)
+            return true;
+        size_t n = static_cast<size_t>(equals - text);
+        return n == std::strlen(link->echo) && std::memcmp(text, link->echo, n) == 0;
+    }
+    return true;
+}
+
+// The reply this command waits for is still to come: the next command is held for it.
+void owe(tMsgCom* link) {
+    ++link->owed;
+    link->owedSince = std::chrono::steady_clock::now();
 }
 
 }  // namespace
@@ -145,13 +226,21 @@ int msgCom_build_packet(tMsgCom* link, int type, const void* request, uint8_t* f
     return 0;
 }
 
-void msgCom_begin_wait(tMsgCom* link) {
-    // A count left by a reply that came after an earlier command gave up. The
-    // end of every wait drains these under the reply mutex, so none should be
-    // left and there is nothing to wait for here.
-    link->replySem.try_acquire();
-    std::lock_guard<std::mutex> lock(link->replyMutex);
+void msgCom_begin_wait(tMsgCom* link, int type, const void* request) {
+    std::unique_lock<std::mutex> lock(link->replyMutex);
+    if (link->owed > 0) {
+        link->replyArrived.wait_until(lock, link->owedSince + quietInterval(link),
+                                      [link] { return link->owed == 0 || link->cancelled.load(); });
+        if (link->owed > 0)
+            RVK_LOG(2, kSrc, "%d late replies never came\n\r", link->owed);
+        link->owed = 0;
+    }
+    // The end of every wait drains the counts of replies, so none should be
+    // left; a stray one must not satisfy this command.
+    while (link->replySem.try_acquire()) {
+    }
     link->reply.present = false;
+    setEcho(link, type, request);
     link->waiting.store(true);
 }
 
@@ -159,6 +248,9 @@ void msgCom_end_wait(tMsgCom* link) {
     std::lock_guard<std::mutex> lock(link->replyMutex);
     link->waiting.store(false);
     link->reply.present = false;
+    sonarith::wipe(link->reply.payload, static_cast<size_t>(link->reply.length) + 1);
+    link->reply.length = 0;
+    link->echoType = 0;
     while (link->replySem.try_acquire()) {
     }
 }
@@ -172,14 +264,28 @@ int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out) {
         link->replySem.acquire();
         released = true;
     }
-    if (!released)
-        return -10;
     std::lock_guard<std::mutex> lock(link->replyMutex);
+    if (link->cancelled.load()) {
+        link->waiting.store(false);
+        return -2;
+    }
+    if (!released) {
+        // From now on the reply is late: should it still come, it is dropped.
+        link->waiting.store(false);
+        if (!link->reply.present)
+            owe(link);
+        link->reply.present = false;
+        return -10;
+    }
     if (!link->reply.present)
         return -1;
     int expected = type & 0x7F;
-    if (link->reply.type != expected && link->reply.type != MSG_ERROR) {
+    if ((link->reply.type != expected && link->reply.type != MSG_ERROR) || !echoMatches(link, link->reply)) {
+        // Another command's reply: this command's own is still to come.
+        RVK_LOG(2, kSrc, "[type:%d] reply of another command dropped\n\r", expected);
+        link->waiting.store(false);
         link->reply.present = false;
+        owe(link);
         return -1;
     }
     *out = link->reply;
@@ -220,6 +326,10 @@ int msgCom_close(tMsgCom* link) {
         return -1;
     msgCore_destroy(link->core);
     msgCom_release_device_state(link);
+    // Nothing a command carried outlives the link.
+    sonarith::wipe(link->commandFrame, sizeof link->commandFrame);
+    sonarith::wipe(link->noWaitFrame, sizeof link->noWaitFrame);
+    sonarith::wipe(link->reply.payload, sizeof link->reply.payload);
     sonarith::destroy(link);
     return 0;
 }
@@ -231,31 +341,58 @@ void msgCom_clear(tMsgCom* link) {
     link->clearHost.store(true);
 }
 
-int msgCom_sendCmd(tMsgCom* link, int type, void* request) {
+int msgCom_sendCmd_echo(tMsgCom* link, int type, void* request, int* echo) {
+    if (echo)
+        *echo = -1;
     if (!link || !link->core)
         return -1;
+    if (link->cancelled.load())
+        return -2;
     std::lock_guard<std::mutex> command(link->commandMutex);
     int length = 0;
     int result = msgCom_build_packet(link, type, request, link->commandFrame, &length);
     if (result != 0)
         return result;
-    msgCom_begin_wait(link);
-    result = msgCore_writeSlavePacket(link->core, link->commandFrame, length);
+    msgCom_begin_wait(link, type, request);
+    result = link->cancelled.load() ? -2 : msgCore_writeSlavePacket(link->core, link->commandFrame, length);
     if (result == 0)
-        result = waitFeedback(link, type, request);
+        result = waitFeedback(link, type, request, echo);
     msgCom_end_wait(link);
+    // A frame may carry a secret (a password): it does not outlive its command.
+    sonarith::wipe(link->commandFrame, static_cast<size_t>(length));
     return result;
+}
+
+int msgCom_sendCmd(tMsgCom* link, int type, void* request) {
+    return msgCom_sendCmd_echo(link, type, request, nullptr);
 }
 
 int msgCom_sendCmd_noWait(tMsgCom* link, int type, void* request) {
     if (!link || !link->core)
         return -1;
-    std::lock_guard<std::mutex> command(link->commandMutex);
+    if (link->cancelled.load())
+        return -2;
+    // Not the command mutex: a good-bye must not wait for a command in flight;
+    // the frame goes out as soon as the writer is free.
+    std::lock_guard<std::mutex> lock(link->noWaitMutex);
     int length = 0;
-    int result = msgCom_build_packet(link, type | MSGCORE_NO_REPLY, request, link->commandFrame, &length);
+    int result = msgCom_build_packet(link, type | MSGCORE_NO_REPLY, request, link->noWaitFrame, &length);
     if (result != 0)
         return result;
-    return msgCore_writeSlavePacket(link->core, link->commandFrame, length);
+    result = msgCore_writeSlavePacket(link->core, link->noWaitFrame, length);
+    sonarith::wipe(link->noWaitFrame, static_cast<size_t>(length));
+    return result;
+}
+
+void msgCom_cancel(tMsgCom* link) {
+    if (!link)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(link->replyMutex);
+        link->cancelled.store(true);
+        link->replyArrived.notify_all();
+    }
+    link->replySem.release();
 }
 
 int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length) {

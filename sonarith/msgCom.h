@@ -105,8 +105,13 @@ void msgCom_clear(tMsgCom* link);
 // time; a second caller waits for the first. The reply arrives through
 // msgCom_writeRespData on another thread.
 int msgCom_sendCmd(tMsgCom* link, int type, void* request);
-// The same command marked "no reply": sent, not waited for.
+// Sends type | 0x80 and returns once written; it does not wait for a command
+// that waits for its reply.
 int msgCom_sendCmd_noWait(tMsgCom* link, int type, void* request);
+// For a link about to close: wakes the command waiting for its reply (it
+// returns -2) and makes every later command on the link fail with -2 at once.
+// Any thread; the link stays valid until msgCom_close.
+void msgCom_cancel(tMsgCom* link);
 // Feeds bytes received from the device (any split). On this thread a waiting
 // command's reply is handed over and the report callbacks run. The bytes are
 // only read.

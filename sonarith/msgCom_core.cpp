@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/msgCore_areas.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -108,6 +109,9 @@ Scan scanOnce(RxBuffer& b, Frame* out) {
     int kept = b.fill - pos;
     if (kept > 0 && pos > 0)
         std::memmove(b.data, b.data + pos, static_cast<size_t>(kept));
+    // Consumed bytes do not stay behind: a reply may have carried a secret.
+    if (pos > 0)
+        sonarith::wipe(b.data + kept, static_cast<size_t>(b.fill - kept));
     b.fill = kept;
     return result;
 }
@@ -181,14 +185,37 @@ tMsgCore* msgCore_create(int timeoutMs, int bufferSize) {
 void msgCore_destroy(tMsgCore* core) {
     if (!core)
         return;
+    if (core->host.data)
+        sonarith::wipe(core->host.data, static_cast<size_t>(core->host.capacity));
+    if (core->slave.data)
+        sonarith::wipe(core->slave.data, static_cast<size_t>(core->slave.capacity));
     std::free(core->host.data);
     std::free(core->slave.data);
+    sonarith::wipe(core->replyData, sizeof core->replyData);
+    sonarith::wipe(core->replyFrame, sizeof core->replyFrame);
     sonarith::destroy(core);
+}
+
+int msgCore_areas(tMsgCore* core, tMsgCoreArea* areas, int max) {
+    if (!core || !areas)
+        return 0;
+    const tMsgCoreArea all[] = {
+        {"host receive buffer", core->host.data, core->host.capacity},
+        {"slave receive buffer", core->slave.data, core->slave.capacity},
+        {"reply data", core->replyData, static_cast<int>(sizeof core->replyData)},
+        {"reply frame", core->replyFrame, static_cast<int>(sizeof core->replyFrame)},
+    };
+    int n = 0;
+    for (const tMsgCoreArea& a : all)
+        if (n < max && a.data)
+            areas[n++] = a;
+    return n;
 }
 
 void msgCore_clear_slaveData(tMsgCore* core) {
     if (core && core->slave.fill > 0) {
         rvk_log_console("#msgCom clear slave buf\n");
+        sonarith::wipe(core->slave.data, static_cast<size_t>(core->slave.fill));
         core->slave.fill = 0;
     }
 }
@@ -196,6 +223,7 @@ void msgCore_clear_slaveData(tMsgCore* core) {
 void msgCore_clear_hostData(tMsgCore* core) {
     if (core && core->host.fill > 0) {
         rvk_log_console("#msgCom clear host buf\n");
+        sonarith::wipe(core->host.data, static_cast<size_t>(core->host.fill));
         core->host.fill = 0;
     }
 }
@@ -219,7 +247,8 @@ int msgCore_putSlaveData(tMsgCore* core, const uint8_t* data, int length) {
         RVK_LOG(1, kSrc, "recv feedback too long\n\r");
         return -1;
     }
-    if (length < 0 || (length > 0 && !data))
+    // A buffer made smaller than the longest chunk refuses what it cannot hold.
+    if (length < 0 || length > core->slave.capacity || (length > 0 && !data))
         return -1;
     append(core->slave, data, length);
     int result = 0;
@@ -227,6 +256,7 @@ int msgCore_putSlaveData(tMsgCore* core, const uint8_t* data, int length) {
     while (scanOnce(core->slave, &frame) == Scan::Taken) {
         if (core->slaveCallback)
             result = core->slaveCallback(core->slaveUser, frame.type, frame.payload, frame.length);
+        sonarith::wipe(frame.payload, static_cast<size_t>(frame.length) + 1);
     }
     return result;
 }

@@ -38,7 +38,7 @@ int relayToSlave(tMsgCom* link, int type, const uint8_t* payload, int length) {
     std::lock_guard<std::mutex> command(link->commandMutex);
     std::memcpy(link->relayFrame + 5, payload, static_cast<size_t>(length));
     int frameLength = msgCore_seal_frame(link->relayFrame, type, length);
-    msgCom_begin_wait(link);
+    msgCom_begin_wait(link, type, nullptr);
     int result = msgCore_writeSlavePacket(link->core, link->relayFrame, frameLength);
     tMsgComReply reply;
     if (result == 0)

@@ -32,3 +32,13 @@ void* zrealloc(void* block, std::size_t size) {
 void failAllocationAfter(int count) { g_failAfter.store(count); }
 
 }  // namespace sonarith
+
+namespace sonarith {
+
+void wipe(void* data, std::size_t size) {
+    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        p[i] = 0;
+}
+
+}  // namespace sonarith

@@ -4,6 +4,7 @@
 // goes through the failure seam, so tests reach the paths that handle an
 // allocation that fails. C++ temporaries (texts, lists) use the standard
 // allocator; when it fails the exception ends at the C boundary (boundary.h).
+// And a wipe for memory that held a secret.
 #ifndef SONARITH_INTERNAL_ALLOC_H
 #define SONARITH_INTERNAL_ALLOC_H
 
@@ -41,6 +42,9 @@ void destroy(T* object) noexcept {
     object->~T();
     std::free(object);
 }
+
+// Zeroes memory that held a secret; the compiler may not drop it as a dead store.
+void wipe(void* data, std::size_t size);
 
 }  // namespace sonarith
 

@@ -8,6 +8,8 @@
 #endif
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <semaphore>
@@ -34,7 +36,24 @@ struct tMsgCom {
     std::counting_semaphore<MSGCOM_SEM_MAX> replySem{0};
     tMsgComReply reply;
 
+    // Replies owed by commands that gave up waiting. The protocol has no
+    // sequence number, so the next command is held until they arrived (and
+    // were dropped) or a quiet interval passed; replyArrived wakes the hold.
+    int owed = 0;
+    std::chrono::steady_clock::time_point owedSince;
+    std::condition_variable replyArrived;
+    // The echo the waiting command's reply must carry: the node name of a
+    // type-5 reply, the key of a type-11 reply; echoType 0 checks nothing.
+    int echoType = 0;
+    char echo[MSGCOM_NODE_NAME_SIZE] = {};
+    // Set by msgCom_cancel: the waiting command and every later one fail.
+    std::atomic<bool> cancelled{false};
+
     uint8_t commandFrame[MSGCOM_BUFFER_SIZE];
+    // Commands without a reply are built apart, so that they never wait
+    // behind a command that waits for its reply.
+    uint8_t noWaitFrame[MSGCOM_BUFFER_SIZE];
+    std::mutex noWaitMutex;
     uint8_t reportFrame[MSGCOM_BUFFER_SIZE];
     std::mutex reportMutex;
 
@@ -106,9 +125,15 @@ int msgCom_build_packet(tMsgCom* link, int type, const void* request, uint8_t* f
 // Waits for the stored reply of a command of type t that was just written and
 // copies it out: 0, -10 no reply within the timeout, -1 none stored or another type.
 int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out);
-// Marks the link waiting (after a leftover count is dropped) / no longer waiting.
-void msgCom_begin_wait(tMsgCom* link);
+// Holds until the replies owed by commands that timed out arrived or a quiet
+// interval passed, then marks the link waiting for the reply of a command of
+// `type` (request: its tMsgReq or tAefReq, for the echo check; may be null) /
+// no longer waiting. Called with the command mutex held.
+void msgCom_begin_wait(tMsgCom* link, int type, const void* request);
 void msgCom_end_wait(tMsgCom* link);
+// msgCom_sendCmd that also hands back byte 1 of the reply (the sub-command or
+// record kind the device echoes), -1 when the reply has none.
+extern "C" int msgCom_sendCmd_echo(tMsgCom* link, int type, void* request, int* echo);
 void msgCom_record_error(tMsgCom* link, int code, int type);
 int msgCom_hostDataCallback(void* user, int type, const uint8_t* payload, int length, uint8_t* replyData,
                             int* replyLength);

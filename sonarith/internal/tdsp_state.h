@@ -8,6 +8,7 @@
 #endif
 
 #include <atomic>
+#include <mutex>
 
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/rvk_log.h"
@@ -57,6 +58,11 @@ struct tTdspState {
 
 extern tTdspState tdsp_state;
 
+// The report handlers on the reader thread write the main volume, its mute and
+// the input source while other threads read and set them: every access to
+// these three holds this mutex, so a reader sees one report's values together.
+extern std::mutex tdsp_settings_mutex;
+
 // Beside the block: not cleared by open and close.
 extern std::atomic<int> tdsp_progress_phase;
 extern std::atomic<int> tdsp_sync_percent;
@@ -73,6 +79,38 @@ namespace tdsp {
 
 constexpr const char* kSrc = "tdsp_product";
 
+// Every entry of the API holds one while it runs, the receive entry included.
+// Open and close replace the state only while none is held, and meanwhile
+// new entries fail (ok() is false). Entries nest; the thread that opens or
+// closes passes through its own.
+class Entry {
+public:
+    Entry();
+    ~Entry();
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+    bool counted_ = false;
+};
+
+// Taken by open, close and the runtime reopen of the test entry: makes new
+// entries fail, wakes a command waiting for its reply (it returns -2) and
+// returns once no entry runs. A report callback or send callback must
+// therefore not close the API.
+class Exclusive {
+public:
+    Exclusive();
+    ~Exclusive();
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
 inline bool isOpen() { return tdsp_state.flow != nullptr; }
 inline bool isConnected() { return tdsp_state.connected.load() != 0; }
 inline int outputs() { return tdsp_state.product ? tdsp_state.product->outputs : 0; }
@@ -83,13 +121,14 @@ inline bool validOutput(int channel) { return channel >= 0 && channel < outputs(
 // Every product-API function traces its call; when the API is not open it says
 // so and returns -1.
 #define TDSP_TRACE(fmt, ...) RVK_PLOG(4, fmt, ##__VA_ARGS__)
+// The entry it declares lasts to the end of the calling function.
 #define TDSP_REQUIRE_OPEN()                           \
-    do {                                              \
-        if (!tdsp::isOpen()) {                        \
-            RVK_PLOG(4, "tdsp not open\n\r");         \
-            return -1;                                \
-        }                                             \
-    } while (0)
+    tdsp::Entry tdsp_entry_;                          \
+    if (!tdsp_entry_.ok() || !tdsp::isOpen()) {       \
+        RVK_PLOG(4, "tdsp not open\n\r");             \
+        return -1;                                    \
+    }                                                 \
+    static_assert(true)
 
 
 // ---- shared between the files of the product API ----

@@ -222,7 +222,8 @@ int ldeqSetDefault(tLdeqParam* p) {
 int ldeqShape(tModuleInst* inst, tLdeqParam* p, const ApiValue* v) {
     int bands = v[1].i;
     int regions = v[2].i;
-    if (!validShape(bands, regions))
+    // A region in use holds at least one band.
+    if (!validShape(bands, regions) || bands < 1)
         return -1;
     p->enable = v[0].i;
     if (regions != p->region_count || bands != p->bands_per_region) {
@@ -296,8 +297,11 @@ int ldeqRegion(tModuleInst* inst, tLdeqParam* p, const ApiValue* v) {
                 return -1;
         }
     int n = v[2].i;
-    // A spare slot is sent with no bands, so 0 comes back from the device too.
-    if (n < 0 || n > p->bands_per_region)
+    // A region in use holds 1 .. bands_per_region bands. A spare slot is sent
+    // switched off with none, so that text comes back from the device too; the
+    // slot stays spare.
+    bool spareText = n == 0 && action == 0 && index >= p->regions_in_use;
+    if (n < 0 || n > p->bands_per_region || (n == 0 && !spareText))
         return -1;
     tLdeqRegion& r = p->regions[index];
     int step = n > 0 ? spacingStep(inst, n) : 0;
@@ -307,7 +311,7 @@ int ldeqRegion(tModuleInst* inst, tLdeqParam* p, const ApiValue* v) {
     r.enable = action;
     r.low_dB = low;
     r.high_dB = high;
-    if (index == p->regions_in_use) {
+    if (index == p->regions_in_use && n > 0) {
         ++p->regions_in_use;
         for (int k = 0; k < n; ++k)
             r.bands[k] = spacedBand(1, k, step);

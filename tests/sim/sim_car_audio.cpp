@@ -657,6 +657,9 @@ int CarAudio::setTone(const std::string& v) {
 
 int CarAudio::setDelayGroup(const std::string& v) {
     std::vector<std::pair<int, float>> items;
+    // A group whose other members are all gone still sends the key alone.
+    if (v.empty())
+        return 0;
     for (const std::string& item : pieces(v, ',')) {
         std::vector<std::string> f = pieces(item, '&');
         int channel;

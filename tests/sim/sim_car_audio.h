@@ -94,7 +94,7 @@ struct CarAudioState {
 class CarAudio {
 public:
     // "QVB540" (10 outputs), "QVB440" (8) or "QVA440" (6).
-    explicit CarAudio(const std::string& model = "QVB540", int relayTimeoutMs = 1000);
+    explicit CarAudio(const std::string& model = "QVB540", int relayTimeoutMs = testsupport::kReplyTimeoutMs);
     CarAudio(const CarAudio&) = delete;
     CarAudio& operator=(const CarAudio&) = delete;
 

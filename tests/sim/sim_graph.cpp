@@ -8,7 +8,9 @@
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_mix_dyn.h"
+#include "sonarith/modules/api_fmt.h"
 #include "sonarith/modules/module.h"
+#include "support/reply_timeout.h"
 
 namespace sim {
 
@@ -16,7 +18,7 @@ DeviceGraph::DeviceGraph() {
     flow_ = flow_create(".", 256);
     // The flow's own runtime goes nowhere: its sends are captured and
     // answered at once, so a module's sync reveals the texts it would send.
-    tRuntimeCfg cfg{&DeviceGraph::capture, this, 1000};
+    tRuntimeCfg cfg{&DeviceGraph::capture, this, testsupport::kReplyTimeoutMs};
     flow_runtime_open(flow_, 3, &cfg);
 }
 
@@ -97,12 +99,10 @@ int DeviceGraph::get(const std::string& deviceName, int argtype, std::string& va
         int col = std::atoi(index.c_str());
         if (col < 0 || col >= m->cols)
             return -6;
-        char cell[48];
         values = std::to_string(col);
-        for (int r = 0; r < m->rows; ++r) {
-            std::snprintf(cell, sizeof cell, ",%d,%.4f", m->enables[col + r * m->cols], m->gains[col + r * m->cols]);
-            values += cell;
-        }
+        for (int r = 0; r < m->rows; ++r)
+            values += "," + std::to_string(m->enables[col + r * m->cols]) + "," +
+                      sonarith::formatFixed(m->gains[col + r * m->cols], 4);
         return 0;
     }
     return -5;

@@ -228,8 +228,22 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
         }
         delay = p->replyDelayMs_ + p->nextDelayMs_;
         p->nextDelayMs_ = 0;
+        if (p->replyDelayMaxMs_ > 0)
+            delay += std::uniform_int_distribution<int>(p->replyDelayMinMs_, p->replyDelayMaxMs_)(p->delayRandom_);
+        if (!p->slowDelays_.empty()) {
+            if (p->slowAfter_ > 0) {
+                --p->slowAfter_;
+            } else {
+                delay += p->slowDelays_.front();
+                p->slowDelays_.pop_front();
+            }
+        }
         if (!p->garbage_.empty())
             bytes.insert(bytes.begin(), p->garbage_.begin(), p->garbage_.end());
+        if (p->holding_) {
+            p->held_.push_back(std::move(bytes));
+            return length;
+        }
     }
     p->pushOutgoing(std::move(bytes), delay);
     return length;
@@ -351,6 +365,35 @@ void Processor::setReplyDelay(int ms) {
     replyDelayMs_ = ms;
 }
 
+void Processor::setReplyDelayRange(int minMs, int maxMs, unsigned seed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replyDelayMinMs_ = minMs;
+    replyDelayMaxMs_ = maxMs;
+    delayRandom_.seed(seed);
+}
+
+void Processor::delayReplies(int after, const std::vector<int>& delaysMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slowAfter_ = after;
+    slowDelays_.assign(delaysMs.begin(), delaysMs.end());
+}
+
+void Processor::holdReplies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+}
+
+void Processor::releaseHeld(int delayMs) {
+    std::vector<Bytes> held;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = false;
+        held.swap(held_);
+    }
+    for (Bytes& bytes : held)
+        pushOutgoing(std::move(bytes), delayMs);
+}
+
 void Processor::failSends(bool fail) {
     std::lock_guard<std::mutex> lock(mutex_);
     failSends_ = fail;
@@ -373,15 +416,23 @@ int Processor::report(const Bytes& payload) {
     return msgCom_reportCmd(device_, MSG_REPORT, &req);
 }
 
-std::vector<Frame> Processor::received() const {
+namespace {
+
+std::vector<Frame> framesOf(const std::vector<Bytes>& raws) {
     std::vector<Frame> frames;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const Bytes& raw : received_) {
+    for (const Bytes& raw : raws) {
         if (raw.size() < 6)
             continue;
         frames.push_back({raw[4], Bytes(raw.begin() + 5, raw.end() - 1)});
     }
     return frames;
+}
+
+}  // namespace
+
+std::vector<Frame> Processor::received() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return framesOf(received_);
 }
 
 std::vector<Bytes> Processor::receivedRaw() const {
@@ -397,6 +448,11 @@ void Processor::clearReceived() {
 bool Processor::waitReceived(size_t count, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= count; });
+}
+
+bool Processor::waitReceivedUntil(const std::function<bool(const std::vector<Frame>&)>& done, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done(framesOf(received_)); });
 }
 
 size_t Processor::deliveredFrames() const {

@@ -18,6 +18,7 @@
 
 #include "sim/wire.h"
 #include "sonarith/msgCom.h"
+#include "support/reply_timeout.h"
 
 namespace sim {
 
@@ -57,7 +58,7 @@ struct Frame {
 
 class Processor {
 public:
-    explicit Processor(int relayTimeoutMs = 1000);
+    explicit Processor(int relayTimeoutMs = testsupport::kReplyTimeoutMs);
     ~Processor();
     Processor(const Processor&) = delete;
     Processor& operator=(const Processor&) = delete;
@@ -85,6 +86,13 @@ public:
     void setSilent(bool silent);            // no reply at all
     void delayNextReply(int ms);            // the next reply is held back
     void setReplyDelay(int ms);             // every reply is held back
+    // Every reply is held back between minMs and maxMs, drawn per reply.
+    void setReplyDelayRange(int minMs, int maxMs, unsigned seed = 1);
+    // After `after` replies, the next ones are held back by these delays, one each.
+    void delayReplies(int after, const std::vector<int>& delaysMs);
+    // Replies are kept back until released; released, they go out after delayMs.
+    void holdReplies();
+    void releaseHeld(int delayMs);
     void failSends(bool fail);              // the send callback returns -1
     // The next request is not given to the device; this frame answers it.
     void answerNextWith(int type, const Bytes& payload);
@@ -96,11 +104,15 @@ public:
     std::vector<Frame> received() const;
     std::vector<Bytes> receivedRaw() const;
     void clearReceived();
-    bool waitReceived(size_t count, int timeoutMs = 2000);
+    // The waits return as soon as their condition holds; the limits are
+    // generous so that a loaded machine under sanitizers never runs into them.
+    bool waitReceived(size_t count, int timeoutMs = 30000);
+    // Until the frames received so far satisfy the condition.
+    bool waitReceivedUntil(const std::function<bool(const std::vector<Frame>&)>& done, int timeoutMs = 30000);
     // Chunks handed to the host so far, and a wait for all queued ones.
     size_t deliveredFrames() const;
-    bool waitDelivered(size_t frames, int timeoutMs = 2000);
-    bool waitIdle(int timeoutMs = 2000);
+    bool waitDelivered(size_t frames, int timeoutMs = 30000);
+    bool waitIdle(int timeoutMs = 30000);
 
 private:
     struct Outgoing {
@@ -137,6 +149,13 @@ private:
     bool silent_ = false;
     int nextDelayMs_ = 0;
     int replyDelayMs_ = 0;
+    int replyDelayMinMs_ = 0;
+    int replyDelayMaxMs_ = 0;
+    std::mt19937 delayRandom_{1};
+    int slowAfter_ = 0;
+    std::deque<int> slowDelays_;
+    bool holding_ = false;
+    std::vector<Bytes> held_;
     bool failSends_ = false;
     std::deque<Bytes> answers_;
 

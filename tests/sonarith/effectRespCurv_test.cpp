@@ -114,6 +114,30 @@ TEST(RespCurv, AxisEndPoints)
     for (int j = 0; j < 5; ++j) EXPECT_EQ(ax[j], want2[j]) << j;
 }
 
+// A range that a frequency axis cannot span is refused; axis and curves stay.
+TEST(RespCurv, RangeWithoutPositiveRisingEdgesIsRefused)
+{
+    struct Case {
+        float low;
+        float high;
+    } cases[] = {{0, 20000}, {-10, 20000}, {100, 100}, {500, 100}, {20, -20}, {std::nanf(""), 20000},
+                 {20, std::nanf("")}, {20, INFINITY}};
+    for (int linear : {0, 1}) {
+        Curv c(effectRespCurv_create(kBands, kPoints, 48000, linear));
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(effectRespCurv_set_xZone(c.get(), 20, 20000), 0);
+        ASSERT_EQ(effectRespCurv_set_bqf(c.get(), 0, 1, 9, 6.0f, 1.0f, 1000.0f), 0);
+        const std::vector<float> ax = axis(c.get());
+        const std::vector<float> curve = nodeLine(c.get(), 0);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(::testing::Message() << "linear " << linear << " range " << k.low << " .. " << k.high);
+            EXPECT_EQ(effectRespCurv_set_xZone(c.get(), k.low, k.high), -1);
+            EXPECT_EQ(axis(c.get()), ax);
+            EXPECT_EQ(nodeLine(c.get(), 0), curve);
+        }
+    }
+}
+
 TEST(RespCurv, CreateRefusesWhatCannotWork)
 {
     EXPECT_EQ(effectRespCurv_create(33, 1, 48000, 0), nullptr);

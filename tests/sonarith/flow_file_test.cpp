@@ -12,6 +12,7 @@
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
 #include "sonarith/flow_runtime.h"
+#include "support/reply_timeout.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         g_percents.clear();
         flow = flow_create(".", 256);
         ASSERT_NE(flow, nullptr);
-        reopen(300);
+        reopen(testsupport::kReplyTimeoutMs);
     }
     void reopen(int timeoutMs) {
         device.waitIdle();
@@ -183,7 +184,9 @@ TEST_F(FlowFile, UploadIn200ByteChunks) {
 TEST_F(FlowFile, UploadRetriesATimedOutChunkFourTimes) {
     acceptFiles();
     served = pattern(450);
-    reopen(40);
+    // Each lost reply costs a whole timeout; the one that comes must still
+    // make it in time on a loaded machine.
+    reopen(testsupport::kLossyReplyTimeoutMs);
     for (int timeouts : {4, 5}) {
         SCOPED_TRACE(timeouts);
         char name[32] = "scene";
@@ -342,6 +345,29 @@ TEST_F(FlowOta, StallAndAbort) {
     polls = 0;
     EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), 0) << "the abort was cleared";
     EXPECT_EQ(flow_set_dev_ota_break(nullptr), -1);
+}
+
+TEST_F(FlowOta, AnAbortOutsideAnUpdateDoesNothing) {
+    Bytes image = pattern(10);
+    EXPECT_EQ(flow_set_dev_ota_break(flow), 0) << "cancel pressed while nothing runs";
+    serve({10, 50, 100});
+    g_percents.clear();
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, onProgress), 0);
+    EXPECT_EQ(g_percents, (std::vector<int>{50, 10, 50, 100}));
+
+    // An abort while the image is still going out belongs to this update.
+    serve({10, 50, 100});
+    polls = 0;
+    sim::Handlers h;
+    h.otaFrame = [this](const std::string&, int, int, int kind, const Bytes&) {
+        if (kind == 1)
+            flow_set_dev_ota_break(flow);
+        return kind == 2 ? 100 : 50;
+    };
+    h.otaPercent = [this] { return sequence[std::min(polls++, sequence.size() - 1)]; };
+    device.setHandlers(h);
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), -1);
+    EXPECT_EQ(polls, 0u);
 }
 
 }  // namespace

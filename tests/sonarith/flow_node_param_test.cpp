@@ -11,6 +11,7 @@
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
+#include "support/reply_timeout.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
         ASSERT_TRUE(peq && matrix && gain);
     }
     void connect() {
-        tRuntimeCfg cfg{&sim::Processor::send, &device, 200};
+        tRuntimeCfg cfg{&sim::Processor::send, &device, testsupport::kReplyTimeoutMs};
         ASSERT_EQ(flow_runtime_open(flow, 3, &cfg), 0);
         tMsgCom* link = flow_runtime_get_comIns(flow);
         device.setDeliver([link](const uint8_t* d, int n) { msgCom_writeRespData(link, d, n); });
@@ -159,11 +160,14 @@ TEST_F(NodeParam, SetParamWritesTheDeviceFirst) {
     EXPECT_EQ(flow_node_set_param(gain, 0, text), -4);
     EXPECT_EQ(gainRecord()->gain_dB, before.gain_dB) << "a refused write leaves the record";
 
-    device.setSilent(true);
-    refuseWith = 0;
-    EXPECT_EQ(flow_node_set_param(gain, 0, text), -10);
-    EXPECT_EQ(gainRecord()->mute, before.mute);
-    device.setSilent(false);
+    {
+        testsupport::ShortReplyTimeout noReply(flow_runtime_get_comIns(flow));
+        device.setSilent(true);
+        refuseWith = 0;
+        EXPECT_EQ(flow_node_set_param(gain, 0, text), -10);
+        EXPECT_EQ(gainRecord()->mute, before.mute);
+        device.setSilent(false);
+    }
 
     EXPECT_EQ(flow_node_set_param(gain, 0, text), 0);
     EXPECT_FLOAT_EQ(gainRecord()->gain_dB, -6.0f);

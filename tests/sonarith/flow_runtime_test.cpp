@@ -7,6 +7,7 @@
 
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
+#include "support/reply_timeout.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         flow = flow_create(".", 256);
         ASSERT_NE(flow, nullptr);
-        tRuntimeCfg cfg{&sim::Processor::send, &device, 300};
+        tRuntimeCfg cfg{&sim::Processor::send, &device, testsupport::kReplyTimeoutMs};
         ASSERT_EQ(flow_runtime_open(flow, 3, &cfg), 0);
         tMsgCom* link = flow_runtime_get_comIns(flow);
         device.setDeliver([link](const uint8_t* d, int n) { msgCom_writeRespData(link, d, n); });

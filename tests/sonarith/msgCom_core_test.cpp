@@ -10,6 +10,7 @@
 #include "log_capture.h"
 #include "sim/wire.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/msgCom.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -176,6 +177,25 @@ TEST(Scanner, OverflowKeepsOnlyTheNewChunk) {
     side.put(Bytes(next.begin() + 100, next.end()));
     ASSERT_EQ(side.frames.size(), 1u);
     EXPECT_EQ(side.frames[0].type, 3);
+}
+
+// A receive buffer smaller than the longest chunk refuses a chunk it cannot
+// hold, as the host side does, and keeps what it holds.
+TEST(Scanner, ChunkLongerThanASmallBufferIsRefused) {
+    SlaveSide side(64);
+    EXPECT_EQ(side.put(Bytes(kA.begin(), kA.begin() + 5)), 0);
+    EXPECT_EQ(side.put(Bytes(100, 0x00)), -1);
+    EXPECT_EQ(side.put(Bytes(65, 0x00)), -1);
+    EXPECT_EQ(side.put(Bytes(kA.begin() + 5, kA.end())), 10);
+    ASSERT_EQ(side.frames.size(), 1u);
+    EXPECT_EQ(side.frames[0].payload, wire::bytes("Out1_Gain,1"));
+
+    // The same through the command layer's receive entry.
+    tMsgCom* link = msgCom_open(500, 64);
+    ASSERT_NE(link, nullptr);
+    Bytes chunk = wire::concat({kB, Bytes(100 - kB.size(), 0x00)});
+    EXPECT_EQ(msgCom_writeRespData(link, chunk.data(), static_cast<int>(chunk.size())), -1);
+    msgCom_close(link);
 }
 
 TEST(Scanner, ClearEmptiesThePendingBytes) {

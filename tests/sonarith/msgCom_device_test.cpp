@@ -10,6 +10,7 @@
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
 #include "sonarith/msgCom_records.h"
+#include "support/reply_timeout.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class DeviceRole : public ::testing::Test {
 protected:
     void SetUp() override {
         g_seen = Seen{};
-        link = msgCom_open(100, 2048);
+        link = msgCom_open(testsupport::kReplyTimeoutMs, 2048);
         msgCom_setHostComWrite(link, &DeviceRole::capture, this);
     }
     void TearDown() override { msgCom_close(link); }
@@ -237,7 +238,7 @@ TEST(DeviceRoleEndToEnd, HostLinkAgainstTheSimulator) {
         return 0;
     };
     device.setHandlers(h);
-    tMsgCom* host = msgCom_open(500, 2048);
+    tMsgCom* host = msgCom_open(testsupport::kReplyTimeoutMs, 2048);
     device.connect(host);
 
     uint8_t buffer[64] = {};
@@ -270,7 +271,7 @@ TEST(DeviceRoleEndToEnd, RelayedCommandCompletesThroughTheSlave) {
     ASSERT_EQ(msgCom_markSlavePacket(front.device(), MSG_AEF_SET), 0);
     EXPECT_EQ(msgCom_markSlavePacket(front.device(), 12), -1);
 
-    tMsgCom* host = msgCom_open(1000, 2048);
+    tMsgCom* host = msgCom_open(testsupport::kReplyTimeoutMs, 2048);
     front.connect(host);
     char values[] = "on,-6.0";
     tAefReq req{};
@@ -286,9 +287,12 @@ TEST(DeviceRoleEndToEnd, RelayedCommandCompletesThroughTheSlave) {
 
     // A slave that does not answer makes the relayed command fail, reported
     // back to the host as an error reply.
-    back.setSilent(true);
-    EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_SET, &req), -10);
-    front.waitIdle(3000);
+    {
+        testsupport::ShortReplyTimeout noReply(front.device());
+        back.setSilent(true);
+        EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_SET, &req), -10);
+        EXPECT_TRUE(front.waitIdle());
+    }
     back.waitIdle();
     msgCom_close(host);
 }

@@ -11,13 +11,14 @@
 
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
+#include "support/reply_timeout.h"
 
 namespace {
 
 using sim::Bytes;
 using Clock = std::chrono::steady_clock;
 
-// A host link joined to the simulated processor with a short reply timeout.
+// A host link joined to the simulated processor.
 class CommandTest : public ::testing::Test {
 protected:
     void open(int timeoutMs) {
@@ -27,7 +28,7 @@ protected:
         ASSERT_NE(host, nullptr);
         device.connect(host);
     }
-    void SetUp() override { open(300); }
+    void SetUp() override { open(testsupport::kReplyTimeoutMs); }
     void TearDown() override {
         device.waitIdle();
         msgCom_close(host);
@@ -193,22 +194,24 @@ TEST_F(CommandTest, SendCallbackFailures) {
 }
 
 TEST_F(CommandTest, TimeoutAndALateReplyThatMustNotCompleteTheNextCommand) {
-    open(60);
     sim::Handlers h;
     h.prdGet = [](const std::string& q, std::string& reply) {
         reply = "for:" + q;
         return 0;
     };
     device.setHandlers(h);
+    {
+        testsupport::ShortReplyTimeout shortWait(host);
+        device.setSilent(true);
+        auto start = Clock::now();
+        EXPECT_EQ(prdGet("a"), -10);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(testsupport::kReplyTimeoutMs / 2));
+        device.setSilent(false);
 
-    device.setSilent(true);
-    auto start = Clock::now();
-    EXPECT_EQ(prdGet("a"), -10);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-    device.setSilent(false);
-
-    device.delayNextReply(90);
-    EXPECT_EQ(prdGet("late"), -10);
+        // Far behind the timeout, so that a busy machine cannot make it count.
+        device.delayNextReply(10 * testsupport::kNoReplyTimeoutMs);
+        EXPECT_EQ(prdGet("late"), -10);
+    }
     ASSERT_TRUE(device.waitDelivered(1));  // the late reply arrived while nobody waited
     std::string reply;
     EXPECT_EQ(prdGet("next", &reply), 0);
@@ -235,11 +238,13 @@ TEST_F(CommandTest, FaultsOnTheWire) {
     device.setSplit(sim::Split::Whole);
     device.setGarbage({});
 
-    open(60);
-    device.flipNextReply(6, 0x10);
-    EXPECT_EQ(prdGet("a"), -10) << "a corrupted reply is dropped";
-    device.dropNextReplies(1);
-    EXPECT_EQ(prdGet("b"), -10);
+    {
+        testsupport::ShortReplyTimeout noReply(host);
+        device.flipNextReply(6, 0x10);
+        EXPECT_EQ(prdGet("a"), -10) << "a corrupted reply is dropped";
+        device.dropNextReplies(1);
+        EXPECT_EQ(prdGet("b"), -10);
+    }
     EXPECT_EQ(prdGet("c", &reply), 0);
     EXPECT_EQ(reply, "c=1");
 }

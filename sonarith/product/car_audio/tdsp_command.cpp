@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sonarith/flow_runtime.h"
+#include "sonarith/internal/alloc.h"
 #include "sonarith/internal/api_fmt.h"
 #include "sonarith/msgCom.h"
 #include "sonarith/internal/tdsp_state.h"
@@ -71,6 +72,11 @@ int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
     std::memcpy(buffer, text, length);
     tMsgReq req{0, buffer, static_cast<int>(length), MSGCOM_MAX_REPLY_DATA};
     int rc = msgCom_sendCmd(flow_runtime_get_comIns(tdsp_state.flow), MSG_PRD_GET, &req);
+    // The reply may hold a password (the lock's read-back).
+    struct Wipe {
+        uint8_t* data;
+        ~Wipe() { sonarith::wipe(data, MSGCOM_MAX_REPLY_DATA + 1); }
+    } wipeOnReturn{buffer};
     if (rc < 0)
         return rc;
     buffer[req.len] = 0;

@@ -9,6 +9,7 @@
 
 #include "sonarith/aef_cmd.h"
 #include "sonarith/flow_file.h"
+#include "sonarith/product/car_audio/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -55,12 +56,15 @@ void printSwc(const tSwcFunc& f) {
 int cmdTone(tAefCmd*, int argc, char** argv, char*) {
     int band = number(argc, argv, 1);
     const char* g = word(argc, argv, 2);
-    float gain = g ? static_cast<float>(std::strtod(g, nullptr)) : 0.0f;
+    float gain = g ? tdsp::textToFloat(g) : 0.0f;
     int rc = tdsp_audio_tone_set(band, gain);
-    rvk_log_console(rc == 0 ? "tone set: %d/%g OK\n" : "tone set: %d/%g failed\n", band, static_cast<double>(gain));
+    // Numbers as the console takes them, with "." whatever the locale.
+    rvk_log_console(rc == 0 ? "tone set: %d/%s OK\n" : "tone set: %d/%s failed\n", band,
+                    tdsp::formatG(gain).c_str());
     float back = 0.0f;
     rc = tdsp_audio_tone_get(band, &back);
-    rvk_log_console(rc == 0 ? "tone get: %d/%g OK\n" : "tone get: %d/%g failed\n", band, static_cast<double>(back));
+    rvk_log_console(rc == 0 ? "tone get: %d/%s OK\n" : "tone get: %d/%s failed\n", band,
+                    tdsp::formatG(back).c_str());
     return 0;
 }
 

@@ -208,15 +208,19 @@ int tdsp_encryption_set(const char* password, int enable) {
     // Only the processor holds the lock; a flag set here alone would protect nothing.
     if (!tdsp::isConnected())
         return -2;
+    // The password is copied, never formatted: the formatter's own stack
+    // buffers would keep a copy that nothing wipes.
     char text[48];
-    std::snprintf(text, sizeof text, "prefix=0;encrypt=%d&%s", enable, password);
+    int n = std::snprintf(text, sizeof text, "prefix=0;encrypt=%d&", enable);
+    size_t length = std::strlen(password);
+    std::memcpy(text + n, password, length + 1);
     int rc = tdsp_prd_set(text);
     wipe(text, sizeof text);
     if (rc < 0)
         return rc;
     if (enable) {
         tdsp_state.lock = enable;
-        std::snprintf(tdsp_state.password, sizeof tdsp_state.password, "%s", password);
+        std::memcpy(tdsp_state.password, password, length + 1);
         return 0;
     }
     if (tdsp_state.lock == 1 && tdsp_state.password[0] && std::strcmp(password, tdsp_state.password) != 0)

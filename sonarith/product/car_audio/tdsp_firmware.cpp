@@ -51,7 +51,8 @@ int tdsp_dev_get_version(char* version) {
     TDSP_TRACE("\n\r");
     if (!version)
         return -1;
-    int rc = !tdsp::isOpen() ? -1 : !tdsp::isConnected() ? -2 : 0;
+    tdsp::Entry entry;
+    int rc = !entry.ok() || !tdsp::isOpen() ? -1 : !tdsp::isConnected() ? -2 : 0;
     if (rc == 0) {
         char text[FLOW_VERSION_MAX + 1];
         rc = flow_get_dev_version(tdsp_state.flow, text);
@@ -93,7 +94,8 @@ int tdsp_dev_get_type(char* type) {
     TDSP_TRACE("\n\r");
     if (!type)
         return -1;
-    if (!tdsp::isOpen()) {
+    tdsp::Entry entry;
+    if (!entry.ok() || !tdsp::isOpen()) {
         std::snprintf(type, TDSP_VERSION_TEXT_SIZE, "%s", "unkown");
         return -1;
     }

@@ -13,6 +13,7 @@
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/modules/am_params.h"
+#include "sonarith/product/car_audio/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/internal/tdsp_state.h"
@@ -65,9 +66,12 @@ int reportInsrc(const char* value) {
     int source = std::atoi(value);
     if (source < 1 || source > 6)
         return -6;
-    if (source == tdsp_state.input_source)
-        return 0;
-    tdsp_state.input_source = source;
+    {
+        std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
+        if (source == tdsp_state.input_source)
+            return 0;
+        tdsp_state.input_source = source;
+    }
     report(2, nullptr);
     return 0;
 }
@@ -78,13 +82,16 @@ int reportMainVol(const char* value) {
     const char* amp = std::strchr(value, '&');
     if (!amp)
         return -8;
-    float dB = std::strtof(value, nullptr);
+    float dB = tdsp::textToFloat(value);
     int mute = std::atoi(amp + 1);
-    if (dB == tdsp_state.main_volume && mute == tdsp_state.main_mute)
-        return 0;
+    {
+        std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
+        if (dB == tdsp_state.main_volume && mute == tdsp_state.main_mute)
+            return 0;
+        tdsp_state.main_volume = dB;
+        tdsp_state.main_mute = mute;
+    }
     TDSP_TRACE("dev mainVol changed\n\r");
-    tdsp_state.main_volume = dB;
-    tdsp_state.main_mute = mute;
     report(4, nullptr);
     return 0;
 }
@@ -137,6 +144,42 @@ int reportItems(const char* text) {
     return 0;
 }
 
+// ---- link state ----
+
+// A good-bye or a link loss moves the generation on, so that a connect which
+// ran meanwhile cannot mark the link up again.
+std::mutex g_linkMutex;
+unsigned g_linkGeneration = 0;
+
+unsigned linkGeneration() {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return g_linkGeneration;
+}
+
+// The connect that began in `generation` marks the link up; false when the
+// link was dropped since.
+bool linkUp(unsigned generation) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (generation != g_linkGeneration)
+        return false;
+    tdsp_state.connected.store(1);
+    return true;
+}
+
+// A failed connect leaves the link down, unless it was dropped (and maybe
+// linked again) since.
+void connectFailed(unsigned generation) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (generation == g_linkGeneration)
+        tdsp_state.connected.store(0);
+}
+
+void linkDown() {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    ++g_linkGeneration;
+    tdsp_state.connected.store(0);
+}
+
 // ---- heartbeat ----
 
 std::thread g_beatThread;
@@ -165,7 +208,7 @@ void beatLoop() {
             if (tdsp_link_activity.exchange(0))
                 mark = t;
             if (t - mark > kBeatLinkLossTensOfTicks) {
-                tdsp_state.connected.store(0);
+                linkDown();
                 tdsp_encryption_forget();
                 rvk_log_printf(1, "dev beat timeout, auto disconnect\n\r");
             }
@@ -224,13 +267,13 @@ int sync_output_all(int channel) {
     if (groupFields(groups[1], "gain", f, 3) == 0) {
         if (auto* g = channelRecord<tGainParam>("Gain", channel)) {
             g->mute = std::atoi(f[0]);
-            g->gain_dB = std::strtof(f[1], nullptr);
+            g->gain_dB = tdsp::textToFloat(f[1]);
             g->phase = std::atoi(f[2]);
         }
     }
     if (groupFields(groups[2], "delay", f, 1) == 0) {
         if (auto* d = channelRecord<tDelayParam>("Delay", channel))
-            d->delay_s = std::strtof(f[0], nullptr);
+            d->delay_s = tdsp::textToFloat(f[0]);
     }
     const char* filters[2][2] = {{"hpf", "HPF"}, {"lpf", "LPF"}};
     for (int k = 0; k < 2; ++k) {
@@ -239,7 +282,7 @@ int sync_output_all(int channel) {
         if (auto* x = channelRecord<tXoverParam>(filters[k][1], channel)) {
             x->enable = std::atoi(f[0]);
             x->func = std::atoi(f[1]);
-            x->freq_Hz = std::strtof(f[2], nullptr);
+            x->freq_Hz = tdsp::textToFloat(f[2]);
             x->slope = std::atoi(f[3]);
         }
     }
@@ -343,16 +386,19 @@ extern "C" {
 
 int tdsp_dev_connect(void) {
     rvk_log_printf(3, "tdsp connecting...\n\n\r");
-    if (tdsp::isConnected()) {
+    tdsp::Entry entry;
+    if (entry.ok() && tdsp::isConnected()) {
         rvk_log_printf(3, "tdsp alreayd connected, should not call it\n\r");
         return -1;
     }
-    if (!tdsp::isOpen()) {
+    if (!entry.ok() || !tdsp::isOpen()) {
         RVK_PLOG(4, "tdsp not open\n\r");
-        tdsp_state.connected.store(0);
+        if (entry.ok())
+            tdsp_state.connected.store(0);
         rvk_log_printf(3, "tdsp connected:%d\n\n\r", 0);
         return -1;
     }
+    const unsigned generation = linkGeneration();
     tdsp_progress_phase.store(1);
     tdsp_sync_percent.store(0);
     clearReceiveBuffers();
@@ -364,17 +410,22 @@ int tdsp_dev_connect(void) {
     std::snprintf(text, sizeof text, "prefix=0;shakehand=%s", word);
     int rc = flow_set_prd(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
     rvk_log_printf(3, "dev shake-hand:%d\n\r", rc);
+    if (rc == 0 && !linkUp(generation))
+        rc = -2;  // a good-bye came during the shake-hand
     if (rc == 0) {
-        tdsp_state.connected.store(1);
         tdsp_sync_percent.store(1);
         rc = sync_all_from_device();
         if (rc == 0)
             rc = sync_all_property_from_device(tdsp_sync_percent.load());
+        // Steps that do not abort ignore a dropped link: the generation tells.
+        if (rc == 0 && !linkUp(generation))
+            rc = -2;
         if (rc == 0)
             tdsp_sync_percent.store(100);
     }
-    tdsp_state.connected.store(rc == 0 ? 1 : 0);
-    rvk_log_printf(3, "tdsp connected:%d\n\n\r", tdsp_state.connected.load());
+    if (rc != 0)
+        connectFailed(generation);
+    rvk_log_printf(3, "tdsp connected:%d\n\n\r", rc == 0 ? 1 : 0);
     return rc;
 }
 
@@ -382,10 +433,11 @@ int tdsp_dev_link(int on, int unused) {
     TDSP_TRACE("on[%d] %d\n\r", on, unused);
     if (on)
         return tdsp_dev_connect();
-    if (tdsp::isOpen()) {
+    tdsp::Entry entry;
+    if (entry.ok() && tdsp::isOpen()) {
         if (!tdsp::isConnected())
             rvk_log_printf(3, "tdsp not connected, should not call it\n\n\r");
-        tdsp_state.connected.store(0);
+        linkDown();
         tdsp_encryption_forget();  // the lock password is not kept past the link
         rvk_log_printf(4, "[%s] <%d>...goodbye\n\r", "dev_sys_goodbye", __LINE__);
         char word[16];

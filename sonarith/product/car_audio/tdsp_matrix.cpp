@@ -1,5 +1,6 @@
-// The mix matrix lives in the node "MATRIX_1"; its columns are the analog
-// inputs first, then the AUX pair, then one pair shared by the digital sources.
+// The mix matrix lives in the node the product table names for the model
+// ("MATRIX_1", "matrix" on QVA440); its columns are the analog inputs first,
+// then the AUX pair, then one pair shared by the digital sources.
 #include "sonarith/product/car_audio/tdsp_matrix.h"
 
 #include <cmath>
@@ -10,12 +11,10 @@
 
 namespace {
 
-constexpr const char* kMatrixNode = "MATRIX_1";
-
 enum { kInAux = 1, kInBt = 2, kInHighLevel = 3, kInOptical = 4, kInCoaxial = 5, kInUsb = 6 };
 
 tMatrixParam* matrixRecord(tFlowNode** node) {
-    *node = tdsp_find_node(kMatrixNode);
+    *node = tdsp_find_node(tdsp_state.product->matrix_node);
     return *node ? static_cast<tMatrixParam*>((*node)->module.param) : nullptr;
 }
 

@@ -198,11 +198,9 @@ private:
 };
 
 #define TDSP_REQUIRE_CHANNEL(ch)          \
-    do {                                  \
-        TDSP_REQUIRE_OPEN();              \
-        if (!tdsp::validOutput(ch))       \
-            return -6;                    \
-    } while (0)
+    TDSP_REQUIRE_OPEN();                  \
+    if (!tdsp::validOutput(ch))           \
+        return -6
 
 }  // namespace
 

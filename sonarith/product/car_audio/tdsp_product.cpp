@@ -1,7 +1,9 @@
 // Product table, the product state and the API's open and close.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <semaphore>
 #include <thread>
@@ -55,7 +57,14 @@ constexpr int kSpkTypeB[] = {0, 0, 0, 0, 0, 0, 6, 6};
 constexpr int kSpkIdxC[] = {1, 2, 3, 4, 5, 0, 0, 0, 3, 4};
 constexpr int kSpkTypeC[] = {0, 0, 0, 0, 0, 0, 0, 0, 6, 6};
 
-int g_cbTestOnce = 1;
+std::atomic<int> g_cbTestOnce{1};
+
+// Entries that run, and whether an open or close waits for them or runs.
+std::mutex g_entryMutex;
+std::condition_variable g_entryChange;
+int g_entries = 0;
+bool g_exclusive = false;
+thread_local bool t_exclusiveOwner = false;
 
 void clearState() {
     tdsp_state.~tTdspState();
@@ -122,31 +131,92 @@ void releaseFlow() {
 
 }  // namespace
 
+namespace tdsp {
+
+Entry::Entry() {
+    if (t_exclusiveOwner) {
+        ok_ = true;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_entryMutex);
+    if (g_exclusive)
+        return;
+    ++g_entries;
+    ok_ = counted_ = true;
+}
+
+Entry::~Entry() {
+    if (!counted_)
+        return;
+    std::lock_guard<std::mutex> lock(g_entryMutex);
+    if (--g_entries == 0)
+        g_entryChange.notify_all();
+}
+
+Exclusive::Exclusive() {
+    if (t_exclusiveOwner)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(g_entryMutex);
+        g_entryChange.wait(lock, [] { return !g_exclusive; });
+        g_exclusive = true;
+    }
+    owner_ = t_exclusiveOwner = true;
+    // No entry starts any more; the state may be read. A command waiting for
+    // its reply gives up now instead of at its timeout.
+    if (tdsp_state.flow)
+        msgCom_cancel(flow_runtime_get_comIns(tdsp_state.flow));
+    std::unique_lock<std::mutex> lock(g_entryMutex);
+    g_entryChange.wait(lock, [] { return g_entries == 0; });
+}
+
+Exclusive::~Exclusive() {
+    if (!owner_)
+        return;
+    t_exclusiveOwner = false;
+    std::lock_guard<std::mutex> lock(g_entryMutex);
+    g_exclusive = false;
+    g_entryChange.notify_all();
+}
+
+}  // namespace tdsp
+
 extern "C" {
 
 const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT] = {
-    {"QVA400", 48000, 4, 6, 15, {0, 1, 1, 1, 1, 0, 0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"QVA400", 48000, 4, 6, 15, {0, 1, 1, 1, 1, 0, 0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
     {"QVA440", 48000, 4, 6, 15, {1, 1, 1, 1, 1, 0, 0, 0}, tdsp_graphA_flowStr, tdsp_graphA_paramStr, kSpkIdxA,
-     kSpkTypeA, kXoverA.rows},
+     kSpkTypeA, kXoverA.rows, "matrix"},
     {"QVB440", 96000, 4, 8, 31, {1, 1, 1, 1, 1, 0, 1, 0}, tdsp_graphB_flowStr, tdsp_graphB_paramStr, kSpkIdxB,
-     kSpkTypeB, kXoverB.rows},
-    {"QVB460", 96000, 4, 8, 31, {1, 1, 1, 1, 1, 0, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
+     kSpkTypeB, kXoverB.rows, "MATRIX_1"},
+    {"QVB460", 96000, 4, 8, 31, {1, 1, 1, 1, 1, 0, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
     {"QVB540", 96000, 8, 10, 31, {1, 1, 1, 1, 1, 0, 1, 0}, tdsp_graphC_flowStr, tdsp_graphC_paramStr, kSpkIdxC,
-     kSpkTypeC, kXoverC.rows},
-    {"QVB740", 96000, 4, 8, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"QVB760", 96000, 8, 10, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"QVB780", 96000, 8, 10, 31, {1, 1, 1, 1, 1, 0, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"QVB940", 48000, 10, 12, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"QVB960", 48000, 8, 10, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"QVB980", 48000, 10, 16, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"QVC460", 96000, 4, 8, 31, {1, 1, 1, 1, 1, 0, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"unknow", 48000, 4, 4, 15, {1, 1, 1, 1, 1, 0, 0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr},
+     kSpkTypeC, kXoverC.rows, "MATRIX_1"},
+    {"QVB740", 96000, 4, 8, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
+    {"QVB760", 96000, 8, 10, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
+    {"QVB780", 96000, 8, 10, 31, {1, 1, 1, 1, 1, 0, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
+    {"QVB940", 48000, 10, 12, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
+    {"QVB960", 48000, 8, 10, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
+    {"QVB980", 48000, 10, 16, 31, {1, 1, 1, 1, 1, 1, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
+    {"QVC460", 96000, 4, 8, 31, {1, 1, 1, 1, 1, 0, 1, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
+    {"unknow", 48000, 4, 4, 15, {1, 1, 1, 1, 1, 0, 0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr,
+     "MATRIX_1"},
 };
 
 int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
     TDSP_TRACE("model[%s] mode[%d]\n\r", model ? model : "(null)", mode);
     if (!model)
         return -1;
+    tdsp::Exclusive exclusive;
     // A second open replaces the first model whole.
     if (tdsp::isOpen())
         releaseFlow();
@@ -203,16 +273,24 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
 
 int tdsp_close(void) {
     TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN();
+    tdsp::Exclusive exclusive;
+    if (!tdsp::isOpen()) {
+        RVK_PLOG(4, "tdsp not open\n\r");
+        return -1;
+    }
     releaseFlow();
     return 0;
 }
 
-int tdsp_check_connecting(void) { return tdsp::isConnected() ? 1 : 0; }
+int tdsp_check_connecting(void) {
+    tdsp::Entry entry;
+    return entry.ok() && tdsp::isConnected() ? 1 : 0;
+}
 
 int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
     TDSP_TRACE("\n\r");
-    if (!tdsp::isOpen()) {
+    tdsp::Entry entry;
+    if (!entry.ok() || !tdsp::isOpen()) {
         if (inputs)
             *inputs = 0;
         if (outputs)
@@ -227,7 +305,10 @@ int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
     return 0;
 }
 
-int tdsp_get_srate(void) { return tdsp::isOpen() ? tdsp_state.product->srate : 48000; }
+int tdsp_get_srate(void) {
+    tdsp::Entry entry;
+    return entry.ok() && tdsp::isOpen() ? tdsp_state.product->srate : 48000;
+}
 
 int tdsp_com_send_data(const uint8_t* data, int length) {
     TDSP_REQUIRE_OPEN();
@@ -250,10 +331,16 @@ int tdsp_set_devReport_callback(tDevReportFn callback) {
 int tdsp_CB_test(void) {
     char version[128];
     if (g_cbTestOnce) {
+        // The runtime's link is replaced under the reader thread's feet otherwise.
+        tdsp::Exclusive exclusive;
+        if (!tdsp::isOpen())
+            return 0;
         tdsp_state.connected.store(1);
         if (flow_runtime_open(tdsp_state.flow, tdsp_state.mode, &tdsp_state.transport) != 0)
             return 0;
-        g_cbTestOnce = 0;
+        // The new link takes the device reports as the first one did.
+        msgCom_setHostCB_sys(flow_runtime_get_comIns(tdsp_state.flow), tdsp_dev_report_dispatch);
+        g_cbTestOnce.store(0);
     }
     return tdsp_dev_get_version(version);
 }

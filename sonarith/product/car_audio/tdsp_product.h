@@ -58,6 +58,8 @@ typedef struct tProductDef {
     const int* spk_idx;
     const int* spk_type;
     const tXoverDefault* xover_defaults;
+    // The graph's mix-matrix node, which the matrix functions address.
+    const char* matrix_node;
 } tProductDef;
 
 extern const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT];

@@ -1,10 +1,12 @@
 // The product API's state block and the values beside it, and the lookups
 // every file of the product API makes in them: the layer below all of them.
 #include <cstring>
+#include <mutex>
 
 #include "sonarith/internal/tdsp_state.h"
 
 tTdspState tdsp_state;
+std::mutex tdsp_settings_mutex;
 std::atomic<int> tdsp_progress_phase{0};
 std::atomic<int> tdsp_sync_percent{0};
 std::atomic<int> tdsp_download_percent{0};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -114,6 +115,7 @@ int queryInt(const IntQuery& q) {
     int v = tdsp::textToInt(value);
     if (q.ranged && (v < q.min || v > q.max))
         return -8;
+    std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.*q.field = v;
     return 0;
 }
@@ -152,7 +154,15 @@ int queryPerOutputInt(const char* name, const char* text, const char* key, int* 
 
 // ---- stand-alone queries of the read-back ----
 
-int dev_sys_get_noisegate(void) { return queryInt(kNoisegate); }
+int dev_sys_get_noisegate(void) {
+    // Exported: callers outside a read-back hold no entry of their own.
+    tdsp::Entry entry;
+    if (!entry.ok()) {
+        RVK_PLOG(4, "tdsp not open\n\r");
+        return -1;
+    }
+    return queryInt(kNoisegate);
+}
 int dev_sys_get_default_source(void) { return queryInt(kDefaultSource); }
 int dev_sys_get_input_source(void) { return queryInt(kInputSource); }
 int dev_sys_get_mix_source(void) { return queryInt(kMixSource); }
@@ -181,6 +191,7 @@ int dev_sys_get_main_volume(void) {
     const char* amp = std::strchr(value, '&');
     if (!amp)
         return -8;
+    std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.main_volume = tdsp::textToFloat(value);
     tdsp_state.main_mute = tdsp::textToInt(amp + 1);
     return 0;
@@ -252,13 +263,21 @@ int dev_sys_get_carback(void) {
 
 int dev_sys_get_encyption(void) {
     char value[kValueCap];
+    // The reply carries the lock password: the copy here goes with the call.
+    struct Wipe {
+        char* text;
+        ~Wipe() { sonarith::wipe(text, kValueCap); }
+    } wipeOnReturn{value};
     TDSP_DEV_QUERY(__func__, "prefix=0;encrypt=", "encrypt", value);
     char* amp = std::strchr(value, '&');
     if (!amp)
         return -1;
     *amp = 0;
     tdsp_state.lock = tdsp::textToInt(value);
-    std::snprintf(tdsp_state.password, sizeof tdsp_state.password, "%.*s", TDSP_PASSWORD_MAX, amp + 1);
+    // Copied, not formatted: see tdsp_encryption_set.
+    size_t length = strnlen(amp + 1, TDSP_PASSWORD_MAX);
+    std::memcpy(tdsp_state.password, amp + 1, length);
+    tdsp_state.password[length] = 0;
     return 0;
 }
 
@@ -344,7 +363,10 @@ int tdsp_dev_sys_get_input_source(int* intype) {
     TDSP_REQUIRE_OPEN();
     if (!intype)
         return -6;
-    *intype = tdsp_state.input_source;
+    {
+        std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
+        *intype = tdsp_state.input_source;
+    }
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
 }
@@ -359,6 +381,7 @@ int tdsp_dev_sys_set_input_source(int intype) try {
     int rc = sendSetting(text);
     if (rc < 0)
         return rc;
+    std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.input_source = intype;
     return 0;
 } SONARITH_C_CATCH(-1)
@@ -411,8 +434,11 @@ int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
     TDSP_REQUIRE_OPEN();
     if (!volumeDb || !mute)
         return -6;
-    *volumeDb = tdsp_state.main_volume;
-    *mute = tdsp_state.main_mute;
+    {
+        std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
+        *volumeDb = tdsp_state.main_volume;
+        *mute = tdsp_state.main_mute;
+    }
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(*volumeDb), *mute);
     return 0;
 }
@@ -423,6 +449,7 @@ int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     int rc = sendSetting("prefix=2;mainVol=" + tdsp::formatG(volumeDb) + "&" + std::to_string(mute));
     if (rc < 0)
         return rc;
+    std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.main_volume = volumeDb;
     tdsp_state.main_mute = mute;
     return 0;
@@ -432,10 +459,16 @@ int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
     TDSP_REQUIRE_OPEN();
     if (!level || !mute)
         return -6;
-    float db = tdsp_state.main_volume;
-    TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(db), tdsp_state.main_mute);
+    float db;
+    int muted;
+    {
+        std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
+        db = tdsp_state.main_volume;
+        muted = tdsp_state.main_mute;
+    }
+    TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(db), muted);
     *level = levelOf(db);
-    *mute = tdsp_state.main_mute;
+    *mute = muted;
     return 0;
 }
 

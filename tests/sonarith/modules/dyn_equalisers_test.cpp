@@ -407,6 +407,48 @@ TEST_F(DynEq, LdeqShapeTexts) {
     EXPECT_EQ(ldeq(node)->enable, 0) << "the switch is stored first";
 }
 
+// What the setters leave, the parameter string carries: a region in use holds
+// 1 .. bands_per_region bands, so its lines load back into another node.
+TEST_F(DynEq, LdeqRegionsInUseNeverHoldNoBands) {
+    struct Case {
+        const char* name;
+        int argtype;
+        const char* text;
+        int result;
+        int inUse;  // regions in use afterwards
+    } cases[] = {
+        {"a region in use cut to no bands", 1, "0,1,0,-10,0", -1, 1},
+        {"a region in use beyond the slots' bands", 1, "0,1,8,-10,0", -1, 1},
+        {"a region appended without bands", 1, "1,1,0,-30,-20", -1, 1},
+        {"a spare slot as the device is sent it", 1, "1,0,0,-30,-20", 0, 1},
+        {"a spare slot behind it", 1, "3,0,0,5,9", 0, 1},
+        {"no bands per region while regions are in use", 0, "1,0,4,0.5,2,2", -1, 1},
+        {"a region appended with one band", 1, "1,1,1,-30,-20", 0, 2},
+        {"its bands grown to the slots' size", 1, "1,1,7,-30,-20", 0, 2},
+    };
+    tFlowNode* node = add("LDEQ", "n");
+    ASSERT_EQ(loadParams("n ON 7 4 0.5 2 2\nn 0 ON 2 -10 0\nn 0 0 ON PEAK -3 1 100\nn 0 1 ON PEAK 3 1 1000\n"), 0);
+    int copies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = paramLines(node);
+        EXPECT_EQ(set(node, c.argtype, c.text), c.result);
+        EXPECT_EQ(ldeq(node)->regions_in_use, c.inUse);
+        if (c.result != 0) {
+            EXPECT_EQ(paramLines(node), before);
+        }
+        // Written under another name, the lines build the same record.
+        const std::string name = "m" + std::to_string(copies++);
+        tFlowNode* copy = add("LDEQ", name.c_str());
+        std::string lines;
+        std::istringstream in(paramLines(node));
+        for (std::string line; std::getline(in, line);)
+            lines += name + line.substr(1) + "\n";
+        ASSERT_EQ(loadParams(lines), 0) << lines;
+        EXPECT_EQ(paramLines(copy), lines);
+    }
+}
+
 TEST_F(DynEq, LdeqReadBackAppendsTheSlotsTheDeviceAnswers) {
     tFlowNode* node = add("LDEQ", "n");
     setAnswer([](const std::string&, int argtype, const std::string& asked, std::string& reply) {

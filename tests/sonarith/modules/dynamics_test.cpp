@@ -211,9 +211,12 @@ TEST_F(Dynamics, DeviceFailuresReachTheCallerAndLeaveTheRecord) {
     });
     EXPECT_EQ(syncup(node), ERR_FAIL) << "a reply that does not scan";
     EXPECT_EQ(paramLines(node), before);
-    device_.setSilent(true);
-    EXPECT_EQ(sync(node), ERR_TIMEOUT);
-    device_.setSilent(false);
+    {
+        testsupport::ShortReplyTimeout noReply(flow_runtime_get_comIns(flow_));
+        device_.setSilent(true);
+        EXPECT_EQ(sync(node), ERR_TIMEOUT);
+        device_.setSilent(false);
+    }
 }
 
 TEST_F(Dynamics, InstancesWithoutRecordOrNode) {

@@ -238,9 +238,12 @@ TEST_F(GainDelayXover, DeviceTextsSentAndReadBack) {
     // The device refuses: its status comes back.
     setStatus(-3);
     EXPECT_EQ(sync(gain, AM_OP_SYNC_PARAM), -3);
-    device_.setSilent(true);
-    EXPECT_EQ(sync(gain, AM_OP_SYNC_PARAM), -10);
-    device_.setSilent(false);
+    {
+        testsupport::ShortReplyTimeout noReply(flow_runtime_get_comIns(flow_));
+        device_.setSilent(true);
+        EXPECT_EQ(sync(gain, AM_OP_SYNC_PARAM), -10);
+        device_.setSilent(false);
+    }
 }
 
 TEST_F(GainDelayXover, DeviceTextsSetTheRecordOrChangeNothing) {

@@ -26,6 +26,7 @@
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/module.h"
 #include "sonarith/rvk_log.h"
+#include "support/reply_timeout.h"
 
 namespace modtest {
 
@@ -107,7 +108,7 @@ protected:
         log_ = std::make_unique<testlog::LogCapture>();
         flow_ = flow_create(".", 256);
         ASSERT_NE(flow_, nullptr);
-        tRuntimeCfg cfg{&sim::Processor::send, &device_, 300};
+        tRuntimeCfg cfg{&sim::Processor::send, &device_, testsupport::kReplyTimeoutMs};
         ASSERT_EQ(flow_runtime_open(flow_, 3, &cfg), 0);
         tMsgCom* link = flow_runtime_get_comIns(flow_);
         device_.setDeliver([link](const uint8_t* d, int n) { msgCom_writeRespData(link, d, n); });

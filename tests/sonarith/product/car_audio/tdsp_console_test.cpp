@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../../log_capture.h"
 #include "sonarith/aef_cmd.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -280,13 +282,19 @@ TEST_F(ConsoleTest, CarbackWifiAndVoice) {
     EXPECT_EQ(run("wifinet"), "ret:-8\n");
 }
 
+// A file of this test program's own in the shared temporary folder: other
+// programs, and this one under another locale, run at the same time.
+std::string tempPath(const std::string& name) {
+    return std::string(::testing::TempDir()) + "sonarith_" + std::to_string(getpid()) + "_" + name;
+}
+
 TEST_F(ConsoleTest, UpgradeReadsTheFileFirst) {
-    std::string missing = std::string(::testing::TempDir()) + "no_such_firmware.bin";
+    std::string missing = tempPath("no_such_firmware.bin");
     std::string out = run("upgrade " + missing + " 0 -1");
     EXPECT_NE(out.find("can not open file[" + missing + "] to read\n\r"), std::string::npos) << out;
     EXPECT_NE(out.find("read file:" + missing + " failed\n"), std::string::npos) << out;
 
-    std::string empty = std::string(::testing::TempDir()) + "empty_firmware.bin";
+    std::string empty = tempPath("empty_firmware.bin");
     FILE* f = std::fopen(empty.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
@@ -324,7 +332,7 @@ std::string writeContainer(const std::string& name, const std::vector<int>& type
     for (int b = 0; b < 4; ++b)
         f[4 + b] = static_cast<uint8_t>(payload >> (8 * b));
     f[3] = crc8(f, 8, payload);
-    std::string path = std::string(::testing::TempDir()) + name;
+    std::string path = tempPath(name);
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out) {
         std::fwrite(f.data(), 1, f.size(), out);

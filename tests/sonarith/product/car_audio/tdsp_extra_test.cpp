@@ -167,6 +167,7 @@ TEST_F(Extra, SteeringWheelRefusals) {
 
     setConnected(true);
     car->silence("swc");
+    testsupport::ShortReplyTimeout noReply(link());
     EXPECT_EQ(tdsp_swc_get_all(funcs), -10);
 }
 

@@ -235,7 +235,12 @@ TEST_F(Firmware, NoHeartbeatWhileTheUpdateRuns) {
     serve({30});  // a stalled update: 84 polls
     car->processor().clearReceived();
     EXPECT_EQ(tdsp_dev_ota("OTA_DSP", 0, image.data(), 40, nullptr), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The heartbeat comes back after the last poll.
+    EXPECT_TRUE(car->processor().waitReceivedUntil([](const std::vector<sim::Frame>& frames) {
+        auto lastPoll = std::find_if(frames.rbegin(), frames.rend(),
+                                     [](const sim::Frame& f) { return f.type == MSG_SYS_GET; });
+        return std::any_of(frames.rbegin(), lastPoll, [](const sim::Frame& f) { return f.type == MSG_REPORT_NOREPLY; });
+    }));
     tdsp_set_beat_tick_ms(0);
     car->processor().waitIdle();
     // From the first poll to the last one no report went out; afterwards the

@@ -10,9 +10,11 @@
 
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
+#include "sonarith/flow_runtime.h"
+#include "sonarith/internal/tdsp_state.h"
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/internal/tdsp_state.h"
+#include "support/reply_timeout.h"
 
 class TdspFixture : public ::testing::Test {
 protected:
@@ -20,7 +22,7 @@ protected:
 
     void TearDown() override { closeModel(); }
 
-    void openModel(const std::string& model, bool connected = true, int timeoutMs = 300) {
+    void openModel(const std::string& model, bool connected = true, int timeoutMs = testsupport::kReplyTimeoutMs) {
         closeModel();
         car = std::make_unique<sim::CarAudio>(model);
         tRuntimeCfg cfg{&sim::CarAudio::send, car.get(), timeoutMs};
@@ -44,6 +46,9 @@ protected:
     }
 
     void setConnected(bool connected) { tdsp_test_set_connected(connected ? 1 : 0); }
+
+    // The open model's link, for a shorter reply timeout where none comes.
+    static tMsgCom* link() { return flow_runtime_get_comIns(tdsp_state.flow); }
 
     // Node parameters answered from a graph of the open model's own, so that a
     // whole read-back can run.

@@ -14,6 +14,7 @@
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
+#include "support/reply_timeout.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -30,8 +31,8 @@ const tProductDef* row(const char* model) {
 class Link : public TdspFixture {
 protected:
     void SetUp() override {}
-    void open(const std::string& model) {
-        openModel(model, false, 500);
+    void open(const std::string& model, int timeoutMs = testsupport::kReplyTimeoutMs) {
+        openModel(model, false, timeoutMs);
         attachGraph();
     }
     void TearDown() override {
@@ -126,7 +127,7 @@ TEST_F(Link, EveryModelLinksToOneHundredPercent) {
         open(model);
         g_car = car.get();
         g_published.clear();
-        tRuntimeCfg cfg{recordingSend, nullptr, 500};
+        tRuntimeCfg cfg{recordingSend, nullptr, testsupport::kReplyTimeoutMs};
         flow_runtime_open(tdsp_state.flow, 3, &cfg);
         msgCom_setHostCB_sys(flow_runtime_get_comIns(tdsp_state.flow), tdsp_dev_report_dispatch);
 
@@ -255,18 +256,32 @@ TEST_F(Link, ReportsReachTheCallback) {
     EXPECT_EQ(source, 5);
 }
 
+TEST_F(Link, MainVolumeReportKeepsItsFraction) {
+    open("QVB540");
+    size_t before = car->processor().deliveredFrames();
+    car->report(1, "mainVol=-12.5&1");
+    car->processor().waitDelivered(before + 1);
+    float dB = 0;
+    int mute = 0;
+    tdsp_dev_sys_get_main_volume(&dB, &mute);
+    EXPECT_FLOAT_EQ(dB, -12.5f);
+    EXPECT_EQ(mute, 1);
+}
+
 TEST_F(Link, HeartbeatWhileConnectedAndGoodbyeWithoutWaiting) {
     tdsp_set_beat_tick_ms(2);
     open("QVB540");
     ASSERT_EQ(tdsp_dev_link(1, 0), 0);
     car->processor().clearReceived();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    int beats = 0;
-    for (const sim::Frame& f : car->processor().received())
-        beats += f.type == 0x8C && f.payload == sim::Bytes{1};
-    EXPECT_GE(beats, 2) << "one report every 12 ticks";
+    EXPECT_TRUE(car->processor().waitReceivedUntil([](const std::vector<sim::Frame>& frames) {
+        return std::count_if(frames.begin(), frames.end(), [](const sim::Frame& f) {
+                   return f.type == 0x8C && f.payload == sim::Bytes{1};
+               }) >= 2;
+    })) << "one report every 12 ticks";
 
     tdsp_test_set_ota_running(1);
+    // A report that was on its way when the download started lands first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     car->processor().waitIdle();
     car->processor().clearReceived();
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
@@ -276,7 +291,8 @@ TEST_F(Link, HeartbeatWhileConnectedAndGoodbyeWithoutWaiting) {
     car->processor().setSilent(true);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(tdsp_dev_link(0, 0), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(testsupport::kReplyTimeoutMs / 2))
+        << "no reply is waited for";
     EXPECT_EQ(tdsp_check_connecting(), 0);
     auto frames = car->processor().received();
     ASSERT_FALSE(frames.empty());

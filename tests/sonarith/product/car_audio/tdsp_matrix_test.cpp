@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -236,8 +237,43 @@ TEST_F(Matrix, ARefusedSendIsReturnedAndTheCellKept) {
     EXPECT_EQ(gain, 40);
 }
 
+// QVA440's graph names its matrix node "matrix"; the product table says so.
+TEST_F(Matrix, Qva440ReachesItsMatrixNode) {
+    reopen("QVA440");
+    ASSERT_STREQ(tdsp_state.product->matrix_node, "matrix");
+    // Four analog inputs: AUX at columns 4 and 5, the digital pair at 6 and 7.
+    ASSERT_EQ(tdsp_set_matrix(1, 1, 0, 1, 50), 0);
+    ASSERT_EQ(tdsp_set_matrix(6, 1, 5, 1, 125), 0);
+    ASSERT_EQ(tdsp_set_matrix(3, 3, 2, 0, 33), 0);
+    ASSERT_EQ(tdsp_set_matrix_direct(7, 4, 1, 80), 0);
+    EXPECT_EQ(nodeTexts(), (std::vector<std::string>{"matrix,2,5,0,1,0.50", "matrix,2,7,5,1,1.25",
+                                                     "matrix,2,3,2,0,0.33", "matrix,2,7,4,1,0.80"}));
+    const auto* device = static_cast<tMatrixParam*>(graph->node("matrix")->module.param);
+    EXPECT_FLOAT_EQ(device->gains[5 + 0 * 8], 0.5f) << "the device holds the cell";
+    EXPECT_FLOAT_EQ(device->gains[7 + 5 * 8], 1.25f);
+    EXPECT_EQ(device->enables[3 + 2 * 8], 0);
+
+    int enable = -1, gain = -1;
+    ASSERT_EQ(tdsp_get_matrix(2, 1, 5, &enable, &gain), 0) << "BT and USB share the column";
+    EXPECT_EQ(enable, 1);
+    EXPECT_EQ(gain, 125);
+    int enables[6] = {}, gains[6] = {};
+    ASSERT_EQ(tdsp_get_matrix_oneline(4, 1, enables, gains), 0);
+    EXPECT_EQ(std::vector<int>(enables + 4, enables + 6), (std::vector<int>{1, 1}));
+    EXPECT_EQ(std::vector<int>(gains + 4, gains + 6), (std::vector<int>{80, 125}));
+    int row[8] = {}, rowGains[8] = {};
+    ASSERT_EQ(tdsp_get_matrix_byOut(0, row, rowGains), 0);
+    EXPECT_EQ(row[5], 1);
+    EXPECT_EQ(rowGains[5], 50);
+    EXPECT_EQ(tdsp_set_matrix(3, 4, 0, 1, 50), -6) << "four analog inputs";
+    EXPECT_EQ(tdsp_set_matrix(3, 0, 6, 1, 50), -6) << "six outputs";
+}
+
 TEST_F(Matrix, WithoutTheMatrixNodeOrOpenApi) {
-    reopen("QVA440");  // its matrix node has another name
+    // A graph without the node the product table names.
+    tFlowNode* node = tdsp_find_node("MATRIX_1");
+    ASSERT_NE(node, nullptr);
+    std::snprintf(node->name, sizeof node->name, "%s", "MATRIX_9");
     int enable = 0, gain = 0, lines[32] = {};
     EXPECT_EQ(tdsp_set_matrix(3, 0, 0, 1, 50), -1);
     EXPECT_EQ(tdsp_get_matrix(3, 0, 0, &enable, &gain), -1);

@@ -13,6 +13,7 @@
 #include "../../log_capture.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/msgCom.h"
+#include "support/test_locale.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -32,6 +33,7 @@ tXoverParam* hpfOf(int ch) { return record<tXoverParam>("HPF", ch); }
 // Every record and cache the output setters touch, as one text per model, so
 // that "unchanged" can be checked whole.
 std::string stateText() {
+    testsupport::ClassicNumbers classic;
     std::string out;
     char line[160];
     for (int ch = 0; ch < tdsp::outputs(); ++ch) {
@@ -57,6 +59,7 @@ std::string stateText() {
 
 std::string bandText(int ch, int band) {
     const tBqfBand& b = peqOf(ch)->bands[band];
+    testsupport::ClassicNumbers classic;
     char text[96];
     std::snprintf(text, sizeof text, "%d/%d/%g/%g/%g", b.enable, b.type, b.gain_dB, b.Q, b.freq_Hz);
     return text;

@@ -105,7 +105,10 @@ TEST_F(Presets, AFailedListQueryKeepsTheStoredList) {
     EXPECT_EQ(readList(), -3);
     car->clearFaults();
     car->silence("presetList");
-    EXPECT_EQ(readList(), -10);
+    {
+        testsupport::ShortReplyTimeout noReply(link());
+        EXPECT_EQ(readList(), -10);
+    }
     car->clearFaults();
     car->replyWith("presetList", "presetLists=a;b;c");
     EXPECT_EQ(readList(), -1) << "another key";

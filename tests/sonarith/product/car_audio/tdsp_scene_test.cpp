@@ -274,22 +274,23 @@ TEST_F(Scenes, SaveFailuresWriteNothing) {
 }
 
 TEST_F(Scenes, TransferFaults) {
-    openModel("QVB540", true, 60);
     attachGraph();
     Bytes original = deviceFile("scence");
+    {
+        testsupport::ShortReplyTimeout lossy(link(), testsupport::kLossyReplyTimeoutMs);
+        // The second chunk's reply is lost once: asked again, the file is whole.
+        car->processor().dropNextReplies(1, 2);
+        ASSERT_EQ(tdsp_client_scence_save(onWrite), 0);
+        ASSERT_EQ(g_written.size(), 1u);
+        EXPECT_EQ(scramble(g_written[0], kKey, false), wire::concat({wire::bytes(kHeader), original}));
+        g_written.clear();
 
-    // The second chunk's reply is lost once: asked again, the file is whole.
-    car->processor().dropNextReplies(1, 2);
-    ASSERT_EQ(tdsp_client_scence_save(onWrite), 0);
-    ASSERT_EQ(g_written.size(), 1u);
-    EXPECT_EQ(scramble(g_written[0], kKey, false), wire::concat({wire::bytes(kHeader), original}));
-    g_written.clear();
-
-    // Open, then a device that answers no more.
-    car->processor().dropNextReplies(1000, 1);
-    EXPECT_EQ(tdsp_client_scence_save(onWrite), -10);
-    car->processor().dropNextReplies(0);
-    EXPECT_TRUE(g_written.empty());
+        // Open, then a device that answers no more.
+        car->processor().dropNextReplies(1000, 1);
+        EXPECT_EQ(tdsp_client_scence_save(onWrite), -10);
+        car->processor().dropNextReplies(0);
+        EXPECT_TRUE(g_written.empty());
+    }
 
     car->failFileRecord(1, 0xFD);
     EXPECT_EQ(tdsp_client_scence_save(onWrite), -3) << "a refused chunk";
@@ -305,3 +306,21 @@ TEST_F(Scenes, TransferFaults) {
 }
 
 }  // namespace
+
+// A processor slow on two answers in a row: the first comes after its chunk
+// gave up, the second (to the chunk asked again) is only late. The saved file
+// is the device's, byte for byte, or nothing is saved.
+TEST_F(Scenes, ASlowProcessorNeverShiftsTheSavedFile) {
+    Bytes data;
+    for (char c : std::string("ABCDE"))
+        data.insert(data.end(), 200, static_cast<uint8_t>(c));
+    setDeviceFile("scence", data);
+    car->processor().delayReplies(2, {400, 150});  // the open and the first chunk go through
+    int rc = tdsp_client_scence_save(onWrite);
+    if (rc == 0) {
+        ASSERT_EQ(g_written.size(), 1u);
+        EXPECT_EQ(scramble(g_written[0], kKey, false), wire::concat({wire::bytes(kHeader), data}));
+    } else {
+        EXPECT_TRUE(g_written.empty());
+    }
+}

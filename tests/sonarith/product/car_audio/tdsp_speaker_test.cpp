@@ -179,6 +179,7 @@ TEST_F(Speaker, ARefusedCommandChangesNoRecordAndNoCache) {
 TEST_F(Speaker, ASilentProcessorTimesOut) {
     car->silence("speaker");
     const std::string before = snapshot();
+    testsupport::ShortReplyTimeout noReply(link());
     EXPECT_EQ(tdsp_audio_output_speaker_set(4, 1, 1), -10);
     EXPECT_EQ(snapshot(), before);
 }

@@ -10,6 +10,7 @@
 
 #include "../../log_capture.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
+#include "support/test_locale.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -31,6 +32,7 @@ std::string cacheText() {
     tdsp_dev_sys_get_shutdown_delay(&he, &hd);
     tdsp_dev_sys_get_powersave(&pe, &ps);
     char text[256];
+    testsupport::ClassicNumbers classic;
     std::snprintf(text, sizeof text,
                   "ng=%d vol=%d,%d,%d,%d,%d,%d def=%d src=%d mix=%d decay=%d main=%g&%d up=%d&%d down=%d&%d save=%d&%d",
                   ng, v[1], v[2], v[3], v[4], v[5], v[6], def, src, mix, decay, static_cast<double>(db), mute, se, sd,
@@ -125,10 +127,13 @@ TEST_F(SysSettings, ARefusedSetterReturnsTheStatusAndKeepsTheCache) {
 }
 
 TEST_F(SysSettings, ASilentProcessorTimesOutAndTheCacheStays) {
-    car->silence("mainVol");
-    EXPECT_EQ(tdsp_dev_sys_set_main_volume(-10.0f, 0), -10);
-    car->silence("noisegt");
-    EXPECT_EQ(tdsp_dev_sys_set_noisegate(3), -10);
+    {
+        testsupport::ShortReplyTimeout noReply(link());
+        car->silence("mainVol");
+        EXPECT_EQ(tdsp_dev_sys_set_main_volume(-10.0f, 0), -10);
+        car->silence("noisegt");
+        EXPECT_EQ(tdsp_dev_sys_set_noisegate(3), -10);
+    }
     EXPECT_EQ(cacheText(), kDefaults);
 
     car->clearFaults();
@@ -390,6 +395,7 @@ std::string eqTypes() {
 }
 
 std::string number(float v) {
+    testsupport::ClassicNumbers classic;
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
     return text;
@@ -525,7 +531,10 @@ TEST_F(SysQueries, RefusedSilentAndUnlinked) {
             << "the trace names the query: " << console.text();
     }
     car->silence("inVol");
-    EXPECT_EQ(dev_sys_get_inupt_volume(), -10);
+    {
+        testsupport::ShortReplyTimeout noReply(link());
+        EXPECT_EQ(dev_sys_get_inupt_volume(), -10);
+    }
     EXPECT_EQ(cacheText(), kDefaults);
 
     setConnected(false);

@@ -1,0 +1,181 @@
+#include "app/hid_link.h"
+
+#include <QDebug>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "app/appdata.h"
+#include "app/timings.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
+
+namespace {
+
+// Writers about to take g_hidMutex. The reader lets them in before its next
+// read, so a write waits for at most the read in progress.
+std::atomic<int> g_hidWritersWaiting{0};
+
+// How long the reader, after a piece, gives a woken writer to reach g_hidMutex.
+constexpr int kWriterGraceUs = 1000;
+
+QString errorOf(hid_device* dev) {
+    const wchar_t* text = hid_error(dev);
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+}  // namespace
+
+QList<QByteArray> hidlink::cutFrame(const QByteArray& frame) {
+    QList<QByteArray> pieces;
+    for (int pos = 0; pos < frame.size(); pos += kPieceMax) {
+        int n = std::min(kPieceMax, static_cast<int>(frame.size()) - pos);
+        QByteArray piece(1, static_cast<char>(n));
+        piece.append(frame.constData() + pos, n);
+        pieces.append(piece);
+    }
+    return pieces;
+}
+
+int writeOutputReport(hid_device* dev, const unsigned char* data, int length) {
+    if (!dev)
+        return 0;
+    int rc;
+    if (length < hidlink::kOutputReportLength) {
+        unsigned char report[hidlink::kOutputReportLength] = {};
+        report[0] = 0;  // report ID
+        std::memcpy(report + 1, data, static_cast<size_t>(length));
+        rc = hid_write(dev, report, sizeof report);
+    } else {
+        rc = hid_write(dev, data, static_cast<size_t>(length));
+    }
+    if (rc < 0) {
+        std::printf("hid_write failed: %s\n", qPrintable(errorOf(dev)));
+        std::fflush(stdout);
+        return -1;
+    }
+    return rc;
+}
+
+int writeHidFrame(const QByteArray& frame) {
+    const QList<QByteArray> pieces = hidlink::cutFrame(frame);
+    g_hidWritersWaiting.fetch_add(1);
+    QMutexLocker lock(&g_hidMutex);
+    g_hidWritersWaiting.fetch_sub(1);
+    if (!g_hidDevice)
+        return 0;
+    int reports = 0;
+    for (const QByteArray& piece : pieces) {
+        if (writeOutputReport(g_hidDevice, reinterpret_cast<const unsigned char*>(piece.constData()),
+                              static_cast<int>(piece.size())) < 0)
+            return -1;
+        ++reports;
+    }
+    return reports;
+}
+
+HidReadThread::HidReadThread(QObject* parent) : QThread(parent), receive_(&tdsp_com_send_data) {
+    qRegisterMetaType<hid_device*>("hid_device*");
+}
+
+HidReadThread::~HidReadThread() {
+    stop();
+    wait();
+}
+
+void HidReadThread::setReceive(ReceiveFn receive) { receive_ = std::move(receive); }
+
+void HidReadThread::requestClose() {
+    QMutexLocker lock(&closeMutex);
+    closeRequest = true;
+}
+
+void HidReadThread::closeLocked() {
+    if (g_hidDevice)
+        hid_close(g_hidDevice);
+    g_hidDevice = nullptr;
+    ++generation_;
+}
+
+bool HidReadThread::openDevice() {
+    int vendor = AppData::hidIdValue(g_hidVendorId);
+    int product = AppData::hidIdValue(g_hidProductId);
+    // Opened before the locks, so that reads and writes go on meanwhile.
+    hid_device* dev = hid_open(static_cast<unsigned short>(vendor), static_cast<unsigned short>(product), nullptr);
+    if (!dev)
+        qDebug().noquote() << "hid_open failed:" << errorOf(nullptr);
+    QMutexLocker close(&closeMutex);
+    QMutexLocker hid(&g_hidMutex);
+    // A handle still open, or one a pending request would close, is closed
+    // now: the request was meant for it, not for the new one.
+    if (g_hidDevice)
+        closeLocked();
+    closeRequest = false;
+    g_hidDevice = dev;
+    ++generation_;
+    return dev != nullptr;
+}
+
+void HidReadThread::deliver(const unsigned char* report, int length) {
+    int pieceLength = report[0];
+    if (pieceLength == 0)
+        return;
+    if (pieceLength > hidlink::kPieceMax || pieceLength > length - 1) {
+        qDebug() << "input report with length byte" << pieceLength << "dropped";
+        return;
+    }
+    if (receive_ && receive_(report + 1, pieceLength) < 0)
+        qDebug() << "'tdsp_com_send_data' read hid dev false";
+}
+
+void HidReadThread::run() {
+    while (!stopFlag.load()) {
+        {
+            QMutexLocker close(&closeMutex);
+            if (closeRequest) {
+                QMutexLocker hid(&g_hidMutex);
+                closeLocked();
+                closeRequest = false;
+                continue;
+            }
+        }
+        for (int spins = 0; g_hidWritersWaiting.load() > 0 && spins < 1000; ++spins)
+            QThread::yieldCurrentThread();
+
+        unsigned char report[hidlink::kInputReportLength] = {};
+        int n = 0;
+        bool idle = false;
+        hid_device* dev = nullptr;
+        {
+            QMutexLocker hid(&g_hidMutex);
+            dev = g_hidDevice;
+            // A handle whose reads failed is left alone until it is closed.
+            idle = !dev || generation_ == failedGeneration_;
+            if (!idle)
+                n = hid_read_timeout(dev, report, sizeof report, timings::kHidReadTimeoutMs);
+            if (n < 0)
+                failedGeneration_ = generation_;
+        }
+        if (idle) {
+            QThread::msleep(timings::kHidIdleMs);
+            continue;
+        }
+        if (n < 0) {
+            emit si_readError(dev);
+            continue;
+        }
+        if (n > 0) {
+            deliver(report, n);
+            // A reply usually wakes a command that writes the next frame at
+            // once; a short grace lets that write in before the next read,
+            // instead of after the read's whole timeout.
+            waitForWriter();
+        }
+    }
+}
+
+void HidReadThread::waitForWriter() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kWriterGraceUs);
+    while (g_hidWritersWaiting.load() == 0 && !stopFlag.load() && std::chrono::steady_clock::now() < deadline)
+        QThread::yieldCurrentThread();
+}

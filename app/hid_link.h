@@ -1,0 +1,105 @@
+// The USB HID link to the processor: report framing in both directions, the
+// output-report writer, the reader thread that feeds the product API, and
+// opening the processor by its IDs.
+//
+// Host to device, each output report: [0 report ID][L][L bytes of the frame]
+// [zeros] of 65 bytes; a frame of n bytes takes ceil(n / 63) reports.
+// Device to host, each input report: [L][L bytes of the stream][padding] of
+// 64 bytes; the frame layer finds frame boundaries itself.
+//
+// Locks: the reader's closeMutex before g_hidMutex; nothing is taken while
+// g_hidMutex is held. g_hidMutex guards every open, read, write and close.
+#ifndef APP_HID_LINK_H
+#define APP_HID_LINK_H
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include <hidapi/hidapi.h>
+
+Q_DECLARE_OPAQUE_POINTER(hid_device*)
+Q_DECLARE_METATYPE(hid_device*)
+
+namespace hidlink {
+
+inline constexpr int kPieceMax = 63;             // frame bytes per report
+inline constexpr int kInputReportLength = 64;    // [L][63 bytes], report ID removed
+inline constexpr int kOutputReportLength = 65;   // report ID and the processor's 64 bytes
+
+// The pieces of a frame as the writer sends them: [L][L bytes], L 1..63.
+// An empty frame gives none.
+QList<QByteArray> cutFrame(const QByteArray& frame);
+
+}  // namespace hidlink
+
+// Writes one output report on dev. A buffer shorter than the output report
+// length gets the report ID 0 in front and zeros behind; a longer one goes
+// unchanged. The bytes written, -1 on failure (hid_error's text is printed),
+// 0 for a null handle. The caller holds g_hidMutex.
+int writeOutputReport(hid_device* dev, const unsigned char* data, int length);
+
+// Writes a whole frame on g_hidDevice under g_hidMutex, so that the pieces of
+// two frames never interleave. The number of reports written; 0 when no
+// device is open; -1 when a report failed (the rest of the frame is dropped).
+int writeHidFrame(const QByteArray& frame);
+
+// The reader: reads one input report at a time with a 3 ms timeout, hands
+// each piece to the receive function on this thread, closes the device when
+// asked, and sleeps 20 ms per pass while no device is open. A read error
+// means the device is gone: it emits si_readError once for that handle and
+// stops reading it until the handle is closed or replaced.
+class HidReadThread : public QThread {
+    Q_OBJECT
+
+public:
+    using ReceiveFn = std::function<int(const uint8_t* data, int length)>;
+
+    explicit HidReadThread(QObject* parent = nullptr);
+    // Stops the loop and waits for it.
+    ~HidReadThread() override;
+
+    // tdsp_com_send_data unless set; set it before start().
+    void setReceive(ReceiveFn receive);
+
+    // Asks the reader to close the device at its next pass; returns at once.
+    void requestClose();
+    // Ends the loop at its next pass; wait() for it.
+    void stop() { stopFlag.store(true); }
+
+    // Opens the first interface with g_hidVendorId and g_hidProductId and
+    // stores it in g_hidDevice. A handle still open, and a close request not
+    // yet served, are dealt with first, so the new handle survives. GUI thread.
+    // False when no device opened (hid_error's text is logged).
+    bool openDevice();
+
+    std::atomic<bool> stopFlag{false};
+    bool closeRequest = false;  // guarded by closeMutex
+    QMutex closeMutex;
+
+signals:
+    // Queued to the receivers' threads: reads on this handle fail.
+    void si_readError(hid_device* handle);
+
+protected:
+    void run() override;
+
+private:
+    void deliver(const unsigned char* report, int length);
+    void waitForWriter();
+    // Closes g_hidDevice; the caller holds closeMutex and g_hidMutex.
+    void closeLocked();
+
+    ReceiveFn receive_;
+    // Counts the handles stored in g_hidDevice, so that a handle that failed
+    // is told apart from a new one at the same address. Under g_hidMutex.
+    quint64 generation_ = 0;
+    quint64 failedGeneration_ = 0;
+};
+
+#endif

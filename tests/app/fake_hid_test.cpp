@@ -1,0 +1,160 @@
+// The fake hidapi itself: what the HID tests rely on it to notice.
+#include <thread>
+
+#include "fakehid/fake_hid.h"
+#include "gui/gui_test.h"
+#include "sim/wire.h"
+
+#include <hidapi/hidapi.h>
+
+namespace {
+
+fakehid::Bytes report(const fakehid::Bytes& piece) {
+    fakehid::Bytes r(65, 0);
+    r[1] = static_cast<uint8_t>(piece.size());
+    std::copy(piece.begin(), piece.end(), r.begin() + 2);
+    return r;
+}
+
+}  // namespace
+
+class FakeHidTest : public tvtest::GuiTest {
+    Q_OBJECT
+
+private slots:
+    void init() { fakehid::reset(); }
+    void cleanup() { fakehid::reset(); }
+    void checksReports_data();
+    void checksReports();
+    void joinsFramesForTheSink();
+    void cutsDeviceBytesIntoInputReports();
+    void flagsOverlapsAndClosedHandles();
+    void unplugAndReplug();
+};
+
+void FakeHidTest::checksReports_data() {
+    QTest::addColumn<fakehid::Bytes>("bytes");
+    QTest::addColumn<QString>("fault");
+    fakehid::Bytes good = report({1, 2, 3});
+    fakehid::Bytes shortReport(good.begin(), good.end() - 1);
+    fakehid::Bytes badId = good;
+    badId[0] = 1;
+    fakehid::Bytes zeroLength = good;
+    zeroLength[1] = 0;
+    fakehid::Bytes longPiece = good;
+    longPiece[1] = 64;
+    fakehid::Bytes dirty = good;
+    dirty[64] = 9;
+    QTest::newRow("good") << good << "";
+    QTest::newRow("64 bytes") << shortReport << "report of 64 bytes";
+    QTest::newRow("report ID 1") << badId << "report ID 1";
+    QTest::newRow("L 0") << zeroLength << "length byte 0";
+    QTest::newRow("L 64") << longPiece << "length byte 64";
+    QTest::newRow("padding") << dirty << "padding byte 64 not zero";
+}
+
+void FakeHidTest::checksReports() {
+    QFETCH(fakehid::Bytes, bytes);
+    QFETCH(QString, fault);
+    hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    QCOMPARE(hid_write(dev, bytes.data(), bytes.size()), static_cast<int>(bytes.size()));
+    QCOMPARE(fakehid::writes().size(), size_t{1});
+    QVERIFY(fakehid::writes()[0].bytes == bytes);
+    QVERIFY(fakehid::writes()[0].thread == std::this_thread::get_id());
+    std::vector<std::string> faults = fakehid::faults();
+    QCOMPARE(faults.empty() ? QString() : QString::fromStdString(faults.front()), fault);
+    hid_close(dev);
+}
+
+void FakeHidTest::joinsFramesForTheSink() {
+    std::vector<fakehid::Bytes> frames;
+    fakehid::setFrameSink([&frames](const uint8_t* f, int n) { frames.emplace_back(f, f + n); });
+    hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    wire::Bytes first = wire::frame(5, std::string(100, 'a'));
+    wire::Bytes second = wire::frame(6, std::string("Out1_Gain,0"));
+    wire::Bytes stream = wire::concat({{0x11, 0x22}, first, second});  // stray bytes in front
+    for (size_t pos = 0; pos < stream.size(); pos += 63) {
+        size_t n = std::min<size_t>(63, stream.size() - pos);
+        fakehid::Bytes r = report(fakehid::Bytes(stream.begin() + static_cast<long>(pos),
+                                                 stream.begin() + static_cast<long>(pos + n)));
+        QCOMPARE(hid_write(dev, r.data(), r.size()), 65);
+    }
+    QCOMPARE(frames.size(), size_t{2});
+    QVERIFY(frames[0] == first);
+    QVERIFY(frames[1] == second);
+    hid_close(dev);
+}
+
+void FakeHidTest::cutsDeviceBytesIntoInputReports() {
+    hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    fakehid::Bytes bytes(130);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i + 1);
+    fakehid::deviceBytes(bytes.data(), static_cast<int>(bytes.size()));
+    fakehid::Bytes joined;
+    for (int expected : {63, 63, 4}) {
+        unsigned char in[64] = {};
+        QCOMPARE(hid_read_timeout(dev, in, sizeof in, 1000), 64);
+        QCOMPARE(int(in[0]), expected);
+        joined.insert(joined.end(), in + 1, in + 1 + expected);
+        for (int k = 1 + expected; k < 64; ++k)
+            QCOMPARE(int(in[k]), 0);
+    }
+    QVERIFY(joined == bytes);
+    unsigned char in[64];
+    QCOMPARE(hid_read_timeout(dev, in, sizeof in, 5), 0);  // nothing more
+    hid_close(dev);
+}
+
+void FakeHidTest::flagsOverlapsAndClosedHandles() {
+    hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    std::thread reader([dev] {
+        unsigned char in[64];
+        hid_read_timeout(dev, in, sizeof in, 2000);
+    });
+    QTRY_VERIFY(fakehid::readCalls() == 1);
+    fakehid::Bytes r = report({7});
+    hid_write(dev, r.data(), r.size());  // while the read waits: not serialised
+    fakehid::deviceBytes(r.data(), 1);   // ends the read
+    reader.join();
+    QVERIFY(fakehid::overlaps() >= 1);
+
+    QCOMPARE(fakehid::closedHandleUses(), 0);
+    hid_close(dev);
+    QCOMPARE(fakehid::closes(), 1);
+    QCOMPARE(hid_write(dev, r.data(), r.size()), -1);
+    unsigned char in[64];
+    QCOMPARE(hid_read_timeout(dev, in, sizeof in, 3), -1);
+    hid_close(dev);
+    QCOMPARE(fakehid::closedHandleUses(), 3);
+    QCOMPARE(fakehid::closes(), 1);
+}
+
+void FakeHidTest::unplugAndReplug() {
+    QVERIFY(hid_open(0x1F3A, 0x0202, nullptr) == nullptr);  // another product
+    hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    fakehid::unplug();
+    fakehid::Bytes r = report({1});
+    unsigned char in[64];
+    QCOMPARE(hid_write(dev, r.data(), r.size()), -1);
+    QCOMPARE(hid_read_timeout(dev, in, sizeof in, 3), -1);
+    QVERIFY(hid_open(0x1F3A, 0x0201, nullptr) == nullptr);
+    QVERIFY(QString::fromWCharArray(hid_error(dev)).size() > 0);
+    hid_close(dev);
+    fakehid::plug();
+    hid_device* again = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(again);
+    QCOMPARE(hid_write(again, r.data(), r.size()), 65);
+    QCOMPARE(fakehid::opens(), 2);
+    hid_close(again);
+    QCOMPARE(fakehid::openHandles(), 0);
+}
+
+
+TARVONDEL_GUI_TEST_MAIN(FakeHidTest)
+#include "fake_hid_test.moc"

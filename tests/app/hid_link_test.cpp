@@ -1,0 +1,400 @@
+// The USB HID link over the fake hidapi: report framing, the reader, the
+// whole path of a link, close and open, and failing reads.
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <mutex>
+#include <thread>
+
+#include "app/appdata.h"
+#include "app/hid_link.h"
+#include "app/msg_worker.h"
+#include "fakehid/fake_hid.h"
+#include "gui/gui_test.h"
+#include "sim/wire.h"
+#include "sonarith/modules/am_params.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
+#include "sonarith/product/car_audio/tdsp_speaker.h"
+#include "sonarith/product/car_audio/tdsp_sys.h"
+#include "sonarith/rvk_log.h"
+
+namespace {
+
+QByteArray pattern(int length) {
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i)
+        bytes.append(static_cast<char>(0x80 ^ (i * 7 + 1)));
+    return bytes;
+}
+
+// Bytes a reader's receive function was given, in order.
+struct Received {
+    std::mutex mutex;
+    QByteArray bytes;
+    int calls = 0;
+    std::thread::id thread;
+
+    HidReadThread::ReceiveFn fn() {
+        return [this](const uint8_t* data, int length) {
+            std::lock_guard<std::mutex> lock(mutex);
+            bytes.append(reinterpret_cast<const char*>(data), length);
+            ++calls;
+            thread = std::this_thread::get_id();
+            return length;
+        };
+    }
+    QByteArray take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bytes;
+    }
+    int callCount() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+};
+
+// Closes whatever handle a test left in g_hidDevice.
+void closeDevice() {
+    QMutexLocker lock(&g_hidMutex);
+    if (g_hidDevice)
+        hid_close(g_hidDevice);
+    g_hidDevice = nullptr;
+}
+
+// g_hidDevice as the reader sees it, under its mutex.
+hid_device* currentDevice() {
+    QMutexLocker lock(&g_hidMutex);
+    return g_hidDevice;
+}
+
+std::thread::id threadIdOf(QObject* object) {
+    std::thread::id id;
+    QMetaObject::invokeMethod(object, [&id] { id = std::this_thread::get_id(); }, Qt::BlockingQueuedConnection);
+    return id;
+}
+
+// The processor's own record of an output's equaliser.
+tPeqParam* devicePeq(tvtest::HidLink& link, int channel) {
+    std::string name = "Out" + std::to_string(channel + 1) + "_PEQ";
+    tFlowNode* node = tdsp_find_node(name.c_str());
+    if (!node || !link.product().graph())
+        return nullptr;
+    std::string deviceName = node->level && node->level->is_subflow ? std::string(node->level->name) + ":" + name
+                                                                     : name;
+    tFlowNode* device = link.product().graph()->node(deviceName);
+    return device ? static_cast<tPeqParam*>(device->module.param) : nullptr;
+}
+
+}  // namespace
+
+class HidLinkTest : public tvtest::GuiTest {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void framing_data();
+    void framing();
+    void writesWithoutDevice();
+    void reader_data();
+    void reader();
+    void readerDropsBadLengths();
+    void hidPathLinks_data();
+    void hidPathLinks();
+    void closeRequest();
+    void openWhileClosePending();
+    void failingReads();
+};
+
+void HidLinkTest::init() {
+    fakehid::reset();
+    closeDevice();
+}
+
+void HidLinkTest::cleanup() {
+    closeDevice();
+    fakehid::reset();
+}
+
+void HidLinkTest::framing_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::newRow("0") << 0 << QList<int>{};
+    QTest::newRow("1") << 1 << QList<int>{1};
+    QTest::newRow("62") << 62 << QList<int>{62};
+    QTest::newRow("63") << 63 << QList<int>{63};
+    QTest::newRow("64") << 64 << QList<int>{63, 1};
+    QTest::newRow("126") << 126 << QList<int>{63, 63};
+    QTest::newRow("127") << 127 << QList<int>{63, 63, 1};
+    QTest::newRow("518") << 518 << QList<int>{63, 63, 63, 63, 63, 63, 63, 63, 14};
+}
+
+void HidLinkTest::framing() {
+    QFETCH(int, length);
+    QFETCH(QList<int>, pieces);
+    HidReadThread opener;  // not started: only its open step
+    QVERIFY(opener.openDevice());
+    QByteArray frame = pattern(length);
+    QCOMPARE(writeHidFrame(frame), pieces.size());
+
+    std::vector<fakehid::Report> reports = fakehid::writes();
+    QCOMPARE(static_cast<int>(reports.size()), pieces.size());
+    int offset = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const fakehid::Bytes& r = reports[static_cast<size_t>(i)].bytes;
+        QCOMPARE(static_cast<int>(r.size()), 65);
+        QCOMPARE(int(r[0]), 0);  // report ID
+        QCOMPARE(int(r[1]), pieces[i]);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.data()) + 2, pieces[i]), frame.mid(offset, pieces[i]));
+        for (size_t k = 2 + static_cast<size_t>(pieces[i]); k < r.size(); ++k)
+            QCOMPARE(int(r[k]), 0);
+        offset += pieces[i];
+    }
+    QCOMPARE(offset, length);
+    QVERIFY(fakehid::faults().empty());
+}
+
+void HidLinkTest::writesWithoutDevice() {
+    const unsigned char piece[] = {1, 0x55};
+    QCOMPARE(writeOutputReport(nullptr, piece, 2), 0);
+    QCOMPARE(writeHidFrame(pattern(10)), 0);  // nothing open
+    HidReadThread opener;
+    QVERIFY(opener.openDevice());
+    QCOMPARE(writeOutputReport(g_hidDevice, piece, 2), 65);
+    fakehid::unplug();
+    QCOMPARE(writeOutputReport(g_hidDevice, piece, 2), -1);
+    QCOMPARE(writeHidFrame(pattern(100)), -1);
+    QVERIFY(!opener.openDevice());  // unplugged: no device, and the old handle closed
+    QVERIFY(g_hidDevice == nullptr);
+    QCOMPARE(fakehid::closes(), 1);
+}
+
+void HidLinkTest::reader_data() {
+    QTest::addColumn<int>("cut");
+    for (int cut = 1; cut <= 63; ++cut)
+        QTest::addRow("L %d", cut) << cut;
+}
+
+void HidLinkTest::reader() {
+    QFETCH(int, cut);
+    // A stretch of the processor's stream: frames back to back.
+    QByteArray stream;
+    for (const wire::Bytes& f : {wire::frame(0x86, std::string("prefix=0;version=1.2.3")),
+                                 wire::frame(0x8C, std::string(150, 'r')), wire::frame(0x85, wire::Bytes{0})})
+        stream.append(reinterpret_cast<const char*>(f.data()), static_cast<int>(f.size()));
+
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    QVERIFY(reader.openDevice());
+    reader.start();
+    for (int pos = 0; pos < stream.size(); pos += cut) {
+        QByteArray piece = stream.mid(pos, cut);
+        fakehid::Bytes report(64, 0);
+        report[0] = static_cast<uint8_t>(piece.size());
+        std::copy(piece.begin(), piece.end(), report.begin() + 1);
+        fakehid::inputReport(report);
+    }
+    QTRY_COMPARE(received.take().size(), stream.size());
+    QCOMPARE(received.take(), stream);
+    QCOMPARE(received.callCount(), (stream.size() + cut - 1) / cut);
+}
+
+void HidLinkTest::readerDropsBadLengths() {
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    QVERIFY(reader.openDevice());
+    reader.start();
+    for (int length : {0, 64, 255}) {
+        fakehid::Bytes report(64, 0x33);
+        report[0] = static_cast<uint8_t>(length);
+        fakehid::inputReport(report);
+    }
+    fakehid::inputReport({3, 'a', 'b', 'c'});
+    QTRY_COMPARE(received.callCount(), 1);
+    QCOMPARE(received.take(), QByteArray("abc"));
+}
+
+void HidLinkTest::hidPathLinks_data() {
+    QTest::addColumn<QString>("model");
+    QTest::newRow("QVA440") << "QVA440";
+    QTest::newRow("QVB440") << "QVB440";
+    QTest::newRow("QVB540") << "QVB540";
+}
+
+void HidLinkTest::hidPathLinks() {
+    QFETCH(QString, model);
+    tvtest::HidLink link(model);
+    QVERIFY(link.product().isOpen());
+    QVERIFY(link.product().attachGraph());
+    // Settings the processor holds apart from its defaults, so the read-back shows.
+    link.car().edit([](sim::CarAudioState& s) {
+        s.noisegate = 9;
+        s.inSrc = 5;
+        s.mainVolDb = -12.5f;
+        s.mainMute = 1;
+        for (size_t ch = 0; ch < s.outputs.size(); ++ch) {
+            s.outputs[ch].gainDb = -0.5f * static_cast<float>(ch + 1);
+            s.outputs[ch].mute = static_cast<int>(ch % 2);
+            s.outputs[ch].delaySeconds = 0.0005f * static_cast<float>(ch);
+            s.outputs[ch].hpf = sim::CarXover{1, 1, 40.0f + 10.0f * static_cast<float>(ch), 2};
+            s.outputs[ch].lpf = sim::CarXover{1, 2, 15000.0f - 500.0f * static_cast<float>(ch), 3};
+        }
+    });
+    // One equaliser band per channel, changed on the device side.
+    const int outputs = static_cast<int>(link.car().state().outputs.size());
+    for (int ch = 0; ch < outputs; ++ch) {
+        tPeqParam* peq = devicePeq(link, ch);
+        QVERIFY(peq);
+        peq->bands[ch % peq->band_count] = tBqfBand{1, 9, -1.5f - static_cast<float>(ch), 2.0f,
+                                                    200.0f * static_cast<float>(ch + 1)};
+    }
+    QVERIFY(link.open());
+    std::thread::id workerId = threadIdOf(&link.worker());
+
+    // The link runs on the worker, as the window starts it.
+    int rc = -99;
+    QMetaObject::invokeMethod(
+        &link.worker(), [&rc] { rc = tdsp_dev_link(1, 0); }, Qt::BlockingQueuedConnection);
+    QCOMPARE(rc, 0);
+    int phase = -1, percent = -1;
+    tdsp_dev_get_process(&phase, &percent);
+    QCOMPARE(percent, 100);
+    QCOMPARE(tdsp_check_connecting(), 1);
+
+    sim::CarAudioState device = link.car().state();
+    int value = 0, mute = 0;
+    float dB = 0;
+    tdsp_dev_sys_get_noisegate(&value);
+    QCOMPARE(value, device.noisegate);
+    tdsp_dev_sys_get_input_source(&value);
+    QCOMPARE(value, device.inSrc);
+    tdsp_dev_sys_get_main_volume(&dB, &mute);
+    QCOMPARE(dB, device.mainVolDb);
+    QCOMPARE(mute, device.mainMute);
+    QCOMPARE(AppData::mainChannelCount(), static_cast<int>(device.outputs.size()));
+    for (int ch = 0; ch < AppData::mainChannelCount(); ++ch) {
+        const sim::CarOutput& out = device.outputs[static_cast<size_t>(ch)];
+        int phaseInvert = 0, enable = 0, func = 0, slope = 0, position = 0, band = 0;
+        float seconds = 0, freq = 0;
+        QCOMPARE(tdsp_audio_output_gain_get(ch, &phaseInvert, &dB, &mute), 0);
+        QCOMPARE(dB, out.gainDb);
+        QCOMPARE(mute, out.mute);
+        QCOMPARE(tdsp_audio_output_delay_get(ch, &seconds), 0);
+        QCOMPARE(seconds, out.delaySeconds);
+        QCOMPARE(tdsp_audio_output_hpf_get(ch, &enable, &func, &freq, &slope), 0);
+        QCOMPARE(freq, out.hpf.freq);
+        QCOMPARE(func, out.hpf.family);
+        QCOMPARE(slope, out.hpf.slope);
+        QCOMPARE(tdsp_audio_output_lpf_get(ch, &enable, &func, &freq, &slope), 0);
+        QCOMPARE(freq, out.lpf.freq);
+        QCOMPARE(func, out.lpf.family);
+        QCOMPARE(slope, out.lpf.slope);
+        QCOMPARE(tdsp_audio_output_speaker_get(ch, &position, &band), 0);
+        QCOMPARE(position, out.speakerPosition);
+        QCOMPARE(band, out.speakerBand);
+        const tPeqParam* peq = devicePeq(link, ch);
+        for (int b = 0; b < peq->band_count; ++b) {
+            int type = 0;
+            float q = 0, gain = 0;
+            QCOMPARE(tdsp_audio_output_eq_get_bqf(ch, b, &enable, &type, &freq, &q, &gain), 0);
+            QCOMPARE(enable, peq->bands[b].enable);
+            QCOMPARE(type, peq->bands[b].type);
+            QCOMPARE(freq, peq->bands[b].freq_Hz);
+            QCOMPARE(q, peq->bands[b].Q);
+            QCOMPARE(gain, peq->bands[b].gain_dB);
+        }
+    }
+
+    rvk_log_set_level(1);
+    // A setting from the GUI thread travels queued to the worker; its reply
+    // comes back through the reader.
+    size_t before = link.car().processor().received().size();
+    QCOMPARE(tdsp_audio_output_gain_set(1, 0, -3.0f, 0), 0);
+    QVERIFY(link.car().processor().received().size() > before);
+
+    std::vector<fakehid::Report> reports = fakehid::writes();
+    QVERIFY(reports.size() > 20);
+    for (const fakehid::Report& r : reports)
+        QVERIFY(r.thread == workerId);
+    QVERIFY2(fakehid::faults().empty(), fakehid::faults().empty() ? "" : fakehid::faults().front().c_str());
+    QCOMPARE(fakehid::overlaps(), 0);
+    QCOMPARE(fakehid::closedHandleUses(), 0);
+}
+
+void HidLinkTest::closeRequest() {
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    QVERIFY(reader.openDevice());
+    reader.start();
+    fakehid::inputReport({1, 'x'});
+    QTRY_COMPARE(received.callCount(), 1);  // learns the reader's thread
+    reader.requestClose();
+    QTRY_COMPARE(fakehid::closes(), 1);
+    QTRY_VERIFY(currentDevice() == nullptr);
+    QCOMPARE(fakehid::closeThreads().front(), received.thread);
+    QVERIFY(received.thread != std::this_thread::get_id());
+    QCOMPARE(writeHidFrame(pattern(20)), 0);
+    int reads = fakehid::readCalls();
+    QTest::qWait(100);  // idle passes: nothing read, nothing closed again
+    QCOMPARE(fakehid::readCalls(), reads);
+    QCOMPARE(fakehid::closes(), 1);
+    QCOMPARE(fakehid::closedHandleUses(), 0);
+}
+
+void HidLinkTest::openWhileClosePending() {
+    Received received;
+    HidReadThread reader;  // started only after the second open
+    reader.setReceive(received.fn());
+    QVERIFY(reader.openDevice());
+    hid_device* first = g_hidDevice;
+    reader.requestClose();
+    QVERIFY(reader.openDevice());
+    QVERIFY(g_hidDevice != nullptr);
+    QVERIFY(g_hidDevice != first);
+    QCOMPARE(fakehid::closes(), 1);  // the old handle, right away
+    reader.start();
+    QTRY_VERIFY(fakehid::readCalls() >= 3);  // the reader has made several passes
+    QCOMPARE(fakehid::closes(), 1);
+    QCOMPARE(fakehid::openHandles(), 1);
+    QCOMPARE(writeHidFrame(pattern(70)), 2);
+    fakehid::inputReport({2, 'o', 'k'});
+    QTRY_COMPARE(received.take(), QByteArray("ok"));
+    QCOMPARE(fakehid::closedHandleUses(), 0);
+}
+
+void HidLinkTest::failingReads() {
+    HidReadThread reader;
+    reader.setReceive([](const uint8_t*, int n) { return n; });
+    QSignalSpy errors(&reader, &HidReadThread::si_readError);
+    QVERIFY(reader.openDevice());
+    hid_device* handle = g_hidDevice;
+    fakehid::failReads(true);
+    QElapsedTimer clock;
+    clock.start();
+    int before = fakehid::readCalls();
+    reader.start();
+    QVERIFY(errors.wait(10000));
+    QTest::qWait(1000);
+    double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    int reads = fakehid::readCalls() - before;
+    QVERIFY2(reads <= 60 * seconds + 1, qPrintable(QString("%1 reads in %2 s").arg(reads).arg(seconds)));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().value<hid_device*>(), handle);
+    // The writer is not starved meanwhile.
+    QCOMPARE(writeHidFrame(pattern(64)), 2);
+    // Once closed and opened again, the new handle is read.
+    reader.requestClose();
+    QTRY_VERIFY(currentDevice() == nullptr);
+    fakehid::failReads(false);
+    QVERIFY(reader.openDevice());
+    int afterOpen = fakehid::readCalls();
+    QTRY_VERIFY(fakehid::readCalls() > afterOpen + 2);
+    QCOMPARE(errors.count(), 1);
+}
+
+TARVONDEL_GUI_TEST_MAIN(HidLinkTest)
+#include "hid_link_test.moc"

@@ -1,0 +1,66 @@
+// A fake of the hidapi functions the application calls, linked into test
+// programs in place of the real hidraw back end (same declarations, from
+// <hidapi/hidapi.h>). One processor with the IDs 0x1F3A:0x0201 sits behind it.
+//
+// Host to device: every written report is checked (65 bytes, report ID 0,
+// length byte 1..63, zero padding) and recorded with its thread; the pieces
+// are joined and each complete frame (0xFA .. 0xFB) goes to the frame sink,
+// for example sim::Processor::send.
+// Device to host: bytes given to deviceBytes() come back from hid_read_timeout
+// as 64-byte input reports [L][up to 63 bytes][zeros].
+//
+// It flags overlapping calls and calls on a closed handle, and can be
+// unplugged (reads and writes give -1, hid_open gives null) and plugged again.
+// Every function here is thread-safe.
+#ifndef TESTS_FAKEHID_FAKE_HID_H
+#define TESTS_FAKEHID_FAKE_HID_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fakehid {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Report {
+    Bytes bytes;            // as handed to hid_write, report ID first
+    std::thread::id thread;  // the thread that wrote it
+};
+
+// Back to a plugged processor with nothing recorded, no sink and no handle
+// open (handles still held by the code under test count as closed).
+void reset();
+
+// Frames written by the host, one call per complete frame, on the writing
+// thread. Null drops them.
+void setFrameSink(std::function<void(const uint8_t* frame, int length)> sink);
+// Bytes from the device, cut into input reports of up to 63 bytes.
+void deviceBytes(const uint8_t* data, int length);
+// One raw 64-byte input report, as the device sent it (no report ID).
+void inputReport(const Bytes& report64);
+
+void plug();
+void unplug();
+bool plugged();
+// Every read gives -1 while set, as a removed hidraw node does.
+void failReads(bool fail);
+
+// What the fake saw.
+std::vector<Report> writes();
+void clearWrites();
+// Report format faults, one text each.
+std::vector<std::string> faults();
+int overlaps();        // calls that ran while another call was inside the fake
+int closedHandleUses(); // reads, writes or closes on a closed handle
+int opens();           // successful hid_open calls
+int closes();          // hid_close calls on an open handle
+int readCalls();       // hid_read_timeout calls
+std::vector<std::thread::id> closeThreads();
+int openHandles();     // handles opened and not yet closed
+
+}  // namespace fakehid
+
+#endif

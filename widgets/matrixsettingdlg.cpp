@@ -1,0 +1,106 @@
+#include "widgets/matrixsettingdlg.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVector>
+
+#include "app/appdata.h"
+#include "sonarith/product/car_audio/tdsp_matrix.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
+#include "ui_matrixsettingdlg.h"
+#include "widgets/matrixchildctrlwidget.h"
+
+namespace {
+
+constexpr int kHighLevel = 3;
+constexpr int kSpacerSize = 10;
+
+}  // namespace
+
+MatrixSettingDlg::MatrixSettingDlg(QWidget* parent) : QWidget(parent), ui(new Ui::MatrixSettingDlgClass) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(tr("混音"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    // Built once for the source of this moment, and kept: a source reported
+    // later must not send these cells' writes to another source's columns.
+    iInType = g_inputSource;
+    int inputs = 0;
+    int outputs = 0;
+    if (tdsp_get_product_mainChannels(&inputs, &outputs) != 0 || outputs <= 0)
+        return;
+    int rows = 2;
+    if (iInType == kHighLevel) {
+        buildHighLevelRows(inputs, outputs);
+        rows = inputs;
+    } else {
+        buildStereoRows(outputs);
+    }
+    QVector<int> enables(outputs);
+    QVector<int> gains(outputs);
+    for (int r = 0; r < rows; ++r) {
+        if (tdsp_get_matrix_oneline(iInType, r, enables.data(), gains.data()) != 0)
+            continue;
+        for (int j = 0; j < outputs; ++j)
+            if (MatrixChildCtrlWidget* cell = cellAt(r, j))
+                cell->setCellState(enables[j], gains[j]);
+    }
+}
+
+MatrixSettingDlg::~MatrixSettingDlg() = default;
+
+MatrixChildCtrlWidget* MatrixSettingDlg::cellAt(int row, int output) const {
+    QLayoutItem* item = ui->gridLayout->itemAtPosition(row, output + 2);
+    return item ? qobject_cast<MatrixChildCtrlWidget*>(item->widget()) : nullptr;
+}
+
+void MatrixSettingDlg::addCell(int row, int output) {
+    auto* cell = new MatrixChildCtrlWidget;
+    cell->setCell(iInType, row, output);
+    ui->gridLayout->addWidget(cell, row, output + 2);
+}
+
+void MatrixSettingDlg::addCaptionRows(int row, int outputs) {
+    for (int j = 0; j < outputs; ++j) {
+        auto* spacer = new QLabel;
+        spacer->setFixedHeight(kSpacerSize);
+        ui->gridLayout->addWidget(spacer, row, j + 2);
+        auto* caption = new QLabel(QStringLiteral("%1 %2").arg(tr("输出通道")).arg(j + 1));
+        caption->setAlignment(Qt::AlignCenter);
+        ui->gridLayout->addWidget(caption, row + 1, j + 2);
+    }
+}
+
+void MatrixSettingDlg::buildHighLevelRows(int inputs, int outputs) {
+    for (int r = 0; r < inputs; ++r) {
+        ui->gridLayout->addWidget(new QLabel(QStringLiteral("%1 %2").arg(tr("高电平")).arg(r + 1)), r, 0);
+        auto* spacer = new QLabel;
+        spacer->setFixedWidth(kSpacerSize);
+        ui->gridLayout->addWidget(spacer, r, 1);
+        for (int j = 0; j < outputs; ++j)
+            addCell(r, j);
+    }
+    addCaptionRows(inputs, outputs);
+}
+
+void MatrixSettingDlg::buildStereoRows(int outputs) {
+    const QString side[2] = {QStringLiteral("L"), QStringLiteral("R")};
+    for (int r = 0; r < 2; ++r) {
+        ui->gridLayout->addWidget(new QLabel(QStringLiteral("%1: %2").arg(AppData::matrixSourceName(), side[r])), r,
+                                  0);
+        auto* spacer = new QLabel;
+        spacer->setFixedWidth(kSpacerSize);
+        ui->gridLayout->addWidget(spacer, r, 1);
+        for (int j = 0; j < outputs; ++j)
+            addCell(r, j);
+    }
+    addCaptionRows(2, outputs);
+}
+
+void MatrixSettingDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        close();
+    event->accept();
+}
