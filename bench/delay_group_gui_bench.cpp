@@ -17,7 +17,7 @@
 #include "sim/sim_graph.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 #include "widgets/delaychildwidget.h"
 #include "widgets/delaydlg.h"
 

@@ -10,7 +10,7 @@
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/modules/module.h"
 #include "support/reply_timeout.h"
 

@@ -13,7 +13,7 @@
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/internal/tdsp_state.h"
