@@ -227,7 +227,7 @@ int peq_node_sync_enable(tFlowNode* node) {
     return sendText(node, 0, text);
 }
 
-int peq_node_sync_bqf(tFlowNode* node, int band) {
+int peq_node_sync_bqf(tFlowNode* node, int band) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_PEQ || !node->module.param)
@@ -239,9 +239,9 @@ int peq_node_sync_bqf(tFlowNode* node, int band) {
     if (!peqBandText(p, band, text, sizeof text))
         return -6;
     return sendText(node, 1, text);
-}
+} SONARITH_C_CATCH(-1)
 
-int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) {
+int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_PEQ || !node->module.param)
@@ -263,9 +263,9 @@ int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) {
         used += std::strlen(text + used);
     }
     return sendText(node, 2, text);
-}
+} SONARITH_C_CATCH(-1)
 
-int matrix_node_sync_item(tFlowNode* node, int column, int row) {
+int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
     if (!node || !senderReady(node, __func__))
         return -1;
     if (node->type != NODE_MATRIX || !node->module.param)
@@ -283,7 +283,7 @@ int matrix_node_sync_item(tFlowNode* node, int column, int row) {
     if (!tableText(NODE_MATRIX, 2, v, 4, text, sizeof text))
         return -6;
     return sendText(node, 2, text);
-}
+} SONARITH_C_CATCH(-1)
 
 int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) try {
     if (!node || !out || max <= 0 || !node->graph)
