@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -130,9 +131,9 @@ bool ensureSections(tRespCurvBand* band, int count)
 
 int makeKind(tRespCurv* curv, int index, int kind)
 {
-    if (!validBand(curv, index)) return -1;
+    if (!validBand(curv, index)) return ERR_FAIL;
     tRespCurvBand* band = &curv->bands[index];
-    if (!ensureSections(band, kind == RESPCURV_KIND_XOVER ? XOVER_SECTIONS : 1)) return -1;
+    if (!ensureSections(band, kind == RESPCURV_KIND_XOVER ? XOVER_SECTIONS : 1)) return ERR_FAIL;
     if (band->kind != kind) {
         // The other kind's sections mean nothing here; the curve keeps its
         // values until the band is set again.
@@ -178,7 +179,7 @@ extern "C" tRespCurv* effectRespCurv_create(int band_count, int points, int fs, 
 
 extern "C" int effectRespCurv_destroy(tRespCurv* curv)
 {
-    if (curv == nullptr) return -1;
+    if (curv == nullptr) return ERR_FAIL;
     if (curv->bands != nullptr) {
         for (int b = 0; b < curv->band_count; ++b) {
             std::free(curv->bands[b].sections);
@@ -196,10 +197,10 @@ extern "C" int effectRespCurv_destroy(tRespCurv* curv)
 
 extern "C" int effectRespCurv_set_xZone(tRespCurv* curv, float low_Hz, float high_Hz)
 {
-    if (curv == nullptr) return -1;
+    if (curv == nullptr) return ERR_FAIL;
     // A log axis has no point at 0 Hz and below, and an axis must rise; the
     // comparisons also refuse NaN.
-    if (!(low_Hz > 0.0f) || !(high_Hz > low_Hz) || !std::isfinite(high_Hz)) return -1;
+    if (!(low_Hz > 0.0f) || !(high_Hz > low_Hz) || !std::isfinite(high_Hz)) return ERR_FAIL;
     fillAxis(curv, low_Hz, high_Hz);
     for (int b = 0; b < curv->band_count; ++b) {
         tRespCurvBand* band = &curv->bands[b];
@@ -215,7 +216,7 @@ extern "C" int effectRespCurv_set_xZone(tRespCurv* curv, float low_Hz, float hig
 
 extern "C" int effectRespCurv_update_freqs(tRespCurv* curv, const float* freqs_Hz, int count)
 {
-    if (curv == nullptr || freqs_Hz == nullptr || count != curv->points) return -1;
+    if (curv == nullptr || freqs_Hz == nullptr || count != curv->points) return ERR_FAIL;
     std::memcpy(curv->axis, freqs_Hz, sizeof(float) * static_cast<std::size_t>(count));
     computeAxisPhi(curv);
     return 0;
@@ -223,7 +224,7 @@ extern "C" int effectRespCurv_update_freqs(tRespCurv* curv, const float* freqs_H
 
 extern "C" int effectRespCurv_get_axisX(tRespCurv* curv, float* out)
 {
-    if (curv == nullptr || out == nullptr) return -1;
+    if (curv == nullptr || out == nullptr) return ERR_FAIL;
     std::memcpy(out, curv->axis, sizeof(float) * static_cast<std::size_t>(curv->points));
     return 0;
 }
@@ -240,10 +241,10 @@ extern "C" int effectRespCurv_add_xover(tRespCurv* curv, int band)
 
 extern "C" int effectRespCurv_set_bqf(tRespCurv* curv, int index, int enable, int type, float gain_dB, float Q, float freq_Hz)
 {
-    if (!validBand(curv, index)) return -1;
+    if (!validBand(curv, index)) return ERR_FAIL;
     tRespCurvBand* band = &curv->bands[index];
-    if (band->kind != RESPCURV_KIND_BQF) return -1;
-    if (band->section_count < 1 && makeKind(curv, index, RESPCURV_KIND_BQF) != 0) return -1;
+    if (band->kind != RESPCURV_KIND_BQF) return ERR_FAIL;
+    if (band->section_count < 1 && makeKind(curv, index, RESPCURV_KIND_BQF) != 0) return ERR_FAIL;
 
     band->enable = enable;
     band->bqf.enable = enable;
@@ -265,16 +266,16 @@ extern "C" int effectRespCurv_set_bqf(tRespCurv* curv, int index, int enable, in
 
 extern "C" int effectRespCurv_set_bqf_enable(tRespCurv* curv, int index, int enable)
 {
-    if (!validBand(curv, index) || curv->bands[index].kind != RESPCURV_KIND_BQF) return -1;
+    if (!validBand(curv, index) || curv->bands[index].kind != RESPCURV_KIND_BQF) return ERR_FAIL;
     curv->bands[index].enable = enable;
     return 0;
 }
 
 extern "C" int effectRespCurv_set_xover(tRespCurv* curv, int index, int enable, int direction, int family, float freq_Hz, int slope)
 {
-    if (!validBand(curv, index)) return -1;
+    if (!validBand(curv, index)) return ERR_FAIL;
     tRespCurvBand* band = &curv->bands[index];
-    if (band->kind != RESPCURV_KIND_XOVER || band->section_count < XOVER_SECTIONS) return -1;
+    if (band->kind != RESPCURV_KIND_XOVER || band->section_count < XOVER_SECTIONS) return ERR_FAIL;
 
     band->enable = enable;
     band->xover.enable = enable;
@@ -296,28 +297,28 @@ extern "C" int effectRespCurv_set_xover(tRespCurv* curv, int index, int enable, 
 
 extern "C" int effectRespCurv_set_xover_enable(tRespCurv* curv, int index, int enable)
 {
-    if (!validBand(curv, index) || curv->bands[index].kind != RESPCURV_KIND_XOVER) return -1;
+    if (!validBand(curv, index) || curv->bands[index].kind != RESPCURV_KIND_XOVER) return ERR_FAIL;
     curv->bands[index].enable = enable;
     return 0;
 }
 
 extern "C" int effectRespCurv_set_eq_enable(tRespCurv* curv, int enable)
 {
-    if (curv == nullptr) return -1;
+    if (curv == nullptr) return ERR_FAIL;
     curv->eq_enable = enable;
     return 0;
 }
 
 extern "C" int effectRespCurv_nodeDisable_showbypass(tRespCurv* curv, int flag)
 {
-    if (curv == nullptr) return -1;
+    if (curv == nullptr) return ERR_FAIL;
     curv->show_bypass = flag;
     return 0;
 }
 
 extern "C" int effectRespCurv_get_line(tRespCurv* curv, float* out)
 {
-    if (curv == nullptr || out == nullptr) return -1;
+    if (curv == nullptr || out == nullptr) return ERR_FAIL;
     const int n = curv->points;
     float* line = curv->line;
     std::memset(line, 0, sizeof(float) * static_cast<std::size_t>(n));
@@ -334,7 +335,7 @@ extern "C" int effectRespCurv_get_line(tRespCurv* curv, float* out)
 
 extern "C" int effectRespCurv_get_nodeline(tRespCurv* curv, int index, float* out)
 {
-    if (!validBand(curv, index) || out == nullptr) return -1;
+    if (!validBand(curv, index) || out == nullptr) return ERR_FAIL;
     const tRespCurvBand& band = curv->bands[index];
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(curv->points);
     if (curv->show_bypass == 1 && !band.enable) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_param.h"
 #include "sonarith/internal/flow_parse.h"
 #include "sonarith/internal/alloc.h"
@@ -22,7 +23,7 @@ bool skipsInWalk(const tFlowNode* node, const tSubflowSt* level) {
 // use; sub-flow VIN and VOUT nodes are never listed.
 int walkRecursively(tFlow* flow, tFlowNode** out, int max, tFlowNodeKeepFn keep) {
     if (!flow || !flow->graph || !out)
-        return -1;
+        return ERR_FAIL;
     tFlowSt* graph = flow->graph;
     int stored = 0;
     auto visit = [&](tSubflowSt* level) -> bool {
@@ -49,10 +50,10 @@ int walkRecursively(tFlow* flow, tFlowNode** out, int max, tFlowNodeKeepFn keep)
         return true;
     };
     if (!visit(&graph->main))
-        return -1;
+        return ERR_FAIL;
     for (tSubflowSt& slot : graph->subflows)
         if (slot.used && !visit(&slot))
-            return -1;
+            return ERR_FAIL;
     return stored;
 }
 
@@ -98,7 +99,7 @@ extern "C" void flow_destroy(tFlow* flow) {
 
 extern "C" int flow_set_fs(tFlow* flow, int fs) {
     if (!flow)
-        return -1;
+        return ERR_FAIL;
     flow->fs = fs;
     if (flow->graph)
         flow->graph->fs = fs;
@@ -108,7 +109,7 @@ extern "C" int flow_set_fs(tFlow* flow, int fs) {
 extern "C" int flow_aef_plugin(tFlow* flow, const float* in, float* out, int frames, int in_channels,
                                int out_channels) {
     if (!flow)
-        return -1;
+        return ERR_FAIL;
     if (flow->engine || !in || !out || frames <= 0)
         return frames;
     int copied = in_channels < out_channels ? in_channels : out_channels;
@@ -122,20 +123,20 @@ extern "C" int flow_aef_plugin(tFlow* flow, const float* in, float* out, int fra
 
 extern "C" int flow_load_flowStr(tFlow* flow, const char* text) {
     if (!flow || !text)
-        return -1;
+        return ERR_FAIL;
     char* copy = flow_strdup(text);
     if (!copy)
-        return -1;
+        return ERR_FAIL;
     tFlowSt* graph = flowSt_create();
     if (!graph) {
         std::free(copy);
-        return -1;
+        return ERR_FAIL;
     }
     int result = 0;
     char* position = copy;
     while (char* line = flow_next_line(&position))
         if (parse_flow_line(graph, &position, line) != 0) {
-            result = -1;
+            result = ERR_FAIL;
             break;
         }
     if (result == 0) {
@@ -146,16 +147,16 @@ extern "C" int flow_load_flowStr(tFlow* flow, const char* text) {
                 gen_flow_outbusNode_relation(&slot);
         // A node fed on more inputs than its in-bus table holds cannot be built.
         if (gen_flow_inbusNode_relation(&graph->main) != 0)
-            result = -1;
+            result = ERR_FAIL;
         for (tSubflowSt& slot : graph->subflows)
             if (result == 0 && slot.used && gen_flow_inbusNode_relation(&slot) != 0)
-                result = -1;
+                result = ERR_FAIL;
     }
     if (result != 0) {
         flowSt_release(graph);
         rvk_log_printf(1, "load flow-str failed\n\n\r");
         std::free(copy);
-        return -1;
+        return ERR_FAIL;
     }
     for (tSubflowSt& slot : graph->subflows)
         if (slot.used && slot.owner) {
@@ -175,14 +176,14 @@ extern "C" int flow_load_flowStr(tFlow* flow, const char* text) {
 
 extern "C" int flow_load_paramStr(tFlow* flow, const char* text) {
     if (!flow || !flow->graph || !text)
-        return -1;
+        return ERR_FAIL;
     if (flow->graph->main.node_count == 0) {
         rvk_log_printf(2, "can not load param, add flow first\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     char* copy = flow_strdup(text);
     if (!copy)
-        return -1;
+        return ERR_FAIL;
     int result = flow_parse_paramStr(flow->graph, copy);
     std::free(copy);
     if (result >= 0) {
@@ -193,7 +194,7 @@ extern "C" int flow_load_paramStr(tFlow* flow, const char* text) {
         return 0;
     }
     rvk_log_printf(1, "load param-str error\n\n\r");
-    return -1;
+    return ERR_FAIL;
 }
 
 extern "C" const char* flow_get_flowStr(tFlow* flow) {
@@ -214,7 +215,7 @@ extern "C" const char* flow_get_paramStr(tFlow* flow) {
 
 extern "C" int flow_get_channels(tFlow* flow, int* inputs, int* outputs) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     int in = 0, out = 0;
     for (tNodeItem* item = flow->graph->main.nodes->first; item; item = item->next) {
         if (item->node->type == NODE_INPUT)
@@ -231,7 +232,7 @@ extern "C" int flow_get_channels(tFlow* flow, int* inputs, int* outputs) {
 
 extern "C" int flow_get_fir_info(tFlow* flow, int* count, int* maximum) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     if (count)
         *count = flow->graph->fir_count;
     if (maximum)
@@ -241,20 +242,20 @@ extern "C" int flow_get_fir_info(tFlow* flow, int* count, int* maximum) {
 
 extern "C" int flow_set_fir_options(tFlow* flow, int channel, const char* name, const float* coeffs, int taps) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     if (channel >= FLOW_MAX_FIR || channel < 0) {
         rvk_log_printf(2, "fir channel[%d] is too large than %d\n\n\r", channel, FLOW_MAX_FIR);
-        return -1;
+        return ERR_FAIL;
     }
     if (!coeffs || taps <= 0) {
         rvk_log_printf(2, "fir coeff is NULL or taps is zero \n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tFirOption& fir = flow->graph->fir[channel];
     // Nothing marks a set as loaded, so a filled channel stays as it is.
     if (fir.valid && !fir.loaded) {
         rvk_log_printf(2, "can not modify built-in fir, please try other channel\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     bool wasValid = fir.valid != 0;
     std::strncpy(fir.name, name ? name : "", FLOW_FIR_NAME_SIZE - 1);
@@ -266,7 +267,7 @@ extern "C" int flow_set_fir_options(tFlow* flow, int channel, const char* name, 
     if (!fir.coeffs) {
         if (wasValid)
             --flow->graph->fir_count;
-        return -1;
+        return ERR_FAIL;
     }
     std::memcpy(fir.coeffs, coeffs, sizeof(float) * static_cast<size_t>(taps));
     fir.taps = taps;
@@ -297,7 +298,7 @@ extern "C" tFirOption* flow_get_fir_options_byname(tFlow* flow, const char* name
 
 extern "C" int flow_get_list(tFlow* flow, tFlowNode** nodes, int max) {
     if (!flow || !flow->graph || !nodes)
-        return -1;
+        return ERR_FAIL;
     tSubflowSt& main = flow->graph->main;
     int n = main.node_count;
     if (max < n) {
@@ -318,16 +319,16 @@ extern "C" int flow_get_list_recursively(tFlow* flow, tFlowNode** nodes, int max
 
 extern "C" int flow_get_list_recursively_withCheck(tFlow* flow, tFlowNode** nodes, int max, tFlowNodeKeepFn keep) {
     if (!keep)
-        return -1;
+        return ERR_FAIL;
     return walkRecursively(flow, nodes, max, keep);
 }
 
 extern "C" int flow_clear(tFlow* flow) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     if (flow->runtime) {
         RVK_LOG(1, kSrc, "in run-time can not clear\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     flowSt_destroy(flow->graph);
     flow->graph->flowstr_stale = 1;

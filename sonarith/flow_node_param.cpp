@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/flow_object.h"
@@ -35,7 +36,7 @@ bool senderReady(tFlowNode* node, const char* caller) {
 int sendText(tFlowNode* node, int argtype, const char* text) {
     tAefReq req;
     if (flow_node_prepare_req(node, &req) != 0)
-        return -1;
+        return ERR_FAIL;
     return am_send_param_text(&req, argtype, text);
 }
 
@@ -146,7 +147,7 @@ extern "C" {
 
 int flow_node_prepare_req(tFlowNode* node, tAefReq* req) {
     if (!node || !req)
-        return -1;
+        return ERR_FAIL;
     *req = tAefReq{};
     req->flow = flowOf(node);
     req->node_type = node->type;
@@ -159,14 +160,14 @@ int flow_node_prepare_req(tFlowNode* node, tAefReq* req) {
 
 int flow_node_set_param(tFlowNode* node, int argtype, const char* text) {
     if (!node || !text)
-        return -1;
+        return ERR_FAIL;
     tFlow* flow = flowOf(node);
     if (flow && flow->runtime.load() && flow->runtime_mode != 0) {
         tAefReq req;
         flow_node_prepare_req(node, &req);
         req.argtype = argtype;
         req.text = const_cast<char*>(text);
-        int rc = flow->link ? msgCom_sendCmd(flow->link, MSG_AEF_SET, &req) : -1;
+        int rc = flow->link ? msgCom_sendCmd(flow->link, MSG_AEF_SET, &req) : ERR_FAIL;
         if (rc != 0)
             return rc;  // the device said no: the record stays as it was
     }
@@ -179,10 +180,10 @@ int flow_node_set_param(tFlowNode* node, int argtype, const char* text) {
 
 int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
     if (!node || !text)
-        return -1;
+        return ERR_FAIL;
     if (!inRuntime(node)) {
         rvk_log_printf(1, "[%s] not support called in non-runtime\n\n\r", __func__);
-        return -1;
+        return ERR_FAIL;
     }
     tFlow* flow = flowOf(node);
     text[0] = 0;
@@ -192,7 +193,7 @@ int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
         req.argtype = argtype;
         req.text = text;
         req.text_cap = FLOW_PARAM_TEXT_MAX;
-        int rc = flow->link ? msgCom_sendCmd(flow->link, MSG_AEF_GET, &req) : -1;
+        int rc = flow->link ? msgCom_sendCmd(flow->link, MSG_AEF_GET, &req) : ERR_FAIL;
         if (rc != 0)
             return rc;
     }
@@ -202,7 +203,7 @@ int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
 
 int flow_node_sync_param(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     tAefReq req;
     flow_node_prepare_req(node, &req);
     return am_call(&node->module, AM_OP_SYNC_PARAM, &req);
@@ -210,7 +211,7 @@ int flow_node_sync_param(tFlowNode* node) {
 
 int flow_node_syncup_param(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     tAefReq req;
     flow_node_prepare_req(node, &req);
     return am_call(&node->module, AM_OP_SYNCUP_PARAM, &req);
@@ -218,9 +219,9 @@ int flow_node_syncup_param(tFlowNode* node) {
 
 int peq_node_sync_enable(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     if (node->type != NODE_PEQ || !node->module.param)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tPeqParam*>(node->module.param);
     char text[32];
     std::snprintf(text, sizeof text, "%d,%d", p->enable, p->band_count);
@@ -229,37 +230,37 @@ int peq_node_sync_enable(tFlowNode* node) {
 
 int peq_node_sync_bqf(tFlowNode* node, int band) try {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     if (node->type != NODE_PEQ || !node->module.param)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tPeqParam*>(node->module.param);
     if (band < 0 || band >= p->band_count)
-        return -6;
+        return ERR_RANGE;
     char text[128];
     if (!peqBandText(p, band, text, sizeof text))
-        return -6;
+        return ERR_RANGE;
     return sendText(node, 1, text);
 } SONARITH_C_CATCH(-1)
 
 int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     if (node->type != NODE_PEQ || !node->module.param)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tPeqParam*>(node->module.param);
     if (first < 0 || first > last || last >= p->band_count)
-        return -6;
+        return ERR_RANGE;
     char text[PEQ_GROUP_TEXT_SIZE];
     size_t used = 0;
     for (int i = first; i <= last; ++i) {
         if (i != first) {
             if (used + 1 >= sizeof text)
-                return -6;
+                return ERR_RANGE;
             text[used++] = '\n';
         }
         // The lines do not fit one text.
         if (!peqBandText(p, i, text + used, sizeof text - used))
-            return -6;
+            return ERR_RANGE;
         used += std::strlen(text + used);
     }
     return sendText(node, 2, text);
@@ -267,12 +268,12 @@ int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
 
 int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     if (node->type != NODE_MATRIX || !node->module.param)
-        return -1;
+        return ERR_FAIL;
     auto* m = static_cast<tMatrixParam*>(node->module.param);
     if (column < 0 || column >= m->cols || row < 0 || row >= m->rows)
-        return -6;
+        return ERR_RANGE;
     int cell = column + row * m->cols;
     sonarith::ApiValue v[4];
     v[0].i = column;
@@ -281,13 +282,13 @@ int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
     v[3].f = m->gains[cell];
     char text[64];
     if (!tableText(NODE_MATRIX, 2, v, 4, text, sizeof text))
-        return -6;
+        return ERR_RANGE;
     return sendText(node, 2, text);
 } SONARITH_C_CATCH(-1)
 
 int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) try {
     if (!node || !out || max <= 0 || !node->graph)
-        return -1;
+        return ERR_FAIL;
     XoverSearch search(out, max);
     search.run(node);
     return search.count();
@@ -314,7 +315,7 @@ char* flow_node_gen_paramStr(tFlowNode* node) {
 int flow_node_load_paramStr(tFlowNode* node, ...) {
     RVK_LOG(4, kSrc, "not support yet\n\n\r");
     if (!node || isVirtualPort(node) || !node->module.operations)
-        return -1;
+        return ERR_FAIL;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/msgCom_priv.h"
 #include "sonarith/rvk_log.h"
@@ -16,9 +17,9 @@ constexpr const char* kSrc = "msgCom";
 int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) {
     tMsgCom* link = static_cast<tMsgCom*>(user);
     if (!link)
-        return -1;
+        return ERR_FAIL;
     if (length > MSGCORE_MAX_FRAME)
-        return -8;
+        return ERR_FORMAT;
     if (type < MSGCORE_NO_REPLY) {
         std::lock_guard<std::mutex> lock(link->replyMutex);
         if (link->owed > 0) {
@@ -44,7 +45,7 @@ int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) 
         if (link->reportCallback)
             return link->reportCallback(payload, length);
         rvk_log_printf(1, "slave dataCallback, type:0x%02x,err:%d\n\n\r", type, -5);
-        return -5;
+        return ERR_UNSUPPORTED;
     }
     return 0;
 }
@@ -65,7 +66,7 @@ int takeReply(int t, const tMsgComReply& reply, void* request, int* echo) {
     if (echo)
         *echo = reply.length >= 2 ? reply.payload[1] : -1;
     if (reply.length == 0)
-        return -4;
+        return ERR_EMPTY;
     int status = static_cast<int8_t>(reply.payload[0]);
     if (reply.type == MSG_ERROR)
         return status;
@@ -73,12 +74,12 @@ int takeReply(int t, const tMsgComReply& reply, void* request, int* echo) {
         tAefReq* req = static_cast<tAefReq*>(request);
         int textLength = reply.length - 1;
         if (!req->text || req->text_cap <= 0)
-            return textLength > 0 ? -8 : -5;
+            return textLength > 0 ? ERR_FORMAT : ERR_UNSUPPORTED;
         req->text[0] = 0;
         if (textLength == 0)
-            return -5;
+            return ERR_UNSUPPORTED;
         if (textLength + 1 > req->text_cap)
-            return -8;
+            return ERR_FORMAT;
         std::memcpy(req->text, reply.payload + 1, static_cast<size_t>(textLength));
         req->text[textLength] = 0;
         return status;
@@ -96,7 +97,7 @@ int takeReply(int t, const tMsgComReply& reply, void* request, int* echo) {
         int n = reply.length - 2;
         if (n > req->cap) {
             req->len = 0;
-            return -8;
+            return ERR_FORMAT;
         }
         std::memcpy(req->data, reply.payload + 2, static_cast<size_t>(n));
         req->len = n;
@@ -191,16 +192,16 @@ void owe(tMsgCom* link) {
 
 int msgCom_build_packet(tMsgCom* link, int type, const void* request, uint8_t* frame, int* frameLength) {
     if (!link || !frame || !frameLength)
-        return -1;
+        return ERR_FAIL;
     if (type < 0 || type > 0xFF)
-        return -5;
+        return ERR_UNSUPPORTED;
     int m = type & 0x7F;
     uint8_t* payload = frame + 5;
     int n = 0;
     if (m == MSG_AEF_SET || m == MSG_AEF_GET) {
         const tAefReq* req = static_cast<const tAefReq*>(request);
         if (!req)
-            return -6;
+            return ERR_RANGE;
         char name[MSGCOM_NODE_NAME_SIZE];
         std::memcpy(name, req->name, sizeof name);
         name[sizeof name - 1] = 0;
@@ -210,17 +211,17 @@ int msgCom_build_packet(tMsgCom* link, int type, const void* request, uint8_t* f
         else
             n = std::snprintf(out, MSGCORE_MAX_PAYLOAD + 1, "%s,%d", name, req->argtype);
         if (n < 0 || n > MSGCORE_MAX_PAYLOAD)
-            return -6;
+            return ERR_RANGE;
     } else if ((m >= 1 && m <= 4) || (m >= 7 && m <= 12)) {
         const tMsgReq* req = static_cast<const tMsgReq*>(request);
         if (!req || req->len < 0 || req->len > MSGCOM_MAX_REQ_DATA || (req->len > 0 && !req->data))
-            return -6;
+            return ERR_RANGE;
         payload[0] = static_cast<uint8_t>(req->sub & 0xFF);
         if (req->len > 0)
             std::memcpy(payload + 1, req->data, static_cast<size_t>(req->len));
         n = req->len + 1;
     } else {
-        return -5;
+        return ERR_UNSUPPORTED;
     }
     *frameLength = msgCore_seal_frame(frame, type, n);
     return 0;
@@ -267,7 +268,7 @@ int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out) {
     std::lock_guard<std::mutex> lock(link->replyMutex);
     if (link->cancelled.load()) {
         link->waiting.store(false);
-        return -2;
+        return ERR_NOT_CONNECTED;
     }
     if (!released) {
         // From now on the reply is late: should it still come, it is dropped.
@@ -275,10 +276,10 @@ int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out) {
         if (!link->reply.present)
             owe(link);
         link->reply.present = false;
-        return -10;
+        return ERR_TIMEOUT;
     }
     if (!link->reply.present)
-        return -1;
+        return ERR_FAIL;
     int expected = type & 0x7F;
     if ((link->reply.type != expected && link->reply.type != MSG_ERROR) || !echoMatches(link, link->reply)) {
         // Another command's reply: this command's own is still to come.
@@ -286,7 +287,7 @@ int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out) {
         link->waiting.store(false);
         link->reply.present = false;
         owe(link);
-        return -1;
+        return ERR_FAIL;
     }
     *out = link->reply;
     link->reply.present = false;
@@ -323,7 +324,7 @@ tMsgCom* msgCom_open(int timeoutMs, int bufferSize) {
 
 int msgCom_close(tMsgCom* link) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     msgCore_destroy(link->core);
     msgCom_release_device_state(link);
     // Nothing a command carried outlives the link.
@@ -345,16 +346,16 @@ int msgCom_sendCmd_echo(tMsgCom* link, int type, void* request, int* echo) {
     if (echo)
         *echo = -1;
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     if (link->cancelled.load())
-        return -2;
+        return ERR_NOT_CONNECTED;
     std::lock_guard<std::mutex> command(link->commandMutex);
     int length = 0;
     int result = msgCom_build_packet(link, type, request, link->commandFrame, &length);
     if (result != 0)
         return result;
     msgCom_begin_wait(link, type, request);
-    result = link->cancelled.load() ? -2 : msgCore_writeSlavePacket(link->core, link->commandFrame, length);
+    result = link->cancelled.load() ? ERR_NOT_CONNECTED : msgCore_writeSlavePacket(link->core, link->commandFrame, length);
     if (result == 0)
         result = waitFeedback(link, type, request, echo);
     msgCom_end_wait(link);
@@ -369,9 +370,9 @@ int msgCom_sendCmd(tMsgCom* link, int type, void* request) {
 
 int msgCom_sendCmd_noWait(tMsgCom* link, int type, void* request) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     if (link->cancelled.load())
-        return -2;
+        return ERR_NOT_CONNECTED;
     // Not the command mutex: a good-bye must not wait for a command in flight;
     // the frame goes out as soon as the writer is free.
     std::lock_guard<std::mutex> lock(link->noWaitMutex);
@@ -397,7 +398,7 @@ void msgCom_cancel(tMsgCom* link) {
 
 int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     if (link->clearSlave.exchange(false))
         msgCore_clear_slaveData(link->core);
     return msgCore_putSlaveData(link->core, data, length);
@@ -405,7 +406,7 @@ int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length) {
 
 int msgCom_get_errCode(tMsgCom* link, void* record) {
     if (!link || !link->core || !record || !link->errorValid.load())
-        return -1;
+        return ERR_FAIL;
     std::lock_guard<std::mutex> lock(link->errorMutex);
     std::memcpy(record, &link->lastError, sizeof link->lastError);
     return 0;
@@ -413,27 +414,27 @@ int msgCom_get_errCode(tMsgCom* link, void* record) {
 
 int msgCom_setSlaveComWrite(tMsgCom* link, tComWriteFn write, void* user) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     return msgCore_setSlaveComWrite(link->core, write, user);
 }
 
 int msgCom_setHostCB_sys(tMsgCom* link, tMsgReportFn callback) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     link->reportCallback = callback;
     return 0;
 }
 
 int msgCom_setHostCB_tts(tMsgCom* link, tMsgAnyFn callback) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     link->ttsCallback = callback;
     return 0;
 }
 
 int msgCom_setHostCB_audio(tMsgCom* link, tMsgAnyFn callback) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     link->audioCallback = callback;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -131,7 +132,7 @@ TEST(RespCurv, RangeWithoutPositiveRisingEdgesIsRefused)
         const std::vector<float> curve = nodeLine(c.get(), 0);
         for (const Case& k : cases) {
             SCOPED_TRACE(::testing::Message() << "linear " << linear << " range " << k.low << " .. " << k.high);
-            EXPECT_EQ(effectRespCurv_set_xZone(c.get(), k.low, k.high), -1);
+            EXPECT_EQ(effectRespCurv_set_xZone(c.get(), k.low, k.high), ERR_FAIL);
             EXPECT_EQ(axis(c.get()), ax);
             EXPECT_EQ(nodeLine(c.get(), 0), curve);
         }
@@ -199,37 +200,37 @@ TEST(RespCurv, ArgumentsOutOfRange)
 {
     Curv c = channel();
     std::vector<float> buf(kPoints);
-    EXPECT_EQ(effectRespCurv_get_nodeline(c.get(), kBands, buf.data()), -1);
-    EXPECT_EQ(effectRespCurv_get_nodeline(c.get(), -1, buf.data()), -1);
-    EXPECT_EQ(effectRespCurv_add_bqf(c.get(), kBands), -1);
-    EXPECT_EQ(effectRespCurv_add_xover(c.get(), -1), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf(c.get(), kBands, 1, BQF_PEAK, 3, 1, 1000), -1);
-    EXPECT_EQ(effectRespCurv_set_xover(c.get(), kBands, 1, 0, 0, 1000, 3), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf_enable(c.get(), 99, 1), -1);
-    EXPECT_EQ(effectRespCurv_set_xover_enable(c.get(), -5, 1), -1);
+    EXPECT_EQ(effectRespCurv_get_nodeline(c.get(), kBands, buf.data()), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_get_nodeline(c.get(), -1, buf.data()), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_add_bqf(c.get(), kBands), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_add_xover(c.get(), -1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf(c.get(), kBands, 1, BQF_PEAK, 3, 1, 1000), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover(c.get(), kBands, 1, 0, 0, 1000, 3), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf_enable(c.get(), 99, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover_enable(c.get(), -5, 1), ERR_FAIL);
 
     // The wrong kind.
-    EXPECT_EQ(effectRespCurv_set_bqf(c.get(), kLowPass, 1, BQF_PEAK, 3, 1, 1000), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf_enable(c.get(), kHighPass, 1), -1);
-    EXPECT_EQ(effectRespCurv_set_xover(c.get(), 3, 1, 0, 0, 1000, 3), -1);
-    EXPECT_EQ(effectRespCurv_set_xover_enable(c.get(), 3, 1), -1);
+    EXPECT_EQ(effectRespCurv_set_bqf(c.get(), kLowPass, 1, BQF_PEAK, 3, 1, 1000), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf_enable(c.get(), kHighPass, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover(c.get(), 3, 1, 0, 0, 1000, 3), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover_enable(c.get(), 3, 1), ERR_FAIL);
     EXPECT_EQ(c->bands[kLowPass].designed, 0);
     EXPECT_EQ(c->bands[3].designed, 0);
 
-    EXPECT_EQ(effectRespCurv_destroy(nullptr), -1);
-    EXPECT_EQ(effectRespCurv_set_xZone(nullptr, 20, 20000), -1);
+    EXPECT_EQ(effectRespCurv_destroy(nullptr), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xZone(nullptr, 20, 20000), ERR_FAIL);
     EXPECT_EQ(effectRespCurv_update_freqs(nullptr, buf.data(), kPoints), -1);
-    EXPECT_EQ(effectRespCurv_get_axisX(nullptr, buf.data()), -1);
-    EXPECT_EQ(effectRespCurv_add_bqf(nullptr, 0), -1);
-    EXPECT_EQ(effectRespCurv_add_xover(nullptr, 0), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf(nullptr, 0, 1, BQF_PEAK, 3, 1, 1000), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf_enable(nullptr, 0, 1), -1);
-    EXPECT_EQ(effectRespCurv_set_xover(nullptr, 0, 1, 0, 0, 1000, 3), -1);
-    EXPECT_EQ(effectRespCurv_set_xover_enable(nullptr, 0, 1), -1);
-    EXPECT_EQ(effectRespCurv_set_eq_enable(nullptr, 1), -1);
-    EXPECT_EQ(effectRespCurv_nodeDisable_showbypass(nullptr, 1), -1);
-    EXPECT_EQ(effectRespCurv_get_line(nullptr, buf.data()), -1);
-    EXPECT_EQ(effectRespCurv_get_nodeline(nullptr, 0, buf.data()), -1);
+    EXPECT_EQ(effectRespCurv_get_axisX(nullptr, buf.data()), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_add_bqf(nullptr, 0), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_add_xover(nullptr, 0), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf(nullptr, 0, 1, BQF_PEAK, 3, 1, 1000), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf_enable(nullptr, 0, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover(nullptr, 0, 1, 0, 0, 1000, 3), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover_enable(nullptr, 0, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_eq_enable(nullptr, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_nodeDisable_showbypass(nullptr, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_get_line(nullptr, buf.data()), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_get_nodeline(nullptr, 0, buf.data()), ERR_FAIL);
 }
 
 TEST(RespCurv, BiquadBandCurves)
@@ -430,7 +431,7 @@ TEST(RespCurv, ChangeOfKind)
     EXPECT_EQ(p->bands[kLowPass].kind, RESPCURV_KIND_BQF);
     EXPECT_EQ(p->bands[kLowPass].section_count, 4);
     EXPECT_EQ(p->bands[kLowPass].designed, 0);
-    EXPECT_EQ(effectRespCurv_set_xover(p, kLowPass, 1, RESPCURV_LOWPASS, XOVER_BUTTWORTH, 1000, 7), -1);
+    EXPECT_EQ(effectRespCurv_set_xover(p, kLowPass, 1, RESPCURV_LOWPASS, XOVER_BUTTWORTH, 1000, 7), ERR_FAIL);
     ASSERT_EQ(effectRespCurv_set_xZone(p, 20, 20000), 0);
     EXPECT_EQ(nodeLine(p, kLowPass), xoverCurve);
     ASSERT_EQ(effectRespCurv_set_bqf(p, kLowPass, 1, BQF_PEAK, 3, 2, 700), 0);
@@ -448,7 +449,7 @@ TEST(RespCurv, ChangeOfKind)
 
     // A failed section allocation leaves the band as it was.
     sonarith::failAllocationAfter(0);
-    EXPECT_EQ(effectRespCurv_add_xover(p, 5), -1);
+    EXPECT_EQ(effectRespCurv_add_xover(p, 5), ERR_FAIL);
     sonarith::failAllocationAfter(-1);
     EXPECT_EQ(p->bands[5].section_count, 1);
     EXPECT_EQ(p->bands[5].kind, RESPCURV_KIND_BQF);

@@ -11,6 +11,7 @@
 
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "support/reply_timeout.h"
 
@@ -129,16 +130,16 @@ TEST_F(FlowFile, ByteDownloadInChunksOf256WithProgress) {
 TEST_F(FlowFile, DownloadRefusals) {
     acceptFiles();
     uint8_t byte = 1;
-    EXPECT_EQ(flow_runtime_download(flow, nullptr, 0, FILE_TYPE_FIR, &byte, 1), -1) << "FIR without a name";
-    EXPECT_EQ(flow_runtime_download(flow, "fir", 0, FILE_TYPE_FIR, nullptr, 0), -1) << "no such FIR set";
-    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_FIRMWARE, nullptr, 10), -1);
-    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, nullptr, 10), -1);
-    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, &byte, 0), -1);
-    EXPECT_EQ(flow_runtime_download(flow, "x", 0, 5, &byte, 1), -1);
+    EXPECT_EQ(flow_runtime_download(flow, nullptr, 0, FILE_TYPE_FIR, &byte, 1), ERR_FAIL) << "FIR without a name";
+    EXPECT_EQ(flow_runtime_download(flow, "fir", 0, FILE_TYPE_FIR, nullptr, 0), ERR_FAIL) << "no such FIR set";
+    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_FIRMWARE, nullptr, 10), ERR_FAIL);
+    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, nullptr, 10), ERR_FAIL);
+    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, &byte, 0), ERR_FAIL);
+    EXPECT_EQ(flow_runtime_download(flow, "x", 0, 5, &byte, 1), ERR_FAIL);
     std::string longLine(510, 'a');
     EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_FLOWSTR,
                                     reinterpret_cast<const uint8_t*>(longLine.c_str()), 0), -1);
-    EXPECT_EQ(flow_runtime_download(nullptr, "x", 0, FILE_TYPE_OTHER, &byte, 1), -1);
+    EXPECT_EQ(flow_runtime_download(nullptr, "x", 0, FILE_TYPE_OTHER, &byte, 1), ERR_FAIL);
     device.waitIdle();
     EXPECT_TRUE(device.received().empty());
 
@@ -178,7 +179,7 @@ TEST_F(FlowFile, UploadIn200ByteChunks) {
     uint8_t* bytes = nullptr;
     EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "scene", &bytes, nullptr), 450);
     std::free(bytes);
-    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "missing", &bytes, nullptr), -1);
+    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "missing", &bytes, nullptr), ERR_FAIL);
 }
 
 TEST_F(FlowFile, UploadRetriesATimedOutChunkFourTimes) {
@@ -199,7 +200,7 @@ TEST_F(FlowFile, UploadRetriesATimedOutChunkFourTimes) {
             ASSERT_NE(data, nullptr);
             EXPECT_EQ(Bytes(data, data + length), served);
         } else {
-            EXPECT_EQ(rc, -10);
+            EXPECT_EQ(rc, ERR_TIMEOUT);
             EXPECT_EQ(data, nullptr);
         }
         std::free(data);
@@ -231,15 +232,15 @@ TEST_F(FlowFile, UploadSizesTheDeviceCannotMean) {
         uint8_t* data = reinterpret_cast<uint8_t*>(name);
         int length = 7;
         device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
-        EXPECT_EQ(flow_runtime_get_file(flow, name, FILE_TYPE_OTHER, &data, &length, nullptr), -8);
+        EXPECT_EQ(flow_runtime_get_file(flow, name, FILE_TYPE_OTHER, &data, &length, nullptr), ERR_FORMAT);
         EXPECT_EQ(data, nullptr);
         EXPECT_EQ(length, 0);
         char* text = nullptr;
         device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
-        EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), -1);
+        EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), ERR_FAIL);
         EXPECT_EQ(text, nullptr);
         device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
-        EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "scene", &data, nullptr), -8);
+        EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "scene", &data, nullptr), ERR_FORMAT);
         EXPECT_EQ(data, nullptr);
     }
 
@@ -249,7 +250,7 @@ TEST_F(FlowFile, UploadSizesTheDeviceCannotMean) {
     device.clearReceived();
     uint8_t* data = nullptr;
     std::string longName = "scene" + std::string(40, 'n');
-    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, longName.c_str(), &data, nullptr), -1) << "no such file";
+    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, longName.c_str(), &data, nullptr), ERR_FAIL) << "no such file";
     device.waitIdle();
     ASSERT_FALSE(device.received().empty());
     Bytes open = device.received()[0].payload;
@@ -281,7 +282,7 @@ TEST_F(FlowFile, DeviceStringsNeedTheRuntime) {
     EXPECT_STREQ(text, "default:1");
     std::free(text);
     flow_runtime_close(flow);
-    EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), -1);
+    EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), ERR_FAIL);
 }
 
 class FlowOta : public FlowFile {
@@ -330,7 +331,7 @@ TEST_F(FlowOta, ProgressRulesOfThePoll) {
 TEST_F(FlowOta, StallAndAbort) {
     Bytes image = pattern(10);
     serve({30});
-    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), -1);
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
     EXPECT_EQ(polls, 84u) << "one rise, then 83 unchanged polls";
 
     serve({10});
@@ -339,12 +340,12 @@ TEST_F(FlowOta, StallAndAbort) {
             std::this_thread::yield();
         flow_set_dev_ota_break(flow);
     });
-    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), -1);
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
     breaker.join();
     serve({100});
     polls = 0;
     EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), 0) << "the abort was cleared";
-    EXPECT_EQ(flow_set_dev_ota_break(nullptr), -1);
+    EXPECT_EQ(flow_set_dev_ota_break(nullptr), ERR_FAIL);
 }
 
 TEST_F(FlowOta, AnAbortOutsideAnUpdateDoesNothing) {
@@ -366,7 +367,7 @@ TEST_F(FlowOta, AnAbortOutsideAnUpdateDoesNothing) {
     };
     h.otaPercent = [this] { return sequence[std::min(polls++, sequence.size() - 1)]; };
     device.setHandlers(h);
-    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), -1);
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
     EXPECT_EQ(polls, 0u);
 }
 

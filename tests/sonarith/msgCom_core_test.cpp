@@ -9,6 +9,7 @@
 
 #include "log_capture.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/msgCom.h"
 #include "sonarith/rvk_log.h"
@@ -72,7 +73,7 @@ TEST(FrameSeal, HeartbeatGoldenBytes) {
     frame[5] = 0x01;
     ASSERT_EQ(msgCore_seal_frame(frame, 0x8C, 1), 7);
     EXPECT_EQ(Bytes(frame, frame + 7), golden);
-    EXPECT_EQ(msgCore_seal_frame(frame, 1, 513), -1);
+    EXPECT_EQ(msgCore_seal_frame(frame, 1, 513), ERR_FAIL);
 }
 
 // One table of the scanner's rules: the chunks put in order, the frames handed
@@ -184,8 +185,8 @@ TEST(Scanner, OverflowKeepsOnlyTheNewChunk) {
 TEST(Scanner, ChunkLongerThanASmallBufferIsRefused) {
     SlaveSide side(64);
     EXPECT_EQ(side.put(Bytes(kA.begin(), kA.begin() + 5)), 0);
-    EXPECT_EQ(side.put(Bytes(100, 0x00)), -1);
-    EXPECT_EQ(side.put(Bytes(65, 0x00)), -1);
+    EXPECT_EQ(side.put(Bytes(100, 0x00)), ERR_FAIL);
+    EXPECT_EQ(side.put(Bytes(65, 0x00)), ERR_FAIL);
     EXPECT_EQ(side.put(Bytes(kA.begin() + 5, kA.end())), 10);
     ASSERT_EQ(side.frames.size(), 1u);
     EXPECT_EQ(side.frames[0].payload, wire::bytes("Out1_Gain,1"));
@@ -194,7 +195,7 @@ TEST(Scanner, ChunkLongerThanASmallBufferIsRefused) {
     tMsgCom* link = msgCom_open(500, 64);
     ASSERT_NE(link, nullptr);
     Bytes chunk = wire::concat({kB, Bytes(100 - kB.size(), 0x00)});
-    EXPECT_EQ(msgCom_writeRespData(link, chunk.data(), static_cast<int>(chunk.size())), -1);
+    EXPECT_EQ(msgCom_writeRespData(link, chunk.data(), static_cast<int>(chunk.size())), ERR_FAIL);
     msgCom_close(link);
 }
 
@@ -273,13 +274,13 @@ int failingWrite(void*, const uint8_t*, int) { return -3; }
 TEST(FrameWrite, ResultCodes) {
     tMsgCore* core = msgCore_create(0, 64);
     const uint8_t frame[7] = {0xFA, 1, 0, 0x3C, 0x8C, 1, 0xFB};
-    EXPECT_EQ(msgCore_writeSlavePacket(nullptr, frame, 7), -1);
-    EXPECT_EQ(msgCore_writeSlavePacket(core, frame, 7), -7);
-    EXPECT_EQ(msgCore_writeHostPacket(core, frame, 7), -7);
+    EXPECT_EQ(msgCore_writeSlavePacket(nullptr, frame, 7), ERR_FAIL);
+    EXPECT_EQ(msgCore_writeSlavePacket(core, frame, 7), ERR_NOT_ALLOWED);
+    EXPECT_EQ(msgCore_writeHostPacket(core, frame, 7), ERR_NOT_ALLOWED);
     msgCore_setSlaveComWrite(core, failingWrite, nullptr);
-    EXPECT_EQ(msgCore_writeSlavePacket(core, frame, 7), -2);
-    EXPECT_EQ(msgCore_putSlaveData(nullptr, frame, 7), -1);
-    EXPECT_EQ(msgCore_setHostCallBack(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(msgCore_writeSlavePacket(core, frame, 7), ERR_NOT_CONNECTED);
+    EXPECT_EQ(msgCore_putSlaveData(nullptr, frame, 7), ERR_FAIL);
+    EXPECT_EQ(msgCore_setHostCallBack(nullptr, nullptr, nullptr), ERR_FAIL);
     msgCore_destroy(core);
     msgCore_destroy(nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "sonarith/msgCom_records.h"
 #include "support/reply_timeout.h"
 
@@ -256,7 +257,7 @@ TEST(DeviceRoleEndToEnd, HostLinkAgainstTheSimulator) {
     EXPECT_STREQ(text, "Sub1:Out1_Gain,2");
 
     tMsgReq mode{MSG_SYS_GET_CUR_MODE, buffer, 0, sizeof buffer};
-    EXPECT_EQ(msgCom_sendCmd(host, MSG_SYS_GET, &mode), -5) << "no mode getter registered";
+    EXPECT_EQ(msgCom_sendCmd(host, MSG_SYS_GET, &mode), ERR_UNSUPPORTED) << "no mode getter registered";
     device.waitIdle();
     msgCom_close(host);
 }
@@ -269,7 +270,7 @@ TEST(DeviceRoleEndToEnd, RelayedCommandCompletesThroughTheSlave) {
     back.setHandlers(h);
     back.connect(front.device());  // the front device's slave side is the back device
     ASSERT_EQ(msgCom_markSlavePacket(front.device(), MSG_AEF_SET), 0);
-    EXPECT_EQ(msgCom_markSlavePacket(front.device(), 12), -1);
+    EXPECT_EQ(msgCom_markSlavePacket(front.device(), 12), ERR_FAIL);
 
     tMsgCom* host = msgCom_open(testsupport::kReplyTimeoutMs, 2048);
     front.connect(host);
@@ -290,7 +291,7 @@ TEST(DeviceRoleEndToEnd, RelayedCommandCompletesThroughTheSlave) {
     {
         testsupport::ShortReplyTimeout noReply(front.device());
         back.setSilent(true);
-        EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_SET, &req), -10);
+        EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_SET, &req), ERR_TIMEOUT);
         EXPECT_TRUE(front.waitIdle());
     }
     back.waitIdle();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
 #include "support/reply_timeout.h"
@@ -122,7 +123,7 @@ TEST_F(CommandTest, ReplyOutcomes) {
         EXPECT_EQ(msgCom_sendCmd(host, c.requestType, &req), c.result);
         tMsgErr err{};
         if (c.result == 0) {
-            EXPECT_EQ(msgCom_get_errCode(host, &err), -1);
+            EXPECT_EQ(msgCom_get_errCode(host, &err), ERR_FAIL);
         } else {
             ASSERT_EQ(msgCom_get_errCode(host, &err), 0);
             EXPECT_EQ(err.code, c.result);
@@ -143,7 +144,7 @@ TEST_F(CommandTest, ReplyDataIsCopiedWithinTheCapacity) {
     EXPECT_EQ(reply, "ab");
     EXPECT_EQ(prdGet("long", &reply, 300), 0);
     EXPECT_EQ(reply.size(), 300u);
-    EXPECT_EQ(prdGet("long", &reply, 16), -8);
+    EXPECT_EQ(prdGet("long", &reply, 16), ERR_FORMAT);
     EXPECT_EQ(reply, "");
 }
 
@@ -155,7 +156,7 @@ TEST_F(CommandTest, ParameterQueryText) {
     req.text_cap = sizeof text;
 
     device.answerNextWith(6, Bytes{0});
-    EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_GET, &req), -5) << "a query answered without text";
+    EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_GET, &req), ERR_UNSUPPORTED) << "a query answered without text";
     EXPECT_STREQ(text, "");
 
     device.answerNextWith(6, wire::concat({Bytes{0}, wire::bytes("on,1.5")}));
@@ -163,7 +164,7 @@ TEST_F(CommandTest, ParameterQueryText) {
     EXPECT_STREQ(text, "on,1.5");
 
     device.answerNextWith(6, wire::concat({Bytes{0}, wire::bytes("on,1.500")}));
-    EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_GET, &req), -8) << "8 characters and a NUL do not fit 8 bytes";
+    EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_GET, &req), ERR_FORMAT) << "8 characters and a NUL do not fit 8 bytes";
 }
 
 TEST_F(CommandTest, RefusedRequestsSendNothing) {
@@ -174,11 +175,11 @@ TEST_F(CommandTest, RefusedRequestsSendNothing) {
     std::string values(510, 'a');
     longText.text = values.data();
     std::snprintf(longText.name, sizeof longText.name, "Out1_Gain");
-    EXPECT_EQ(msgCom_sendCmd(host, 13, &fine), -5);
-    EXPECT_EQ(msgCom_sendCmd(host, 0, &fine), -5);
-    EXPECT_EQ(msgCom_sendCmd(host, 2, &tooLong), -6);
-    EXPECT_EQ(msgCom_sendCmd(host, 5, &longText), -6);
-    EXPECT_EQ(msgCom_sendCmd(nullptr, 2, &fine), -1);
+    EXPECT_EQ(msgCom_sendCmd(host, 13, &fine), ERR_UNSUPPORTED);
+    EXPECT_EQ(msgCom_sendCmd(host, 0, &fine), ERR_UNSUPPORTED);
+    EXPECT_EQ(msgCom_sendCmd(host, 2, &tooLong), ERR_RANGE);
+    EXPECT_EQ(msgCom_sendCmd(host, 5, &longText), ERR_RANGE);
+    EXPECT_EQ(msgCom_sendCmd(nullptr, 2, &fine), ERR_FAIL);
     device.waitIdle();
     EXPECT_TRUE(device.receivedRaw().empty());
 }
@@ -186,11 +187,11 @@ TEST_F(CommandTest, RefusedRequestsSendNothing) {
 TEST_F(CommandTest, SendCallbackFailures) {
     tMsgReq req{0, nullptr, 0, 0};
     device.failSends(true);
-    EXPECT_EQ(msgCom_sendCmd(host, 10, &req), -2);
-    EXPECT_EQ(msgCom_sendCmd_noWait(host, 10, &req), -2);
+    EXPECT_EQ(msgCom_sendCmd(host, 10, &req), ERR_NOT_CONNECTED);
+    EXPECT_EQ(msgCom_sendCmd_noWait(host, 10, &req), ERR_NOT_CONNECTED);
     device.failSends(false);
     msgCom_setSlaveComWrite(host, nullptr, nullptr);
-    EXPECT_EQ(msgCom_sendCmd(host, 10, &req), -7);
+    EXPECT_EQ(msgCom_sendCmd(host, 10, &req), ERR_NOT_ALLOWED);
 }
 
 TEST_F(CommandTest, TimeoutAndALateReplyThatMustNotCompleteTheNextCommand) {
@@ -204,13 +205,13 @@ TEST_F(CommandTest, TimeoutAndALateReplyThatMustNotCompleteTheNextCommand) {
         testsupport::ShortReplyTimeout shortWait(host);
         device.setSilent(true);
         auto start = Clock::now();
-        EXPECT_EQ(prdGet("a"), -10);
+        EXPECT_EQ(prdGet("a"), ERR_TIMEOUT);
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(testsupport::kReplyTimeoutMs / 2));
         device.setSilent(false);
 
         // Far behind the timeout, so that a busy machine cannot make it count.
         device.delayNextReply(10 * testsupport::kNoReplyTimeoutMs);
-        EXPECT_EQ(prdGet("late"), -10);
+        EXPECT_EQ(prdGet("late"), ERR_TIMEOUT);
     }
     ASSERT_TRUE(device.waitDelivered(1));  // the late reply arrived while nobody waited
     std::string reply;
@@ -241,9 +242,9 @@ TEST_F(CommandTest, FaultsOnTheWire) {
     {
         testsupport::ShortReplyTimeout noReply(host);
         device.flipNextReply(6, 0x10);
-        EXPECT_EQ(prdGet("a"), -10) << "a corrupted reply is dropped";
+        EXPECT_EQ(prdGet("a"), ERR_TIMEOUT) << "a corrupted reply is dropped";
         device.dropNextReplies(1);
-        EXPECT_EQ(prdGet("b"), -10);
+        EXPECT_EQ(prdGet("b"), ERR_TIMEOUT);
     }
     EXPECT_EQ(prdGet("c", &reply), 0);
     EXPECT_EQ(reply, "c=1");
@@ -298,12 +299,12 @@ TEST(CommandLink, OpenCloseAndNullLinks) {
     tMsgCom* link = msgCom_open(100, 2048);
     ASSERT_NE(link, nullptr);
     tMsgErr err;
-    EXPECT_EQ(msgCom_get_errCode(link, &err), -1);
-    EXPECT_EQ(msgCom_get_errCode(link, nullptr), -1);
+    EXPECT_EQ(msgCom_get_errCode(link, &err), ERR_FAIL);
+    EXPECT_EQ(msgCom_get_errCode(link, nullptr), ERR_FAIL);
     EXPECT_EQ(msgCom_close(link), 0);
-    EXPECT_EQ(msgCom_close(nullptr), -1);
-    EXPECT_EQ(msgCom_writeRespData(nullptr, nullptr, 0), -1);
-    EXPECT_EQ(msgCom_setHostCB_sys(nullptr, nullptr), -1);
+    EXPECT_EQ(msgCom_close(nullptr), ERR_FAIL);
+    EXPECT_EQ(msgCom_writeRespData(nullptr, nullptr, 0), ERR_FAIL);
+    EXPECT_EQ(msgCom_setHostCB_sys(nullptr, nullptr), ERR_FAIL);
     EXPECT_EQ(msgCom_open(100, 0), nullptr);
     static_assert(sizeof(tMsgErr) == MSGCOM_ERR_RECORD_SIZE);
 }

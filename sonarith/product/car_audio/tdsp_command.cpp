@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/api_fmt.h"
@@ -50,23 +51,23 @@ std::string formatFixed(double value, int precision) { return sonarith::formatFi
 
 int tdsp_prd_set(const char* text) {
     if (!text)
-        return -6;
+        return ERR_RANGE;
     return flow_set_prd(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
 }
 
 int tdsp_prd_set_nowait(const char* text) {
     if (!text)
-        return -6;
+        return ERR_RANGE;
     return flow_set_prd_nowait(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
 }
 
 int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
     if (!text || !key || !value || cap <= 0)
-        return -6;
+        return ERR_RANGE;
     value[0] = 0;
     size_t length = std::strlen(text);
     if (length > FLOW_PRD_MAX)
-        return -6;
+        return ERR_RANGE;
     // The reply replaces the request in the same buffer; one more byte for its NUL.
     uint8_t buffer[MSGCOM_MAX_REPLY_DATA + 1];
     std::memcpy(buffer, text, length);
@@ -83,13 +84,13 @@ int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
     const char* reply = reinterpret_cast<const char*>(buffer);
     const char* equals = std::strchr(reply, '=');
     if (!equals)
-        return -1;
+        return ERR_FAIL;
     size_t keyLength = std::strlen(key);
     if (static_cast<size_t>(equals - reply) != keyLength || std::memcmp(reply, key, keyLength) != 0)
-        return -1;
+        return ERR_FAIL;
     size_t valueLength = std::strlen(equals + 1);
     if (valueLength + 1 > static_cast<size_t>(cap))
-        return -8;
+        return ERR_FORMAT;
     std::memcpy(value, equals + 1, valueLength + 1);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <semaphore>
 #include <thread>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/product/car_audio/tdsp_console.h"
@@ -215,7 +216,7 @@ const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT] = {
 int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
     TDSP_TRACE("model[%s] mode[%d]\n\r", model ? model : "(null)", mode);
     if (!model)
-        return -1;
+        return ERR_FAIL;
     tdsp::Exclusive exclusive;
     // A second open replaces the first model whole.
     if (tdsp::isOpen())
@@ -229,19 +230,19 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
         }
     if (!row) {
         rvk_log_printf(1, "[err]dsp product not define\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     std::snprintf(tdsp_scene_header, sizeof tdsp_scene_header, "qorx;%s;%s\n", "tarvondel", model);
     tdsp_state.product = row;
     if (!row->flow_str || !row->param_str)
-        return -1;
+        return ERR_FAIL;
     tdsp_state.mode = mode;
     if (transport)
         tdsp_state.transport = *transport;
 
     tFlow* flow = flow_create(".", 256);
     if (!flow)
-        return -1;
+        return ERR_FAIL;
     tdsp_state.flow = flow;
     tdsp_state.flow_str = row->flow_str;
     tdsp_state.param_str = row->param_str;
@@ -250,7 +251,7 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
         rvk_log_printf(1, "[err]dsp product graph not loaded\n\n\r");
         flow_destroy(flow);
         clearState();
-        return -1;
+        return ERR_FAIL;
     }
     tdsp_input_gain_count = 0;
     for (int d = 1; d <= row->inputs + 4 && d <= TDSP_INPUT_GAIN_NAMES; ++d)
@@ -276,7 +277,7 @@ int tdsp_close(void) {
     tdsp::Exclusive exclusive;
     if (!tdsp::isOpen()) {
         RVK_PLOG(4, "tdsp not open\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     releaseFlow();
     return 0;
@@ -296,7 +297,7 @@ int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
         if (outputs)
             *outputs = 0;
         RVK_PLOG(4, "tdsp not open\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (inputs)
         *inputs = tdsp_state.product->inputs;
@@ -313,7 +314,7 @@ int tdsp_get_srate(void) {
 int tdsp_com_send_data(const uint8_t* data, int length) {
     TDSP_REQUIRE_OPEN();
     tdsp_link_activity.store(1);
-    int result = -1;
+    int result = ERR_FAIL;
     if (tdsp_state.flow->runtime.load()) {
         result = msgCom_writeRespData(flow_runtime_get_comIns(tdsp_state.flow), data, length);
         if (result >= 0)

@@ -3,6 +3,7 @@
 // sits above the preset and settings queries it runs.
 #include <cstdio>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
@@ -15,9 +16,9 @@ int tdsp_dev_preset_load(int id) {
     tdsp_sync_percent.store(0);
     TDSP_REQUIRE_OPEN();
     if (id < 0 || id >= TDSP_PRESET_SLOTS)
-        return -6;
+        return ERR_RANGE;
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=1;presetLoad=%d", id);
     int rc = tdsp_prd_set(text);
@@ -30,7 +31,7 @@ int tdsp_dev_sys_set_factory(void) {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     tdsp_sync_percent.store(0);
     int rc = tdsp_prd_set("prefix=0;reset=");
     if (rc < 0)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_effects.h"
 
@@ -92,7 +93,7 @@ TEST_F(DynEq, DeqDefaultsAndHeadLines) {
     tFlowNode* node = add("DEQ", "n");
     EXPECT_EQ(paramLines(node), "n OFF 1\nn 0 OFF 0 -20 6 1 1 2 2 BP2 0.707 1000 PEAK 0.707 1000\n");
     clearLog();
-    EXPECT_EQ(op(node, AM_OP_SET_DEFAULT), -1);
+    EXPECT_EQ(op(node, AM_OP_SET_DEFAULT), ERR_FAIL);
     EXPECT_NE(log().find("[am_deq_set_default] <"), std::string::npos) << log();
 
     // Two bands, a line for band 1 only: band 0 stays zero.
@@ -106,7 +107,7 @@ TEST_F(DynEq, DeqDefaultsAndHeadLines) {
     Temp none(node);
     ASSERT_EQ(applyLine(none.get(), "n ON 0"), 0);
     clearLog();
-    EXPECT_EQ(applyLine(none.get(), "n 0 ON 0 0 0 0 0 0 0 PEAK 1 1 PEAK 1 1"), -1);
+    EXPECT_EQ(applyLine(none.get(), "n 0 ON 0 0 0 0 0 0 0 PEAK 1 1 PEAK 1 1"), ERR_FAIL);
     EXPECT_NE(log().find("deq band id is invalid:0\n\n\r"), std::string::npos);
     EXPECT_EQ(linesOf(none.get()), "n ON 0\n");
 }
@@ -128,7 +129,7 @@ TEST_F(DynEq, DeqRefusedLinesLeaveTheRecord) {
     };
     Temp temp(node);
     clearLog();
-    EXPECT_EQ(applyLine(temp.get(), "n 0 ON 0 0 0 0 0 0 0 PEAK 1 1 PEAK 1 1"), -1);
+    EXPECT_EQ(applyLine(temp.get(), "n 0 ON 0 0 0 0 0 0 0 PEAK 1 1 PEAK 1 1"), ERR_FAIL);
     EXPECT_NE(log().find("[am_deq_param_init] not got init param first\n\r\n\r"), std::string::npos);
     ASSERT_EQ(applyLine(temp.get(), "n ON 2"), 0);
     ASSERT_EQ(applyLine(temp.get(), "n 0 ON 1 1 1 1 1 1 1 LS2 1 1 HS2 1 1"), 0);
@@ -136,14 +137,14 @@ TEST_F(DynEq, DeqRefusedLinesLeaveTheRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         clearLog();
-        EXPECT_EQ(applyLine(temp.get(), c.line), -1);
+        EXPECT_EQ(applyLine(temp.get(), c.line), ERR_FAIL);
         EXPECT_NE(log().find(c.log), std::string::npos) << log();
         EXPECT_EQ(linesOf(temp.get()), before);
     }
     // Counts outside 0..64 never allocate.
     for (const char* head : {"n ON 65", "n ON -1"}) {
         Temp fresh(node);
-        EXPECT_EQ(applyLine(fresh.get(), head), -1) << head;
+        EXPECT_EQ(applyLine(fresh.get(), head), ERR_FAIL) << head;
         EXPECT_EQ(fresh.get()->header_seen, 0);
     }
 }
@@ -170,13 +171,13 @@ TEST_F(DynEq, DeqTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(paramLines(node), three);
     }
     int running = 1;
     node->module.run_state = &running;
     clearLog();
-    EXPECT_EQ(set(node, 0, "0,2"), -1);
+    EXPECT_EQ(set(node, 0, "0,2"), ERR_FAIL);
     EXPECT_NE(log().find("{sonarith_module_v2} [am_deq_set_param] <"), std::string::npos) << log();
     EXPECT_EQ(deq(node)->enable, 0) << "the switch is stored first";
     EXPECT_EQ(deq(node)->band_count, 3);
@@ -242,7 +243,7 @@ TEST_F(DynEq, LdeqRefusedLines) {
     tFlowNode* node = add("LDEQ", "n");
     Temp temp(node);
     clearLog();
-    EXPECT_EQ(applyLine(temp.get(), "n 0 ON 2 -10 0"), -1);
+    EXPECT_EQ(applyLine(temp.get(), "n 0 ON 2 -10 0"), ERR_FAIL);
     EXPECT_NE(log().find("[am_loudeq_param_init] not got init param first\n\r\n\r"), std::string::npos);
     ASSERT_EQ(applyLine(temp.get(), "n ON 7 4 0.5 2 2"), 0);
     ASSERT_EQ(applyLine(temp.get(), "n 0 OFF 2 -40 -20"), 0);
@@ -261,13 +262,13 @@ TEST_F(DynEq, LdeqRefusedLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         clearLog();
-        EXPECT_EQ(applyLine(temp.get(), c.line), -1);
+        EXPECT_EQ(applyLine(temp.get(), c.line), ERR_FAIL);
         EXPECT_NE(log().find(c.log), std::string::npos) << log();
         EXPECT_EQ(linesOf(temp.get()), before);
     }
     // Eight bands while a region holds seven: refused, but the switch is stored.
     clearLog();
-    EXPECT_EQ(applyLine(temp.get(), "n 0 ON 8 -10 0"), -1);
+    EXPECT_EQ(applyLine(temp.get(), "n 0 ON 8 -10 0"), ERR_FAIL);
     EXPECT_NE(log().find("ldeq region[0] bqfnum is invalid:8\n\n\r"), std::string::npos);
     auto* p = static_cast<tLdeqParam*>(temp.get()->param);
     EXPECT_EQ(p->regions[0].enable, 1);
@@ -288,8 +289,8 @@ TEST_F(DynEq, LdeqRegionOverlapAndAppend) {
     ASSERT_EQ(loadParams("n ON 7 4 0.5 2 2\nn 0 ON 2 -10 0\nn 0 0 ON PEAK -3 1 100\nn 0 1 ON PEAK 3 1 1000\n"), 0);
     const std::string one = paramLines(node);
     // The new range starts where region 0 ends: refused.
-    EXPECT_EQ(set(node, 1, "1,1,2,0,10"), -1);
-    EXPECT_EQ(set(node, 1, "1,1,2,-5,5"), -1);
+    EXPECT_EQ(set(node, 1, "1,1,2,0,10"), ERR_FAIL);
+    EXPECT_EQ(set(node, 1, "1,1,2,-5,5"), ERR_FAIL);
     EXPECT_EQ(paramLines(node), one);
     // Other actions skip the check; so does region 0 itself.
     ASSERT_EQ(set(node, 1, "0,1,2,-10,0"), 0);
@@ -305,7 +306,7 @@ TEST_F(DynEq, LdeqRegionOverlapAndAppend) {
                                     "n 1 1 ON PEAK 0 0.707 9700\n");
 
     // Region 1 now ends where region 0 starts, so region 0 collides at -10.
-    EXPECT_EQ(set(node, 1, "0,1,4,-10,0"), -1);
+    EXPECT_EQ(set(node, 1, "0,1,4,-10,0"), ERR_FAIL);
     // A region in use only grows: the new bands are off.
     ASSERT_EQ(set(node, 1, "0,1,4,-9,0"), 0);
     EXPECT_EQ(paramLines(node), "n ON 7 4 0.5 2 2\n"
@@ -394,13 +395,13 @@ TEST_F(DynEq, LdeqShapeTexts) {
     const std::string before = paramLines(node);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(set(node, c.argtype, c.text), -1);
+        EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);
     }
     int running = 1;
     node->module.run_state = &running;
     clearLog();
-    EXPECT_EQ(set(node, 0, "0,2,2,0,0,0"), -1);
+    EXPECT_EQ(set(node, 0, "0,2,2,0,0,0"), ERR_FAIL);
     EXPECT_NE(log().find("[am_loudeq_set_param] <"), std::string::npos);
     node->module.run_state = nullptr;
     EXPECT_EQ(ldeq(node)->region_count, 1);
@@ -483,7 +484,7 @@ TEST_F(DynEq, LdeqReadBackAppendsTheSlotsTheDeviceAnswers) {
         return argtype == 2 ? -10 : 0;
     });
     clearTexts();
-    EXPECT_EQ(syncup(node), -10);
+    EXPECT_EQ(syncup(node), ERR_TIMEOUT);
     EXPECT_EQ(queries().size(), 3u);
 }
 
@@ -493,18 +494,18 @@ TEST_F(DynEq, FailedAllocationsLeaveTheRecord) {
     const std::string before = paramLines(node);
     // The slot array is made, the first band array fails.
     sonarith::failAllocationAfter(1);
-    EXPECT_EQ(set(node, 0, "1,3,5,0.5,2,2"), -1);
+    EXPECT_EQ(set(node, 0, "1,3,5,0.5,2,2"), ERR_FAIL);
     EXPECT_EQ(paramLines(node), before);
     Temp temp(node);
     sonarith::failAllocationAfter(2);
-    EXPECT_EQ(applyLine(temp.get(), "n ON 3 4 0 0 0"), -1);
+    EXPECT_EQ(applyLine(temp.get(), "n ON 3 4 0 0 0"), ERR_FAIL);
     EXPECT_EQ(temp.get()->header_seen, 0);
     EXPECT_EQ(static_cast<tLdeqParam*>(temp.get()->param)->regions, nullptr);
 
     tFlowNode* d = add("DEQ", "d");
     const std::string one = paramLines(d);
     sonarith::failAllocationAfter(0);
-    EXPECT_EQ(set(d, 0, "0,4"), -1);
+    EXPECT_EQ(set(d, 0, "0,4"), ERR_FAIL);
     EXPECT_EQ(deq(d)->band_count, 1);
     EXPECT_EQ(paramLines(d), "d OFF 1\nd 0 OFF 0 -20 6 1 1 2 2 BP2 0.707 1000 PEAK 0.707 1000\n");
 }

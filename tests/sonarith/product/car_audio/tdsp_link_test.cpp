@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -59,11 +60,11 @@ TEST(TdspOpen, ModelsAndRefusals) {
             EXPECT_EQ(tdsp_close(), 0);
         } else {
             EXPECT_EQ(tdsp_get_srate(), 48000);
-            EXPECT_EQ(tdsp_close(), -1);
+            EXPECT_EQ(tdsp_close(), ERR_FAIL);
         }
     }
-    EXPECT_EQ(tdsp_open(nullptr, 3, nullptr), -1);
-    EXPECT_EQ(tdsp_com_send_data(reinterpret_cast<const uint8_t*>("x"), 1), -1);
+    EXPECT_EQ(tdsp_open(nullptr, 3, nullptr), ERR_FAIL);
+    EXPECT_EQ(tdsp_com_send_data(reinterpret_cast<const uint8_t*>("x"), 1), ERR_FAIL);
 }
 
 TEST(TdspOpen, NodeListAndDefaultCrossoversOfQvb540) {
@@ -148,7 +149,7 @@ TEST_F(Link, EveryModelLinksToOneHundredPercent) {
                 << ::testing::PrintToString(g_published);
         }
         EXPECT_EQ(car->sets().front(), "prefix=0;shakehand=0&1");
-        EXPECT_EQ(tdsp_dev_connect(), -1) << "already connected";
+        EXPECT_EQ(tdsp_dev_connect(), ERR_FAIL) << "already connected";
         tdsp_dev_link(0, 0);
     }
 }
@@ -221,7 +222,7 @@ TEST_F(Link, AbortingAndIgnoredReads) {
 
     car->clearFaults();
     car->refuse("shakehand", -4);
-    EXPECT_EQ(tdsp_dev_link(1, 0), -4);
+    EXPECT_EQ(tdsp_dev_link(1, 0), ERR_EMPTY);
     EXPECT_EQ(tdsp_check_connecting(), 0);
 }
 
@@ -229,7 +230,7 @@ std::vector<int> g_codes;
 int g_swc[3];
 void onReport(int code, void* data) {
     g_codes.push_back(code);
-    if (code == 3)
+    if (code == TDSP_REPORT_SWC_STUDY)
         std::copy_n(static_cast<int*>(data), 3, g_swc);
 }
 
@@ -249,7 +250,8 @@ TEST_F(Link, ReportsReachTheCallback) {
     sendReport(1, "beat=1;what=1;insrc=2");
     sendReport(1, "insrc=9");              // out of range: ignored
     sendReport(3, "swcStudy=1&2&3");
-    EXPECT_EQ(g_codes, (std::vector<int>{1, 2, 4, 5, 1, 3}));
+    EXPECT_EQ(g_codes, (std::vector<int>{TDSP_REPORT_BEAT, TDSP_REPORT_INPUT_SOURCE, TDSP_REPORT_MAIN_VOLUME,
+                                     TDSP_REPORT_UDISK, TDSP_REPORT_BEAT, TDSP_REPORT_SWC_STUDY}));
     EXPECT_EQ(std::vector<int>(g_swc, g_swc + 3), (std::vector<int>{1, 2, 3}));
     int source = 0;
     tdsp_dev_sys_get_input_source(&source);
@@ -303,7 +305,7 @@ TEST_F(Link, HeartbeatWhileConnectedAndGoodbyeWithoutWaiting) {
 TEST_F(Link, ReopenAfterClose) {
     open("QVB540");
     EXPECT_EQ(tdsp_close(), 0);
-    EXPECT_EQ(tdsp_close(), -1);
+    EXPECT_EQ(tdsp_close(), ERR_FAIL);
     car.reset();
     open("QVA440");
     EXPECT_EQ(tdsp_dev_link(1, 0), 0);

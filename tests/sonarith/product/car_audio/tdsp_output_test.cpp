@@ -11,6 +11,7 @@
 
 #include "../../failing_new.h"
 #include "../../log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/msgCom.h"
 #include "support/test_locale.h"
@@ -273,7 +274,7 @@ TEST_F(Output, FailedTextAllocationInACommandGivesMinusOne) {
         testnew::FailNewAfter fail(0);
         EXPECT_NO_THROW(result = tdsp_audio_output_delayGroup_set(channels, seconds, 2));
     }
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, ERR_FAIL);
     EXPECT_TRUE(sent().empty());
     float after = -1;
     ASSERT_EQ(tdsp_audio_output_delay_get(0, &after), 0);
@@ -306,27 +307,27 @@ TEST_F(Output, OutOfRangeChannelsAndBands) {
     std::string before = stateText();
     for (size_t i = 0; i < calls.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(calls[i](-1), -6);
-        EXPECT_EQ(calls[i](10), -6);
+        EXPECT_EQ(calls[i](-1), ERR_RANGE);
+        EXPECT_EQ(calls[i](10), ERR_RANGE);
     }
     for (int band : {-1, 31}) {
         SCOPED_TRACE(band);
-        EXPECT_EQ(tdsp_audio_output_eq_get_bqf(0, band, nullptr, nullptr, nullptr, nullptr, nullptr), -6);
-        EXPECT_EQ(tdsp_audio_output_eq_set_bqf(0, band, 1, 9, 100, 1, 0), -6);
+        EXPECT_EQ(tdsp_audio_output_eq_get_bqf(0, band, nullptr, nullptr, nullptr, nullptr, nullptr), ERR_RANGE);
+        EXPECT_EQ(tdsp_audio_output_eq_set_bqf(0, band, 1, 9, 100, 1, 0), ERR_RANGE);
     }
     EXPECT_EQ(stateText(), before);
     EXPECT_TRUE(sent().empty());
 
     tdsp_close();
     for (size_t i = 0; i < calls.size(); ++i)
-        EXPECT_EQ(calls[i](0), -1) << i;
+        EXPECT_EQ(calls[i](0), ERR_FAIL) << i;
     const int ch[] = {0};
     const float s[] = {0.001f};
-    EXPECT_EQ(tdsp_audio_output_delayGroup_set(ch, s, 1), -1);
-    EXPECT_EQ(tdsp_output_joint_set(1), -1);
-    EXPECT_EQ(tdsp_output_joint_get(nullptr), -1);
-    EXPECT_EQ(dsp_output_joint_copy(0, 1), -1);
-    EXPECT_EQ(tdsp_output_joint_partner(0), -1);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(ch, s, 1), ERR_FAIL);
+    EXPECT_EQ(tdsp_output_joint_set(1), ERR_FAIL);
+    EXPECT_EQ(tdsp_output_joint_get(nullptr), ERR_FAIL);
+    EXPECT_EQ(dsp_output_joint_copy(0, 1), ERR_FAIL);
+    EXPECT_EQ(tdsp_output_joint_partner(0), ERR_FAIL);
 }
 
 TEST_F(Output, GettersReadTheRecords) {
@@ -409,9 +410,9 @@ TEST_F(Output, GraphicEqualiserOfFifteenBands) {
     EXPECT_EQ(bandText(0, 0), "1/9/0/2.145/32");
     EXPECT_EQ(bandText(0, 14), "1/9/0/2.145/20320");
     peqOf(0)->band_count = 12;  // a layout without a graphic list
-    EXPECT_EQ(tdsp_audio_output_eq_set_type(0, 1), -1);
-    EXPECT_EQ(tdsp_audio_output_eq_reset(0), -1);
-    EXPECT_EQ(tdsp_audio_output_eq_recovery(0), -1);
+    EXPECT_EQ(tdsp_audio_output_eq_set_type(0, 1), ERR_FAIL);
+    EXPECT_EQ(tdsp_audio_output_eq_reset(0), ERR_FAIL);
+    EXPECT_EQ(tdsp_audio_output_eq_recovery(0), ERR_FAIL);
     peqOf(0)->band_count = 15;
 }
 
@@ -442,9 +443,9 @@ TEST_F(Output, DelayGroup) {
     clearSent();
     std::string before = stateText();
     const int bad[] = {0, 10};
-    EXPECT_EQ(tdsp_audio_output_delayGroup_set(bad, s, 2), -6);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(bad, s, 2), ERR_RANGE);
     const int negative[] = {-1};
-    EXPECT_EQ(tdsp_audio_output_delayGroup_set(negative, s, 1), -6);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(negative, s, 1), ERR_RANGE);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(stateText(), before);
 }
@@ -464,7 +465,7 @@ TEST_F(Output, DelayGroupTextMustFitOneCommand) {
     clearSent();
     std::string before = stateText();
     seconds[27] = 0.0012f;  // 257
-    EXPECT_EQ(tdsp_audio_output_delayGroup_set(channels.data(), seconds.data(), 29), -6);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(channels.data(), seconds.data(), 29), ERR_RANGE);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(stateText(), before);
 }
@@ -529,7 +530,7 @@ TEST_F(Joint, CopiesOneSideOfEveryPair) {
             EXPECT_EQ(tdsp_output_joint_partner(dst), c.from[i]);
             EXPECT_EQ(tdsp_output_joint_partner(c.from[i]), dst);
         }
-        EXPECT_EQ(tdsp_output_joint_partner(4), -1) << "the centre has no partner";
+        EXPECT_EQ(tdsp_output_joint_partner(4), ERR_FAIL) << "the centre has no partner";
         EXPECT_FLOAT_EQ(gainOf(5)->gain_dB, 0.0f);
         int mode = -1;
         ASSERT_EQ(tdsp_output_joint_get(&mode), 0);
@@ -579,7 +580,7 @@ TEST_F(Joint, SettersRepeatOnThePartner) {
 
 TEST_F(Joint, ModeOffHasNoPartners) {
     for (int ch = 0; ch < 10; ++ch)
-        EXPECT_EQ(tdsp_output_joint_partner(ch), -1) << ch;
+        EXPECT_EQ(tdsp_output_joint_partner(ch), ERR_FAIL) << ch;
     ASSERT_EQ(tdsp_audio_output_gain_set(0, 0, -3.0f, 0), 0);
     EXPECT_EQ(sent().size(), 1u);
 }
@@ -589,9 +590,9 @@ TEST_F(Joint, NoPairTurnsJointOff) {
     clearSent();
     for (int ch = 0; ch < 10; ++ch)
         tdsp_test_set_speaker_position(ch, 0);
-    EXPECT_EQ(tdsp_output_joint_set(1), -7);
+    EXPECT_EQ(tdsp_output_joint_set(1), ERR_NOT_ALLOWED);
     EXPECT_EQ(tdsp_state.out_joint, 0);
-    EXPECT_EQ(tdsp_output_joint_set(2), -7);
+    EXPECT_EQ(tdsp_output_joint_set(2), ERR_NOT_ALLOWED);
     EXPECT_TRUE(sent().empty());
     // Turning off needs no pair.
     EXPECT_EQ(tdsp_output_joint_set(0), 0);
@@ -603,7 +604,7 @@ TEST_F(Joint, ModesOutsideZeroToTwoAreRefused) {
     clearSent();
     std::string before = stateText();
     for (int mode : {3, -1, 255}) {
-        EXPECT_EQ(tdsp_output_joint_set(mode), -6) << mode;
+        EXPECT_EQ(tdsp_output_joint_set(mode), ERR_RANGE) << mode;
         EXPECT_EQ(stateText(), before);
     }
     EXPECT_TRUE(sent().empty());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "support/test_locale.h"
 #include "tdsp_fixture.h"
@@ -132,7 +133,7 @@ TEST_F(SysSettings, ASilentProcessorTimesOutAndTheCacheStays) {
         car->silence("mainVol");
         EXPECT_EQ(tdsp_dev_sys_set_main_volume(-10.0f, 0), -10);
         car->silence("noisegt");
-        EXPECT_EQ(tdsp_dev_sys_set_noisegate(3), -10);
+        EXPECT_EQ(tdsp_dev_sys_set_noisegate(3), ERR_TIMEOUT);
     }
     EXPECT_EQ(cacheText(), kDefaults);
 
@@ -153,7 +154,7 @@ TEST_F(SysSettings, WhileNotConnectedSettersOnlyCache) {
         EXPECT_EQ(cacheText(), c.cache);
         EXPECT_TRUE(car->sets().empty());
     }
-    EXPECT_EQ(tdsp_dev_sys_set_factory(), -2);
+    EXPECT_EQ(tdsp_dev_sys_set_factory(), ERR_NOT_CONNECTED);
     car->processor().waitIdle();
     EXPECT_TRUE(car->processor().received().empty());
 }
@@ -178,7 +179,7 @@ TEST_F(SysSettings, ArgumentsOutOfRangeAreRefusedBeforeSending) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.call(), -6);
+        EXPECT_EQ(c.call(), ERR_RANGE);
     }
     car->processor().waitIdle();
     EXPECT_TRUE(car->sets().empty());
@@ -225,7 +226,7 @@ TEST_F(SysSettings, NotOpenEveryFunctionSaysSo) {
         [] { return dev_sys_get_encyption(); },
     };
     for (size_t i = 0; i < sizeof calls / sizeof calls[0]; ++i)
-        EXPECT_EQ(calls[i](), -1) << "call " << i;
+        EXPECT_EQ(calls[i](), ERR_FAIL) << "call " << i;
     EXPECT_EQ(a, 7) << "nothing written";
     EXPECT_EQ(b, 7);
     EXPECT_EQ(f, 7);
@@ -512,7 +513,7 @@ TEST_F(SysQueries, AtMostThirtyTwoFieldsAreCounted) {
     for (int i = 0; i < 40; ++i)
         reply += i ? ",1" : "1";
     car->replyWith("outEqType", reply);
-    EXPECT_EQ(dev_sys_output_eqType(), -8);
+    EXPECT_EQ(dev_sys_output_eqType(), ERR_FORMAT);
 
     // The split stops at its limit and leaves the rest alone.
     char text[] = "a,b,,c";
@@ -526,7 +527,7 @@ TEST_F(SysQueries, RefusedSilentAndUnlinked) {
     car->refuse("noisegt", -4);
     {
         testlog::LogCapture console;
-        EXPECT_EQ(dev_sys_get_noisegate(), -4);
+        EXPECT_EQ(dev_sys_get_noisegate(), ERR_EMPTY);
         EXPECT_TRUE(console.contains("{tdsp_product} [dev_sys_get_noisegate] <"))
             << "the trace names the query: " << console.text();
     }
@@ -539,9 +540,9 @@ TEST_F(SysQueries, RefusedSilentAndUnlinked) {
 
     setConnected(false);
     car->clearLog();
-    EXPECT_EQ(dev_sys_get_noisegate(), -2);
-    EXPECT_EQ(dev_sys_get_outphase(), -2);
-    EXPECT_EQ(dev_sys_get_encyption(), -2);
+    EXPECT_EQ(dev_sys_get_noisegate(), ERR_NOT_CONNECTED);
+    EXPECT_EQ(dev_sys_get_outphase(), ERR_NOT_CONNECTED);
+    EXPECT_EQ(dev_sys_get_encyption(), ERR_NOT_CONNECTED);
     car->processor().waitIdle();
     EXPECT_TRUE(car->queries().empty());
 }
@@ -562,7 +563,7 @@ TEST_F(SysQueries, OtherModelsCountTheirOwnOutputs) {
         EXPECT_EQ(dev_sys_get_output_speaker(), 0);
         EXPECT_EQ(tdsp_state.spk_type[0], 1);
         car->replyWith("speaker", std::string("speaker=") + c.speakers + ",1&0");
-        EXPECT_EQ(dev_sys_get_output_speaker(), -8) << "one item too many";
+        EXPECT_EQ(dev_sys_get_output_speaker(), ERR_FORMAT) << "one item too many";
         EXPECT_EQ(tdsp_state.spk_type[0], 1);
     }
 }
@@ -572,7 +573,7 @@ TEST_F(SysQueries, OtherModelsCountTheirOwnOutputs) {
 TEST_F(SysSettings, FactoryResetRefusedReadsNothingBack) {
     tdsp_test_set_sync_percent(55);
     car->refuse("reset", -4);
-    EXPECT_EQ(tdsp_dev_sys_set_factory(), -4);
+    EXPECT_EQ(tdsp_dev_sys_set_factory(), ERR_EMPTY);
     EXPECT_EQ(tdsp_sync_percent.load(), 0);
     car->processor().waitIdle();
     EXPECT_EQ(car->sets(), std::vector<std::string>{"prefix=0;reset="});
@@ -635,12 +636,12 @@ class TextQuery : public TdspFixture {};
 TEST_F(TextQuery, ValueTooLongForTheCallerIsRefused) {
     car->replyWith("noisegt", "noisegt=1234");
     char value[5] = "xxxx";
-    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 4), -8);
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 4), ERR_FORMAT);
     EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 5), 0);
     EXPECT_STREQ(value, "1234");
-    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noise", value, 5), -1);
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noise", value, 5), ERR_FAIL);
     car->replyWith("noisegt", "=1234");
-    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 5), -1) << "an empty key";
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 5), ERR_FAIL) << "an empty key";
 }
 
 TEST_F(TextQuery, TheProcessorKnowsEachKeyInItsOwnGroup) {
