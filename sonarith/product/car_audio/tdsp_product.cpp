@@ -60,13 +60,6 @@ constexpr int kSpkTypeC[] = {0, 0, 0, 0, 0, 0, 0, 0, 6, 6};
 
 std::atomic<int> g_cbTestOnce{1};
 
-// Entries that run, and whether an open or close waits for them or runs.
-std::mutex g_entryMutex;
-std::condition_variable g_entryChange;
-int g_entries = 0;
-bool g_exclusive = false;
-thread_local bool t_exclusiveOwner = false;
-
 void clearState() {
     tdsp_state.~tTdspState();
     new (&tdsp_state) tTdspState{};
@@ -131,56 +124,6 @@ void releaseFlow() {
 }
 
 }  // namespace
-
-namespace tdsp {
-
-Entry::Entry() {
-    if (t_exclusiveOwner) {
-        ok_ = true;
-        return;
-    }
-    std::lock_guard<std::mutex> lock(g_entryMutex);
-    if (g_exclusive)
-        return;
-    ++g_entries;
-    ok_ = counted_ = true;
-}
-
-Entry::~Entry() {
-    if (!counted_)
-        return;
-    std::lock_guard<std::mutex> lock(g_entryMutex);
-    if (--g_entries == 0)
-        g_entryChange.notify_all();
-}
-
-Exclusive::Exclusive() {
-    if (t_exclusiveOwner)
-        return;
-    {
-        std::unique_lock<std::mutex> lock(g_entryMutex);
-        g_entryChange.wait(lock, [] { return !g_exclusive; });
-        g_exclusive = true;
-    }
-    owner_ = t_exclusiveOwner = true;
-    // No entry starts any more; the state may be read. A command waiting for
-    // its reply gives up now instead of at its timeout.
-    if (tdsp_state.flow)
-        msgCom_cancel(flow_runtime_get_comIns(tdsp_state.flow));
-    std::unique_lock<std::mutex> lock(g_entryMutex);
-    g_entryChange.wait(lock, [] { return g_entries == 0; });
-}
-
-Exclusive::~Exclusive() {
-    if (!owner_)
-        return;
-    t_exclusiveOwner = false;
-    std::lock_guard<std::mutex> lock(g_entryMutex);
-    g_exclusive = false;
-    g_entryChange.notify_all();
-}
-
-}  // namespace tdsp
 
 extern "C" {
 
