@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "sonarith/errcode.h"
@@ -250,20 +251,18 @@ int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
     auto* p = static_cast<tPeqParam*>(node->module.param);
     if (first < 0 || first > last || last >= p->band_count)
         return ERR_RANGE;
-    char text[PEQ_GROUP_TEXT_SIZE];
-    size_t used = 0;
+    // One text for the whole group; the send function refuses it whole (-8)
+    // when it does not fit one text, as a cut text would write wrong bands.
+    std::string text;
     for (int i = first; i <= last; ++i) {
-        if (i != first) {
-            if (used + 1 >= sizeof text)
-                return ERR_RANGE;
-            text[used++] = '\n';
-        }
-        // The lines do not fit one text.
-        if (!peqBandText(p, i, text + used, sizeof text - used))
-            return ERR_RANGE;
-        used += std::strlen(text + used);
+        char band[AM_LINE_BUFFER];
+        if (!peqBandText(p, i, band, sizeof band))
+            return ERR_FORMAT;
+        if (i != first)
+            text += '\n';
+        text += band;
     }
-    return sendText(node, 2, text);
+    return sendText(node, 2, text.c_str());
 } SONARITH_C_CATCH(-1)
 
 int matrix_node_sync_item(tFlowNode* node, int column, int row) try {

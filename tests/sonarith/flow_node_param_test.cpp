@@ -136,7 +136,7 @@ TEST_F(NodeParam, GroupThatDoesNotFitOneTextIsRefused) {
     ASSERT_EQ(flow_load_paramStr(flow, "INPUT_1 ON 0\n$CPU_1:start\nOut4_PEQ ON 31\n$CPU_1:end\n"), 0);
     peq = flow_get_node_byName(flow, "CPU_1", "Out4_PEQ");
     connect();
-    EXPECT_EQ(peq_node_sync_bqf_group(peq, 0, 30), ERR_RANGE);
+    EXPECT_EQ(peq_node_sync_bqf_group(peq, 0, 30), ERR_FORMAT);
     EXPECT_TRUE(payloads().empty());
 }
 
