@@ -20,11 +20,17 @@ constexpr const char* kMore = "...\r\n";
 constexpr int kNameMax = AEF_CMD_NAME_SIZE - 1;
 constexpr int kHelpMax = AEF_CMD_HELP_SIZE - 3;  // room for "\r\n" and the NUL
 
-void consolePrint(const char* text, int /*length*/) { rvk_log_console("%s", text); }
+void consolePrint(const char* text, int /*length*/) {
+    rvk_log_console("%s", text);
+}
 
-int timeCommand(tAefCmd*, int, char**, char*) { return 0; }
+int timeCommand(tAefCmd*, int, char**, char*) {
+    return 0;
+}
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Copies at most max characters of text and terminates.
 void copyText(char* out, const char* text, int max) {
@@ -119,7 +125,9 @@ int aef_cmd_init(void) {
     return 0;
 }
 
-tAefCmd* aef_cmd_get(void) { return g_shell; }
+tAefCmd* aef_cmd_get(void) {
+    return g_shell;
+}
 
 void aef_cmd_destroy(void) {
     std::free(g_shell);
@@ -194,8 +202,9 @@ int aef_cmd_help(tAefCmd* shell, int argc, char** argv, char* result) {
         size_t n = std::strlen(entry.help);
         if (used + n > AEF_CMD_RESULT_SIZE) {
             // The marker must fit too, even if it covers the end of the last text.
-            size_t at = used + std::strlen(kMore) > AEF_CMD_RESULT_SIZE ? AEF_CMD_RESULT_SIZE - std::strlen(kMore)
-                                                                        : used;
+            size_t at = used + std::strlen(kMore) > AEF_CMD_RESULT_SIZE
+                            ? AEF_CMD_RESULT_SIZE - std::strlen(kMore)
+                            : used;
             std::strcpy(result + at, kMore);
             return 0;
         }

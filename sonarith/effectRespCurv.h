@@ -19,13 +19,13 @@ enum {
 };
 
 typedef struct tRespCurvBand {
-    int designed;      // set once; from then on an axis change recomputes it
-    int kind;          // RESPCURV_KIND_BQF or RESPCURV_KIND_XOVER
-    int enable;        // counts in the line (and in the node line under show bypass)
-    float* curve;      // dB per axis point, zero until the band is set
-    tBqfDesign bqf;    // last biquad values
+    int designed;        // set once; from then on an axis change recomputes it
+    int kind;            // RESPCURV_KIND_BQF or RESPCURV_KIND_XOVER
+    int enable;          // counts in the line (and in the node line under show bypass)
+    float* curve;        // dB per axis point, zero until the band is set
+    tBqfDesign bqf;      // last biquad values
     tXoverDesign xover;  // last crossover values
-    int direction;     // crossover: RESPCURV_LOWPASS or RESPCURV_HIGHPASS
+    int direction;       // crossover: RESPCURV_LOWPASS or RESPCURV_HIGHPASS
     int section_count;   // sections allocated: 0, 1 or 4
     // enable of a section here means "designed": the band's own enable
     // gates the sums instead.
@@ -75,12 +75,14 @@ int effectRespCurv_add_xover(tRespCurv* curv, int band);
 // Designs an equaliser band (type a biquad type code, gain in dB, Q below the
 // minimum taken as 0.707, freq in Hz) and computes its curve; a switched-off
 // band keeps its curve for the bypass view.
-int effectRespCurv_set_bqf(tRespCurv* curv, int band, int enable, int type, float gain_dB, float Q, float freq_Hz);
+int effectRespCurv_set_bqf(tRespCurv* curv, int band, int enable, int type, float gain_dB, float Q,
+                           float freq_Hz);
 int effectRespCurv_set_bqf_enable(tRespCurv* curv, int band, int enable);
 // Designs a crossover band: direction RESPCURV_LOWPASS or RESPCURV_HIGHPASS,
 // family and slope as xover_design.h counts them, freq in Hz. A design the
 // crossover code refuses keeps the previous one.
-int effectRespCurv_set_xover(tRespCurv* curv, int band, int enable, int direction, int family, float freq_Hz, int slope);
+int effectRespCurv_set_xover(tRespCurv* curv, int band, int enable, int direction, int family, float freq_Hz,
+                             int slope);
 int effectRespCurv_set_xover_enable(tRespCurv* curv, int band, int enable);
 
 // The channel's equaliser switch: off leaves the equaliser bands out of the

@@ -8,9 +8,15 @@ struct Name {
 };
 
 constexpr Name kNames[] = {
-    {ERR_OK, "OK"},           {ERR_FAIL, "FAIL"},       {ERR_NOT_CONNECTED, "NOT_CONNECTED"},
-    {ERR_EMPTY, "EMPTY"},     {ERR_UNSUPPORTED, "UNSUPPORTED"}, {ERR_RANGE, "RANGE"},
-    {ERR_NOT_ALLOWED, "NOT_ALLOWED"}, {ERR_FORMAT, "FORMAT"}, {ERR_TIMEOUT, "TIMEOUT"},
+    {ERR_OK, "OK"},
+    {ERR_FAIL, "FAIL"},
+    {ERR_NOT_CONNECTED, "NOT_CONNECTED"},
+    {ERR_EMPTY, "EMPTY"},
+    {ERR_UNSUPPORTED, "UNSUPPORTED"},
+    {ERR_RANGE, "RANGE"},
+    {ERR_NOT_ALLOWED, "NOT_ALLOWED"},
+    {ERR_FORMAT, "FORMAT"},
+    {ERR_TIMEOUT, "TIMEOUT"},
 };
 
 }  // namespace

@@ -13,15 +13,15 @@ extern "C" {
 typedef int tErrCode;
 
 // Plain int constants, so that they mix with other int results anywhere.
-#define ERR_OK 0                 // success
-#define ERR_FAIL (-1)            // failure, not open, no reply or a reply of another type
-#define ERR_NOT_CONNECTED (-2)   // not connected, or the send callback failed
-#define ERR_EMPTY (-4)           // empty reply, or a check failed
-#define ERR_UNSUPPORTED (-5)     // not supported, a message that cannot be built, a query answered without text
-#define ERR_RANGE (-6)           // argument out of range
-#define ERR_NOT_ALLOWED (-7)     // not allowed, or a link without send callback
-#define ERR_FORMAT (-8)          // reply in the wrong format, or too long
-#define ERR_TIMEOUT (-10)        // no reply within the timeout
+#define ERR_OK 0                // success
+#define ERR_FAIL (-1)           // failure, not open, no reply or a reply of another type
+#define ERR_NOT_CONNECTED (-2)  // not connected, or the send callback failed
+#define ERR_EMPTY (-4)          // empty reply, or a check failed
+#define ERR_UNSUPPORTED (-5)  // not supported, a message that cannot be built, a query answered without text
+#define ERR_RANGE (-6)        // argument out of range
+#define ERR_NOT_ALLOWED (-7)  // not allowed, or a link without send callback
+#define ERR_FORMAT (-8)       // reply in the wrong format, or too long
+#define ERR_TIMEOUT (-10)     // no reply within the timeout
 
 // The short name of a code for traces ("OK", "FAIL", "TIMEOUT", ...), "?" for
 // any other value. A static text.

@@ -6,9 +6,9 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_param.h"
-#include "sonarith/internal/flow_parse.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/flow_parse.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -116,8 +116,9 @@ extern "C" int flow_aef_plugin(tFlow* flow, const float* in, float* out, int fra
     if (copied > 0)
         std::memcpy(out, in, sizeof(float) * static_cast<size_t>(copied) * static_cast<size_t>(frames));
     if (out_channels > in_channels && in_channels >= 0)
-        std::memset(out + static_cast<size_t>(in_channels) * static_cast<size_t>(frames), 0,
-                    sizeof(float) * static_cast<size_t>(out_channels - in_channels) * static_cast<size_t>(frames));
+        std::memset(
+            out + static_cast<size_t>(in_channels) * static_cast<size_t>(frames), 0,
+            sizeof(float) * static_cast<size_t>(out_channels - in_channels) * static_cast<size_t>(frames));
     return frames;
 }
 
@@ -240,7 +241,8 @@ extern "C" int flow_get_fir_info(tFlow* flow, int* count, int* maximum) {
     return 0;
 }
 
-extern "C" int flow_set_fir_options(tFlow* flow, int channel, const char* name, const float* coeffs, int taps) {
+extern "C" int flow_set_fir_options(tFlow* flow, int channel, const char* name, const float* coeffs,
+                                    int taps) {
     if (!flow || !flow->graph)
         return ERR_FAIL;
     if (channel >= FLOW_MAX_FIR || channel < 0) {
@@ -317,7 +319,8 @@ extern "C" int flow_get_list_recursively(tFlow* flow, tFlowNode** nodes, int max
     return walkRecursively(flow, nodes, max, nullptr);
 }
 
-extern "C" int flow_get_list_recursively_withCheck(tFlow* flow, tFlowNode** nodes, int max, tFlowNodeKeepFn keep) {
+extern "C" int flow_get_list_recursively_withCheck(tFlow* flow, tFlowNode** nodes, int max,
+                                                   tFlowNodeKeepFn keep) {
     if (!keep)
         return ERR_FAIL;
     return walkRecursively(flow, nodes, max, keep);

@@ -54,7 +54,6 @@ struct tFlowSt {
     int fr_points;
 };
 
-
 // Keeps a node in a filtered list when it returns 1; runs on the caller's thread.
 typedef int (*tFlowNodeKeepFn)(tFlowNodeInfo* info);
 

@@ -21,7 +21,9 @@ namespace {
 
 std::atomic<int> g_pollIntervalMs{OTA_POLL_INTERVAL_MS};
 
-bool isBreak(char c) { return c == '\r' || c == '\n'; }
+bool isBreak(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // Reports a percent when it differs from the last one reported.
 struct Progress {
@@ -149,10 +151,12 @@ int uploadText(tFlow* flow, char* name, int type, char** text, tProgressFn progr
 
 extern "C" {
 
-void flow_set_ota_poll_interval(int ms) { g_pollIntervalMs.store(ms > 0 ? ms : OTA_POLL_INTERVAL_MS); }
+void flow_set_ota_poll_interval(int ms) {
+    g_pollIntervalMs.store(ms > 0 ? ms : OTA_POLL_INTERVAL_MS);
+}
 
-int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length,
-                                 tProgressFn progressFn) try {
+int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type, const uint8_t* data,
+                                 int length, tProgressFn progressFn) try {
     if (!flow || !flow->link)
         return ERR_FAIL;
     std::string text;
@@ -208,13 +212,17 @@ int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type
         return rc;
     tMsgReq end{DOWNLOAD_END, nullptr, 0, 0};
     return msgCom_sendCmd(flow->link, MSG_FILE_DOWNLOAD, &end);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
-int flow_runtime_download(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length) try {
+int flow_runtime_download(tFlow* flow, const char* name, int id, int type, const uint8_t* data,
+                          int length) try {
     return flow_runtime_download_withCB(flow, name, id, type, data, length, nullptr);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
-int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length, tProgressFn progressFn) {
+int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length,
+                          tProgressFn progressFn) {
     if (!flow || !flow->link || !data || !length)
         return ERR_FAIL;
     *data = nullptr;
@@ -243,7 +251,8 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
     // holds) is a broken reply, not an empty file.
     int64_t size = readLe32(open + 2);
     if (size < 0 || size > FILE_MAX_SIZE) {
-        rvk_log_printf(1, "[%s][%d] up file size:%lld\n\n\r", __func__, __LINE__, static_cast<long long>(size));
+        rvk_log_printf(1, "[%s][%d] up file size:%lld\n\n\r", __func__, __LINE__,
+                       static_cast<long long>(size));
         return ERR_FORMAT;
     }
     int64_t capacity = size + FILE_UPLOAD_SPARE;
@@ -276,8 +285,8 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
             return ERR_FORMAT;
         }
         if (rc < 0) {
-            rvk_log_printf(1, "[%s][%d] up file:%d, [%d/%d]\n\n\r", __func__, __LINE__, rc, static_cast<int>(received),
-                           static_cast<int>(size));
+            rvk_log_printf(1, "[%s][%d] up file:%d, [%d/%d]\n\n\r", __func__, __LINE__, rc,
+                           static_cast<int>(received), static_cast<int>(size));
             if (rc == ERR_TIMEOUT && retries < FILE_UPLOAD_RETRIES) {
                 ++retries;
                 continue;
@@ -390,7 +399,8 @@ int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* ima
             return 0;
     }
     return ERR_FAIL;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int flow_set_dev_ota_break(tFlow* flow) {
     if (!flow)

@@ -88,16 +88,11 @@ struct ChannelRule {
     int outValue;
 };
 const ChannelRule kChannelRules[] = {
-    {NODE_MIXER, kSlot, 0, kConst, 1},
-    {NODE_AUTOMIX, kSlot, 0, kConst, 1},
-    {NODE_MATRIX, kSlot, 0, kSlot, 1},
-    {NODE_SUBFLOW, kSlot, 1, kSlot, 2},
-    {NODE_CPU, kSlot, 1, kSlot, 2},
-    {NODE_REVERB, kSlot, 1, kSlot, 1},
-    {NODE_CLASSIFY, kSlot, 1, kConst, 1},
-    {NODE_SWITCH, kSlot, 0, kKeep, 0},
-    {NODE_SURROUND_SG1, kKeep, 0, kSlot, 1},
-    {NODE_SURROUND_QO, kConst, 2, kQoOutputs, 2},
+    {NODE_MIXER, kSlot, 0, kConst, 1},       {NODE_AUTOMIX, kSlot, 0, kConst, 1},
+    {NODE_MATRIX, kSlot, 0, kSlot, 1},       {NODE_SUBFLOW, kSlot, 1, kSlot, 2},
+    {NODE_CPU, kSlot, 1, kSlot, 2},          {NODE_REVERB, kSlot, 1, kSlot, 1},
+    {NODE_CLASSIFY, kSlot, 1, kConst, 1},    {NODE_SWITCH, kSlot, 0, kKeep, 0},
+    {NODE_SURROUND_SG1, kKeep, 0, kSlot, 1}, {NODE_SURROUND_QO, kConst, 2, kQoOutputs, 2},
 };
 
 int countFrom(const tFlowNode* node, CountFrom from, int value, int current) {
@@ -257,10 +252,11 @@ extern "C" void node_sync_derived_param(tFlowNode* node) try {
         am_call(&node->module, AM_OP_SET_PARAM, &param);
         return;
     }
-} SONARITH_C_CATCH_VOID
+}
+SONARITH_C_CATCH_VOID
 
-extern "C" tFlowNode* node_active(tFlowSt* graph, int type, const char* name, float x, float y, tSubflowSt* level,
-                                  int64_t user) {
+extern "C" tFlowNode* node_active(tFlowSt* graph, int type, const char* name, float x, float y,
+                                  tSubflowSt* level, int64_t user) {
     if (!graph || !level || !level->nodes)
         return nullptr;
     if (isInputType(type) && level->input_count >= FLOW_MAX_PORTS) {
@@ -416,7 +412,8 @@ extern "C" int del_subflowSt_self(tFlowSt* graph, tSubflowSt* slot) {
     return 0;
 }
 
-extern "C" tFlowNode* flowSt_get_node_byName(tFlowSt* graph, const char* subflow_name, const char* node_name) {
+extern "C" tFlowNode* flowSt_get_node_byName(tFlowSt* graph, const char* subflow_name,
+                                             const char* node_name) {
     if (!graph || !node_name)
         return nullptr;
     tSubflowSt* level = &graph->main;
@@ -559,7 +556,8 @@ extern "C" int flow_node_set_channel(tFlowNode* node, int in_channels, int out_c
         return ERR_FAIL;
     std::printf("[%s]set channel:%d,%d\n", node->name, in_channels, out_channels);
     // The bus tables bound what a node can use: 16 inputs, 32 outputs.
-    if (in_channels < 0 || in_channels > FLOW_MAX_INBUS || out_channels < 0 || out_channels > FLOW_MAX_OUTBUS) {
+    if (in_channels < 0 || in_channels > FLOW_MAX_INBUS || out_channels < 0 ||
+        out_channels > FLOW_MAX_OUTBUS) {
         RVK_LOG(1, kSrc, "channel count[%d,%d] out of range [0-%d,0-%d]\n\r", in_channels, out_channels,
                 FLOW_MAX_INBUS, FLOW_MAX_OUTBUS);
         return ERR_FAIL;
@@ -581,7 +579,8 @@ extern "C" int flow_node_set_channel(tFlowNode* node, int in_channels, int out_c
     node_sync_derived_param(node);
     markStale(node->graph, false, true);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int flow_node_set_coordinate(tFlowNode* node, const float* position) {
     if (!node || !position)

@@ -24,9 +24,9 @@ typedef struct tSubflowSt tSubflowSt;
 
 typedef struct tOutBus {
     char target[FLOW_NAME_SIZE];
-    int out;           // output of the node that holds the entry
-    int in;            // input of the target
-    tFlowNode* node;   // resolved target, null while unresolved
+    int out;          // output of the node that holds the entry
+    int in;           // input of the target
+    tFlowNode* node;  // resolved target, null while unresolved
 } tOutBus;
 
 typedef struct tInBus {

@@ -8,18 +8,20 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
 
 constexpr const char* kSrc = "sonarith_module_v2";
 
-tFlow* flowOf(tFlowNode* node) { return node && node->graph ? node->graph->flow : nullptr; }
+tFlow* flowOf(tFlowNode* node) {
+    return node && node->graph ? node->graph->flow : nullptr;
+}
 
 bool inRuntime(tFlowNode* node) {
     tFlow* flow = flowOf(node);
@@ -30,7 +32,8 @@ bool inRuntime(tFlowNode* node) {
 bool senderReady(tFlowNode* node, const char* caller) {
     if (inRuntime(node))
         return true;
-    rvk_log_printf(4, "{%s} [%s] <%d>...call sync param in non-runtime mode, no meaning\n\r", kSrc, caller, __LINE__);
+    rvk_log_printf(4, "{%s} [%s] <%d>...call sync param in non-runtime mode, no meaning\n\r", kSrc, caller,
+                   __LINE__);
     return false;
 }
 
@@ -60,7 +63,9 @@ bool peqBandText(const tPeqParam* p, int band, char* out, size_t cap) {
     return tableText(NODE_PEQ, 1, v, 6, out, cap);
 }
 
-bool isVirtualPort(const tFlowNode* node) { return node->type == NODE_VIN || node->type == NODE_VOUT; }
+bool isVirtualPort(const tFlowNode* node) {
+    return node->type == NODE_VIN || node->type == NODE_VOUT;
+}
 
 // The crossover search of a PEQ node; every node is expanded at most once per
 // direction, so a cyclic graph ends too.
@@ -241,7 +246,8 @@ int peq_node_sync_bqf(tFlowNode* node, int band) try {
     if (!peqBandText(p, band, text, sizeof text))
         return ERR_RANGE;
     return sendText(node, 1, text);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
     if (!node || !senderReady(node, __func__))
@@ -263,7 +269,8 @@ int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
         text += band;
     }
     return sendText(node, 2, text.c_str());
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
     if (!node || !senderReady(node, __func__))
@@ -283,7 +290,8 @@ int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
     if (!tableText(NODE_MATRIX, 2, v, 4, text, sizeof text))
         return ERR_RANGE;
     return sendText(node, 2, text);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) try {
     if (!node || !out || max <= 0 || !node->graph)
@@ -291,7 +299,8 @@ int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) try {
     XoverSearch search(out, max);
     search.run(node);
     return search.count();
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 char* flow_node_gen_paramStr(tFlowNode* node) {
     if (!node)

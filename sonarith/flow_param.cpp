@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sonarith/internal/flow_parse.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_parse.h"
 #include "sonarith/internal/text.h"
 #include "sonarith/rvk_log.h"
 
@@ -69,7 +69,8 @@ void markStale(tFlowSt* graph, bool flowStr, bool paramStr) {
 
 // One "$name:start" ... "$name:end" section; lines are looked up in the
 // override sub-flow when one is given.
-int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempList& list, const char* override) {
+int parse_subflow_paramBlock(tFlowSt* graph, char* head, char** position, TempList& list,
+                             const char* override) {
     char* parts[3];
     if (sonarith::splitFields(head + 1, ":", parts, 3) != 2 || std::strcmp(parts[1], "start") != 0) {
         RVK_LOG(1, kSrc, "param string error\n\r");
@@ -223,7 +224,8 @@ extern "C" int flow_parse_paramStr(tFlowSt* graph, char* text) try {
     applyTemps(list);
     destroyTemps(list);
     return failed ? ERR_FAIL : 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int flow_gen_paramStr(tFlowSt* graph) try {
     if (!graph)
@@ -238,11 +240,17 @@ extern "C" int flow_gen_paramStr(tFlowSt* graph) try {
     for (tSubflowSt& slot : graph->subflows) {
         if (result != 0 || !slot.used)
             continue;
-        result = sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":start\r\n")) ? 0 : ERR_FAIL;
+        result =
+            sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":start\r\n"))
+                ? 0
+                : ERR_FAIL;
         if (result == 0)
             result = appendParamLines(&slot, &sink);
         if (result == 0)
-            result = sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":end\r\n")) ? 0 : ERR_FAIL;
+            result =
+                sonarith::appendText(sink.text, &sink.capacity, (std::string("$") + slot.name + ":end\r\n"))
+                    ? 0
+                    : ERR_FAIL;
     }
     if (result != 0) {
         std::free(text);
@@ -252,7 +260,8 @@ extern "C" int flow_gen_paramStr(tFlowSt* graph) try {
     graph->paramstr = text;
     graph->paramstr_stale = 0;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int subflow_clear(tFlowNode* node) {
     if (!node)
@@ -413,7 +422,8 @@ extern "C" int subflow_load_paramStr(tFlowNode* node, char* text) try {
     destroyTemps(list);
     markStale(node->graph, false, true);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" char* subflow_gen_flowStr(tFlowNode* node) try {
     if (!node)
@@ -431,7 +441,8 @@ extern "C" char* subflow_gen_flowStr(tFlowNode* node) try {
         return nullptr;
     }
     return text;
-} SONARITH_C_CATCH(nullptr)
+}
+SONARITH_C_CATCH(nullptr)
 
 extern "C" char* subflow_gen_paramStr(tFlowNode* node) try {
     if (!node)
@@ -450,7 +461,8 @@ extern "C" char* subflow_gen_paramStr(tFlowNode* node) try {
         return nullptr;
     }
     return text;
-} SONARITH_C_CATCH(nullptr)
+}
+SONARITH_C_CATCH(nullptr)
 
 extern "C" int subflow_get_list(tFlowNode* node, tFlowNode** nodes, int max) {
     if (!node || !nodes)

@@ -7,9 +7,9 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/text.h"
-#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -29,7 +29,6 @@ void copyName(char* dst, const char* src) {
     std::memmove(dst, src, n);
     dst[n] = '\0';
 }
-
 
 // A whole-text decimal within [0, max]; false when the text is no number.
 // *inRange tells an index that is a number but out of bounds.
@@ -227,7 +226,8 @@ extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const c
     slot->declared_inputs = counts[0];
     slot->declared_outputs = counts[1];
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* slot) try {
     while (char* line = flow_next_line(position)) {
@@ -251,7 +251,8 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
         }
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int subflow_verify(tSubflowSt* slot) {
     if (slot->input_count != slot->declared_inputs || slot->output_count != slot->declared_outputs)
@@ -301,7 +302,8 @@ extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) try 
         return ERR_FAIL;
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int flow_bind_subflows(tFlowSt* graph) {
     if (!graph)
@@ -362,8 +364,8 @@ extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) {
                 }
                 node_sync_derived_param(target);
             } else {
-                rvk_log_printf(1, "[%s] wrong:cannot find node for outbus:%s->%s\n\n\r", "gen_flow_outbusNode_relation",
-                               node->name, bus.target);
+                rvk_log_printf(1, "[%s] wrong:cannot find node for outbus:%s->%s\n\n\r",
+                               "gen_flow_outbusNode_relation", node->name, bus.target);
             }
             if (bus.out > highest)
                 highest = bus.out;
@@ -424,7 +426,8 @@ extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) try {
     }
     line += "\r\n";
     return flow_text_append(sink, line.c_str());
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -485,7 +488,8 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) try {
     graph->flowstr = text;
     graph->flowstr_stale = 0;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) {
     return sonarith::splitFields(text, seps, fields, max);

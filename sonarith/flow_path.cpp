@@ -62,7 +62,8 @@ struct PathSearch {
 bool storeBranch(PathSearch& s, int depth) {
     tFlowPath* path = s.path;
     if (path->branch_count >= FLOW_PATH_MAX_BRANCHES) {
-        rvk_log_console("[ERR] Too much branches for this path: [%s]->[%s]\n", path->from->name, path->to->name);
+        rvk_log_console("[ERR] Too much branches for this path: [%s]->[%s]\n", path->from->name,
+                        path->to->name);
         s.full = true;
         return true;
     }
@@ -104,8 +105,8 @@ bool flow_gen_path_dfs(PathSearch& s, tFlowNode* node, int depth) {
     // The next node would sit at depth + 1 and needs its own character.
     if (depth + 1 > FLOW_PATH_MAX_DEPTH) {
         if (!s.depthReported)
-            rvk_log_console("[ERR] Path deeper than %d hops: [%s]->[%s]\n", FLOW_PATH_MAX_DEPTH, path->from->name,
-                            path->to->name);
+            rvk_log_console("[ERR] Path deeper than %d hops: [%s]->[%s]\n", FLOW_PATH_MAX_DEPTH,
+                            path->from->name, path->to->name);
         s.depthReported = true;
         return false;
     }
@@ -138,7 +139,8 @@ void flow_path_node_resp(tFlowPath* path, tFlowNode* node, int in, float* curve)
     }
     case NODE_XOVER: {
         const auto* p = static_cast<const tXoverParam*>(param);
-        if (p->enable && xover_gen_freqResp_curv(nullptr, p, path->low, path->high, path->points, path->scratch) == 0)
+        if (p->enable &&
+            xover_gen_freqResp_curv(nullptr, p, path->low, path->high, path->points, path->scratch) == 0)
             addCurve(curve, path->scratch, path->points);
         break;
     }
@@ -299,10 +301,12 @@ extern "C" int flow_get_all_freqResp(tFlow* flow) {
     return 0;
 }
 
-extern "C" int flow_circle_check(void) { return 0; }
+extern "C" int flow_circle_check(void) {
+    return 0;
+}
 
-extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, float low, float high, int points,
-                                       float* out) {
+extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, float low, float high,
+                                       int points, float* out) {
     (void)unused;
     if (!param || !out)
         return ERR_FAIL;

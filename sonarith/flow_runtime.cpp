@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kSrc = "sonarith_ext";
 constexpr intptr_t kEngineMarker = 0x1234567;
 
-tMsgCom* linkOf(tFlow* flow) { return flow ? flow->link : nullptr; }
+tMsgCom* linkOf(tFlow* flow) {
+    return flow ? flow->link : nullptr;
+}
 
 int sendPrd(tFlow* flow, int type, const char* text, int length, bool wait) {
     if (!text || length < 0 || length > FLOW_PRD_MAX)
@@ -36,7 +38,8 @@ int sysGet(tFlow* flow, int sub, char* text, int cap) {
 }
 
 int sysSet(tFlow* flow, int sub, const char* data) {
-    tMsgReq req{sub, reinterpret_cast<uint8_t*>(const_cast<char*>(data)), static_cast<int>(std::strlen(data)), 0};
+    tMsgReq req{sub, reinterpret_cast<uint8_t*>(const_cast<char*>(data)), static_cast<int>(std::strlen(data)),
+                0};
     return msgCom_sendCmd(flow->link, MSG_SYS_SET, &req);
 }
 
@@ -113,9 +116,13 @@ int flow_runtime_close(tFlow* flow) {
     return 0;
 }
 
-tMsgCom* flow_runtime_get_comIns(tFlow* flow) { return linkOf(flow); }
+tMsgCom* flow_runtime_get_comIns(tFlow* flow) {
+    return linkOf(flow);
+}
 
-void* flow_runtime_getAefIns(tFlow* flow) { return flow ? flow->engine : nullptr; }
+void* flow_runtime_getAefIns(tFlow* flow) {
+    return flow ? flow->engine : nullptr;
+}
 
 int flow_runtime_writeFeedBack(tFlow* flow, const uint8_t* data, int length) {
     if (!flow || !flow->runtime.load())
@@ -128,7 +135,9 @@ void flow_runtime_clear(tFlow* flow) {
         msgCom_clear(flow->link);
 }
 
-int flow_runtime_asyncMsg_run(void) { return ERR_FAIL; }
+int flow_runtime_asyncMsg_run(void) {
+    return ERR_FAIL;
+}
 
 int flow_runtime_update_param(tFlow* flow, ...) {
     if (!flow)
@@ -155,9 +164,13 @@ int flow_runtime_get_errcode(tFlow* flow, void* record) {
     return msgCom_get_errCode(flow->link, record);
 }
 
-int flow_dev_shakehand(tFlow* flow, const char* word) { return shakehand(flow, word, true); }
+int flow_dev_shakehand(tFlow* flow, const char* word) {
+    return shakehand(flow, word, true);
+}
 
-int flow_dev_goodbye(tFlow* flow, const char* word) { return shakehand(flow, word, false); }
+int flow_dev_goodbye(tFlow* flow, const char* word) {
+    return shakehand(flow, word, false);
+}
 
 int flow_get_dev_mode_option(tFlow* flow, char** names) {
     if (!flow_runtime_require(flow, __func__))

@@ -52,8 +52,13 @@ int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) 
 
 bool carriesData(int type) {
     switch (type) {
-    case MSG_SYS_GET: case MSG_FILE_DOWNLOAD: case MSG_FILE_UPLOAD: case MSG_NOP:
-    case MSG_DEV_TEST: case MSG_TTS: case MSG_PRD_GET:
+    case MSG_SYS_GET:
+    case MSG_FILE_DOWNLOAD:
+    case MSG_FILE_UPLOAD:
+    case MSG_NOP:
+    case MSG_DEV_TEST:
+    case MSG_TTS:
+    case MSG_PRD_GET:
         return true;
     default:
         return false;
@@ -171,7 +176,8 @@ int msgCom_sendCmd_echo(tMsgCom* link, int type, void* request, int* echo) {
     if (result != 0)
         return result;
     msgCom_begin_wait(link, type, request);
-    result = link->cancelled.load() ? ERR_NOT_CONNECTED : msgCore_writeSlavePacket(link->core, link->commandFrame, length);
+    result = link->cancelled.load() ? ERR_NOT_CONNECTED
+                                    : msgCore_writeSlavePacket(link->core, link->commandFrame, length);
     if (result == 0)
         result = waitFeedback(link, type, request, echo);
     msgCom_end_wait(link);

@@ -137,7 +137,8 @@ typedef const char* (*tGetTextFn)(void);
 typedef int (*tGetIntFn)(void);
 typedef int (*tSetIntFn)(int value);
 typedef int (*tActionFn)(void);
-typedef int (*tOtaFrameWriteFn)(const char* name, int size, int id, int kind, const uint8_t* data, int length);
+typedef int (*tOtaFrameWriteFn)(const char* name, int size, int id, int kind, const uint8_t* data,
+                                int length);
 // Writes its reply data to reply (at most 510 bytes) and its count to *replyLength.
 typedef int (*tDevTestFn)(const uint8_t* payload, int length, uint8_t* reply, int* replyLength);
 typedef int (*tPrdSetFn)(const char* text, int length);

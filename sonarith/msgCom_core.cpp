@@ -15,7 +15,9 @@ constexpr const char* kSrc = "msgCom_core";
 
 // CRC-8/MAXIM table of the reflected polynomial 0x8C.
 constexpr auto makeCrcTable() {
-    struct Table { uint8_t v[256]; } t{};
+    struct Table {
+        uint8_t v[256];
+    } t{};
     for (int i = 0; i < 256; ++i) {
         uint8_t crc = static_cast<uint8_t>(i);
         for (int b = 0; b < 8; ++b)
@@ -149,7 +151,9 @@ uint8_t msgCore_crc8_update(uint8_t crc, const uint8_t* data, int length) {
     return crc;
 }
 
-uint8_t msgCore_crc8(const uint8_t* data, int length) { return msgCore_crc8_update(0, data, length); }
+uint8_t msgCore_crc8(const uint8_t* data, int length) {
+    return msgCore_crc8_update(0, data, length);
+}
 
 int msgCore_seal_frame(uint8_t* frame, int type, int payloadLength) {
     if (payloadLength < 0 || payloadLength > MSGCORE_MAX_PAYLOAD)

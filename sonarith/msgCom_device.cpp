@@ -18,8 +18,8 @@ constexpr int kParamTextCap = MSGCOM_BUFFER_SIZE;
 constexpr int kMaxHandlerReply = MSGCORE_MAX_REPLY_DATA - 1;  // after the sub/kind byte
 
 uint32_t readLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void writeLe32(uint8_t* p, uint32_t v) {
@@ -266,7 +266,8 @@ int downloadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* rep
             percent = percentOf(d.received, d.size);
         }
         d.counter += dataLength;
-        rvk_log_console("get downfile frame[%d:%d/%d]\r", 1, static_cast<int>(d.counter), static_cast<int>(size));
+        rvk_log_console("get downfile frame[%d:%d/%d]\r", 1, static_cast<int>(d.counter),
+                        static_cast<int>(size));
         break;
     case DOWNLOAD_END:
         if (d.state != tMsgCom::kDownloadReceiving) {
@@ -282,15 +283,16 @@ int downloadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* rep
             std::memcpy(d.buffer + d.received, data, static_cast<size_t>(dataLength));
             d.received += dataLength;
             if (d.received != d.size) {
-                rvk_log_printf(1, "##ERROR:downfile size not right[%d], expect: %d\n\r", static_cast<int>(d.received),
-                               static_cast<int>(d.size));
+                rvk_log_printf(1, "##ERROR:downfile size not right[%d], expect: %d\n\r",
+                               static_cast<int>(d.received), static_cast<int>(d.size));
                 resetDownload(d);
                 return ERR_FAIL;
             }
             d.buffer[d.received] = 0;
             if (link->fileWritten) {
                 rvk_log_printf(3, "\nfile download all!\n\r");
-                if (link->fileWritten(link->fileUser, d.id, d.type, d.buffer, static_cast<int>(d.size), d.name) < 0)
+                if (link->fileWritten(link->fileUser, d.id, d.type, d.buffer, static_cast<int>(d.size),
+                                      d.name) < 0)
                     status = ERR_FAIL;
             }
             percent = percentOf(d.received, d.size);
@@ -388,7 +390,8 @@ int aefSet(tMsgCom* link, const uint8_t* payload, uint8_t* reply, int* replyLeng
     char name[MSGCOM_NODE_NAME_SIZE] = {};
     char text[kParamTextCap] = {};
     int argtype = 0;
-    int n = std::sscanf(reinterpret_cast<const char*>(payload), "%63[^,],%d,%527[a-z0-9,.'\n'-]", name, &argtype, text);
+    int n = std::sscanf(reinterpret_cast<const char*>(payload), "%63[^,],%d,%527[a-z0-9,.'\n'-]", name,
+                        &argtype, text);
     if (n != 3)
         return ERR_EMPTY;
     int nameLength = static_cast<int>(std::strlen(name));
@@ -565,7 +568,7 @@ int msgCom_markSlavePacket(tMsgCom* link, int type) {
 #define SETTER(fn, field, T)            \
     int fn(tMsgCom* link, T callback) { \
         if (!link)                      \
-            return ERR_FAIL;                  \
+            return ERR_FAIL;            \
         link->field = callback;         \
         return 0;                       \
     }

@@ -28,7 +28,8 @@ bool commandKey(const uint8_t* data, int length, char* key, size_t cap) {
     const char* text = reinterpret_cast<const char*>(data);
     const char* end = text + length;
     constexpr char kPrefix[] = "prefix=";
-    if (length >= static_cast<int>(sizeof kPrefix - 1) && std::memcmp(text, kPrefix, sizeof kPrefix - 1) == 0) {
+    if (length >= static_cast<int>(sizeof kPrefix - 1) &&
+        std::memcmp(text, kPrefix, sizeof kPrefix - 1) == 0) {
         const char* semicolon = std::find(text, end, ';');
         if (semicolon == end)
             return false;

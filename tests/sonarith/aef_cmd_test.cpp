@@ -24,7 +24,9 @@ std::string g_out;
 std::vector<std::vector<std::string>> g_calls;
 std::string g_leave;  // what the recording handler leaves in the result
 
-void capture(const char* text, int length) { g_out.append(text, static_cast<size_t>(length)); }
+void capture(const char* text, int length) {
+    g_out.append(text, static_cast<size_t>(length));
+}
 
 int record(tAefCmd*, int argc, char** argv, char* result) {
     g_calls.emplace_back(argv, argv + argc);
@@ -81,7 +83,8 @@ TEST_F(ShellTest, LinesPrintTheirOutputAndThePrompt) {
         {"help\n", helpAll + kPrompt},
         {"  help   \r", helpAll + kPrompt},
         {"help tone\r", std::string("tone\t\t tone band gaindB\r\n") + kPrompt},
-        {"help time\n", std::string("time\t\t time [reset/check] #show audio module cost time\r\n") + kPrompt},
+        {"help time\n",
+         std::string("time\t\t time [reset/check] #show audio module cost time\r\n") + kPrompt},
         {"help nothing\r", std::string("Cmd not found\r\n") + kPrompt},
         {"tone 1\r", std::string("There are not enough parameters!\n\r") + kPrompt},
         {"tone\r", std::string("There are not enough parameters!\n\r") + kPrompt},
@@ -164,10 +167,8 @@ TEST_F(ShellTest, IgnoredInput) {
         const char* chars;
         int count;
     } cases[] = {
-        {"null characters", nullptr, 3},
-        {"count 0", "x\r", 0},
-        {"negative count", "x\r", -1},
-        {"count above 255", "x\r", 256},
+        {"null characters", nullptr, 3},     {"count 0", "x\r", 0},
+        {"negative count", "x\r", -1},       {"count above 255", "x\r", 256},
         {"first character NUL", "\0x\r", 3},
     };
     for (const Case& c : cases) {

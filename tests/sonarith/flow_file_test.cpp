@@ -20,7 +20,9 @@ namespace {
 using sim::Bytes;
 
 std::vector<int> g_percents;
-void onProgress(int percent) { g_percents.push_back(percent); }
+void onProgress(int percent) {
+    g_percents.push_back(percent);
+}
 
 class FlowFile : public ::testing::Test {
 protected:
@@ -85,19 +87,25 @@ Bytes pattern(size_t n) {
 TEST_F(FlowFile, TextDownloadGoesLineByLine) {
     acceptFiles();
     const char text[] = "a\r\nb\r\n";
-    EXPECT_EQ(flow_runtime_download(flow, "default", 0, FILE_TYPE_FLOWSTR, reinterpret_cast<const uint8_t*>(text), 0),
+    EXPECT_EQ(flow_runtime_download(flow, "default", 0, FILE_TYPE_FLOWSTR,
+                                    reinterpret_cast<const uint8_t*>(text), 0),
               0);
     auto r = records();
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0], wire::concat({Bytes{0, 0, 0, 6, 0, 0, 0}, wire::bytes("default"), Bytes{0}}));
-    EXPECT_EQ(r[1], wire::bytes("\x01" "a\r\n"));
-    EXPECT_EQ(r[2], wire::bytes("\x01" "b\r\n"));
+    EXPECT_EQ(r[1], wire::bytes("\x01"
+                                "a\r\n"));
+    EXPECT_EQ(r[2], wire::bytes("\x01"
+                                "b\r\n"));
     EXPECT_EQ(r[3], Bytes{2});
     EXPECT_EQ(stored, wire::bytes("a\r\nb\r\n"));
 
-    struct Case { const char* text; std::vector<std::string> lines; } cases[] = {
-        {"\n\nx\ny", {"", "x", "y"}},       // a leading break sends one empty line
-        {"x\n\n\r\ny\r", {"x", "y"}},      // empty lines inside are not sent
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"\n\nx\ny", {"", "x", "y"}},  // a leading break sends one empty line
+        {"x\n\n\r\ny\r", {"x", "y"}},  // empty lines inside are not sent
         {"only", {"only"}},
     };
     for (const Case& c : cases) {
@@ -114,7 +122,8 @@ TEST_F(FlowFile, TextDownloadGoesLineByLine) {
 TEST_F(FlowFile, ByteDownloadInChunksOf256WithProgress) {
     acceptFiles();
     Bytes file = pattern(600);
-    EXPECT_EQ(flow_runtime_download_withCB(flow, "scene", 0x105, FILE_TYPE_OTHER, file.data(), 600, onProgress), 0);
+    EXPECT_EQ(
+        flow_runtime_download_withCB(flow, "scene", 0x105, FILE_TYPE_OTHER, file.data(), 600, onProgress), 0);
     auto r = records();
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0], wire::concat({Bytes{0, 0x05, 4, 0x58, 0x02, 0, 0}, wire::bytes("scene"), Bytes{0}}));
@@ -130,15 +139,18 @@ TEST_F(FlowFile, ByteDownloadInChunksOf256WithProgress) {
 TEST_F(FlowFile, DownloadRefusals) {
     acceptFiles();
     uint8_t byte = 1;
-    EXPECT_EQ(flow_runtime_download(flow, nullptr, 0, FILE_TYPE_FIR, &byte, 1), ERR_FAIL) << "FIR without a name";
-    EXPECT_EQ(flow_runtime_download(flow, "fir", 0, FILE_TYPE_FIR, nullptr, 0), ERR_FAIL) << "no such FIR set";
+    EXPECT_EQ(flow_runtime_download(flow, nullptr, 0, FILE_TYPE_FIR, &byte, 1), ERR_FAIL)
+        << "FIR without a name";
+    EXPECT_EQ(flow_runtime_download(flow, "fir", 0, FILE_TYPE_FIR, nullptr, 0), ERR_FAIL)
+        << "no such FIR set";
     EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_FIRMWARE, nullptr, 10), ERR_FAIL);
     EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, nullptr, 10), ERR_FAIL);
     EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, &byte, 0), ERR_FAIL);
     EXPECT_EQ(flow_runtime_download(flow, "x", 0, 5, &byte, 1), ERR_FAIL);
     std::string longLine(510, 'a');
     EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_FLOWSTR,
-                                    reinterpret_cast<const uint8_t*>(longLine.c_str()), 0), -1);
+                                    reinterpret_cast<const uint8_t*>(longLine.c_str()), 0),
+              -1);
     EXPECT_EQ(flow_runtime_download(nullptr, "x", 0, FILE_TYPE_OTHER, &byte, 1), ERR_FAIL);
     device.waitIdle();
     EXPECT_TRUE(device.received().empty());
@@ -250,11 +262,13 @@ TEST_F(FlowFile, UploadSizesTheDeviceCannotMean) {
     device.clearReceived();
     uint8_t* data = nullptr;
     std::string longName = "scene" + std::string(40, 'n');
-    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, longName.c_str(), &data, nullptr), ERR_FAIL) << "no such file";
+    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, longName.c_str(), &data, nullptr), ERR_FAIL)
+        << "no such file";
     device.waitIdle();
     ASSERT_FALSE(device.received().empty());
     Bytes open = device.received()[0].payload;
-    EXPECT_EQ(std::string(open.begin() + 7, open.end()), longName.substr(0, FILE_NAME_MAX) + std::string(1, '\0'));
+    EXPECT_EQ(std::string(open.begin() + 7, open.end()),
+              longName.substr(0, FILE_NAME_MAX) + std::string(1, '\0'));
     Bytes reply = openReply(10);
     std::fill(reply.begin() + 8, reply.end(), 'r');  // no NUL in the device's name field
     device.answerNextWith(MSG_FILE_UPLOAD, reply);
@@ -291,7 +305,9 @@ protected:
         flow_set_ota_poll_interval(2);
         sequence = std::move(percents);
         sim::Handlers h;
-        h.otaFrame = [](const std::string&, int, int, int kind, const Bytes&) { return kind == 2 ? 100 : 50; };
+        h.otaFrame = [](const std::string&, int, int, int kind, const Bytes&) {
+            return kind == 2 ? 100 : 50;
+        };
         h.otaPercent = [this] {
             int p = sequence[std::min(polls, sequence.size() - 1)];
             ++polls;

@@ -116,7 +116,10 @@ TEST_F(NodeParam, NarrowSendersTexts) {
 
 TEST_F(NodeParam, NarrowSendersRefuseBadIndexesAndOtherNodes) {
     connect();
-    struct Case { const char* name; int result; } cases[] = {
+    struct Case {
+        const char* name;
+        int result;
+    } cases[] = {
         {"band = count", peq_node_sync_bqf(peq, 4)},
         {"band -1", peq_node_sync_bqf(peq, -1)},
         {"group reversed", peq_node_sync_bqf_group(peq, 3, 2)},
@@ -192,8 +195,10 @@ TEST_F(NodeParam, WholeRecordsGoToTheDeviceAndComeBack) {
     auto* devicePeq = static_cast<tPeqParam*>(deviceGraph.node("CPU_1:Out4_PEQ")->module.param);
     EXPECT_EQ(devicePeq->bands[1].type, 7);
     EXPECT_FLOAT_EQ(devicePeq->bands[1].gain_dB, 4.5f);
-    EXPECT_FLOAT_EQ(static_cast<tGainParam*>(deviceGraph.node("CPU_1:Out4_Gain")->module.param)->gain_dB, -12.5f);
-    EXPECT_FLOAT_EQ(static_cast<tMatrixParam*>(deviceGraph.node("CPU_0:MATRIX_1")->module.param)->gains[3], 0.25f);
+    EXPECT_FLOAT_EQ(static_cast<tGainParam*>(deviceGraph.node("CPU_1:Out4_Gain")->module.param)->gain_dB,
+                    -12.5f);
+    EXPECT_FLOAT_EQ(static_cast<tMatrixParam*>(deviceGraph.node("CPU_0:MATRIX_1")->module.param)->gains[3],
+                    0.25f);
 
     // Device to host.
     devicePeq->bands[2] = tBqfBand{1, 9, -7.25f, 2.5f, 3150.0f};

@@ -28,15 +28,17 @@ protected:
 };
 
 TEST_F(FlowNodeTest, TypeTable) {
-    const char* names[] = {"VIN", "VOUT", "INPUT", "OUTPUT", "SUBFLOW", "CPU", "ASRC", "DELAY", "NLP",
-                           "GAIN", "NOISEGATE", "RMS-LEVEL", "PEAK-LEVEL", "XOVER", "COMPR", "COMPAND",
-                           "LIMITER", "PEQ", "GEQ", "DEQ", "LDEQ", "FIR", "MIXER", "SURROUND", "DIFFUSION",
-                           "DELAYCOMB", "MTDELAY", "ALLPASS", "REVERBDIFS", "FSHIFT", "CLASSIFY", "VBASS",
-                           "REVERB", "MATRIX", "PITCH", "CENTRAL", "AGC", "AUTOMIX", "SIL_CHECK",
-                           "SURROUND_SG1", "SWITCH", "SURROUND_QO"};
+    const char* names[] = {
+        "VIN",        "VOUT",    "INPUT",    "OUTPUT",    "SUBFLOW",      "CPU",        "ASRC",
+        "DELAY",      "NLP",     "GAIN",     "NOISEGATE", "RMS-LEVEL",    "PEAK-LEVEL", "XOVER",
+        "COMPR",      "COMPAND", "LIMITER",  "PEQ",       "GEQ",          "DEQ",        "LDEQ",
+        "FIR",        "MIXER",   "SURROUND", "DIFFUSION", "DELAYCOMB",    "MTDELAY",    "ALLPASS",
+        "REVERBDIFS", "FSHIFT",  "CLASSIFY", "VBASS",     "REVERB",       "MATRIX",     "PITCH",
+        "CENTRAL",    "AGC",     "AUTOMIX",  "SIL_CHECK", "SURROUND_SG1", "SWITCH",     "SURROUND_QO"};
     ASSERT_EQ(sizeof names / sizeof names[0], 42u);
-    const int expected[] = {1,  2,  4,  5,  3,  34, 6,  7,  8,  9,  10, 11, 12, 13, 14, 35, 15, 16, 17, 18, 19,
-                            20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 36, 37, 38, 40, 39, 41, 42};
+    const int expected[] = {1,  2,  4,  5,  3,  34, 6,  7,  8,  9,  10, 11, 12, 13,
+                            14, 35, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                            27, 28, 29, 30, 31, 32, 33, 36, 37, 38, 40, 39, 41, 42};
     for (int i = 0; i < 42; ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(node_str2type(names[i]), expected[i]);
@@ -295,8 +297,9 @@ TEST_F(FlowObjectTest, ListWalks) {
     std::string names;
     for (int i = 0; i < listable; ++i)
         names += std::string(nodes[i]->name) + " ";
-    EXPECT_EQ(names,
-              "INPUT_1 INPUT_2 OUTPUT_1 OUTPUT_2 CPU_0 CPU_1 In1_ngt In1_Gain In2_Gain MATRIX_1 SW_1 Out-Ref ");
+    EXPECT_EQ(
+        names,
+        "INPUT_1 INPUT_2 OUTPUT_1 OUTPUT_2 CPU_0 CPU_1 In1_ngt In1_Gain In2_Gain MATRIX_1 SW_1 Out-Ref ");
 
     auto keep = [](tFlowNodeInfo* info) {
         return info->type == NODE_INPUT || info->type == NODE_OUTPUT || info->type == NODE_CPU ? 0 : 1;

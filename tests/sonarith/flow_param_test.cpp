@@ -1,5 +1,5 @@
-#include "sonarith/errcode.h"
 #include "sonarith/flow_param.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/io_modules.h"
 
@@ -97,27 +97,28 @@ TEST_F(ParamStringTest, Refusals) {
         const char* name;
         const char* text;
         const char* message;
-        int errorLines;          // "param string error" lines expected
-        bool appliesInput1;      // INPUT_1 gets channel 5
+        int errorLines;      // "param string error" lines expected
+        bool appliesInput1;  // INPUT_1 gets channel 5
     };
     const Case cases[] = {
-        {"second line names no node", "INPUT_1 ON 5\nNoSuchNode ON 1\nOUTPUT_1 ON 0\n", "param string error", 1, true},
+        {"second line names no node", "INPUT_1 ON 5\nNoSuchNode ON 1\nOUTPUT_1 ON 0\n", "param string error",
+         1, true},
         {"last line names no node", "INPUT_1 ON 5\nNoSuchNode ON 1\n", "param string not right", 1, false},
         {"only a section", "$CPU_0:start\nIn1_Gain ON\n$CPU_0:end\n", "param string not right", 0, false},
         {"no lines at all", "# nothing\n", "param string not right", 0, false},
-        {"section head not start", "INPUT_1 ON 5\n$CPU_0:begin\n$CPU_0:end\nOUTPUT_1 ON 0\n", "param string error", 1,
-         false},
-        {"section head of three parts", "INPUT_1 ON 5\n$CPU_0:start:x\nOUTPUT_1 ON 0\n", "param string error", 1,
-         false},
-        {"section ends another", "INPUT_1 ON 5\n$CPU_0:start\n$CPU_1:end\nOUTPUT_1 ON 0\n", "param string error", 1,
-         false},
+        {"section head not start", "INPUT_1 ON 5\n$CPU_0:begin\n$CPU_0:end\nOUTPUT_1 ON 0\n",
+         "param string error", 1, false},
+        {"section head of three parts", "INPUT_1 ON 5\n$CPU_0:start:x\nOUTPUT_1 ON 0\n", "param string error",
+         1, false},
+        {"section ends another", "INPUT_1 ON 5\n$CPU_0:start\n$CPU_1:end\nOUTPUT_1 ON 0\n",
+         "param string error", 1, false},
         {"section cut off", "INPUT_1 ON 5\n$CPU_0:start\nIn1_Gain ON\n", "not find subflow end", 0, false},
         {"refused line in a section", "INPUT_1 ON 5\n$CPU_0:start\nIn1_Gain BAD\n$CPU_0:end\nOUTPUT_1 ON 0\n",
          "param string error", 1, false},
         {"sub-flow node at the top level", "INPUT_1 ON 5\nIn1_Gain ON 0 0 OFF -90 0\nOUTPUT_1 ON 0\n",
          "param string error", 1, true},
-        {"section of a missing sub-flow", "INPUT_1 ON 5\n$NoSub:start\nX ON\n$NoSub:end\n", "not find subflow:NoSub",
-         1, false},
+        {"section of a missing sub-flow", "INPUT_1 ON 5\n$NoSub:start\nX ON\n$NoSub:end\n",
+         "not find subflow:NoSub", 1, false},
         {"continuation without instance", "NULL ON 1\nINPUT_1 ON 5\n", "param string error", 1, true},
     };
     for (const Case& c : cases) {
@@ -271,7 +272,8 @@ TEST_F(ParamStringTest, RefusedSubflowBlockLeavesTheSubflowAsItWas) {
         {"bad ports", "$CPU_0,SUBFLOW,[ VIN_1],[VOUT_1]\n", "flow add subflow is not illegal"},
         {"port count differs", "$CPU_0,SUBFLOW,[VIN_1],[VOUT_1]\nVIN_1,VIN,[],[0 0]\n$CPU_0\n",
          "subflow string parse error"},
-        {"bad node line", "$CPU_0,SUBFLOW,[VIN_1],[VOUT_1]\nVIN_1,VIN,[1],[0 0]\n", "outbus format not right"},
+        {"bad node line", "$CPU_0,SUBFLOW,[VIN_1],[VOUT_1]\nVIN_1,VIN,[1],[0 0]\n",
+         "outbus format not right"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

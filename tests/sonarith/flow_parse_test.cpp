@@ -1,6 +1,6 @@
+#include "sonarith/internal/flow_parse.h"
 #include "sonarith/errcode.h"
 #include "sonarith/internal/flow_object.h"
-#include "sonarith/internal/flow_parse.h"
 
 #include <cstdlib>
 
@@ -179,7 +179,8 @@ TEST_F(FlowStringTest, TargetNameThatEndsInASuffixIsRefused) {
     EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-#31@0-#0],[1.0 2.0]\n"), ERR_FAIL);
     EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[B-@1-#2],[1.0 2.0]\n"), ERR_FAIL);
     // No suffix as a whole (the x), but cut to 31 characters it ends in one.
-    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[O-Ref-#00000000000000000000000000x],[1.0 2.0]\n"), ERR_FAIL);
+    EXPECT_EQ(flow_load_flowStr(flow_, "In1_Gain,GAIN,[O-Ref-#00000000000000000000000000x],[1.0 2.0]\n"),
+              ERR_FAIL);
 }
 
 TEST_F(FlowStringTest, AcceptedShapes) {
@@ -194,7 +195,8 @@ TEST_F(FlowStringTest, AcceptedShapes) {
         {"empty fields collapse", "A,,GAIN,,[],,[1.0 2.0]\n", 1},
         {"comments and attributes are ignored", "# note\n 1,GAIN\n@X,[a]\nA,GAIN,[],[0 0]\n", 1},
         {"end line at the top level is ignored", "$CPU_0\nA,GAIN,[],[0 0]\n", 1},
-        {"a block ending with the text", "C,CPU,[],[0 0]\n$C,SUBFLOW,[v],[w]\nv,VIN,[w],[0 0]\nw,VOUT,[],[0 0]", 1},
+        {"a block ending with the text",
+         "C,CPU,[],[0 0]\n$C,SUBFLOW,[v],[w]\nv,VIN,[w],[0 0]\nw,VOUT,[],[0 0]", 1},
         {"mixed line breaks", "A,GAIN,[B],[0 0]\r\n\r\n\rB,GAIN,[],[0 0]\n\n", 2},
         {"line of 511 characters", "A,GAIN,[],[1 2]" + std::string(496, ' '), 1},
         {"16 input nodes", "", 16},
@@ -236,19 +238,22 @@ TEST_F(FlowStringTest, RefusedTextsKeepTheOldGraph) {
         {"empty port list", cpuHead + "$C,SUBFLOW,[],[w]\n", "flow add subflow is not illegal"},
         {"17 ports", cpuHead + "$C,SUBFLOW,[a b c d e f g h i j k l m n o p q],[w]\n",
          "flow add subflow is not illegal"},
-        {"two VIN for one port", cpuHead + "$C,SUBFLOW,[v],[w]\nv,VIN,[],[0 0]\nu,VIN,[],[0 0]\nw,VOUT,[],[0 0]\n$C\n",
+        {"two VIN for one port",
+         cpuHead + "$C,SUBFLOW,[v],[w]\nv,VIN,[],[0 0]\nu,VIN,[],[0 0]\nw,VOUT,[],[0 0]\n$C\n",
          "subflow string parse error"},
         {"INPUT as port", cpuHead + "$C,SUBFLOW,[v],[w]\nv,INPUT,[],[0 0]\nw,VOUT,[],[0 0]\n$C\n",
          "subflow[C] input not match"},
         {"OUTPUT as port", cpuHead + "$C,SUBFLOW,[v],[w]\nv,VIN,[],[0 0]\nw,OUTPUT,[],[0 0]\n$C\n",
          "subflow[C] output not match"},
-        {"attribute line in a block", cpuHead + "$C,SUBFLOW,[v],[w]\n@FIR,[]\n$C\n", "subflow string parse error"},
+        {"attribute line in a block", cpuHead + "$C,SUBFLOW,[v],[w]\n@FIR,[]\n$C\n",
+         "subflow string parse error"},
         {"end line of another block", cpuHead + "$C,SUBFLOW,[v],[w]\nv,VIN,[],[0 0]\n$D\n",
          "flow file content is not illegal:$D"},
         {"short node line in a block", cpuHead + "$C,SUBFLOW,[v],[w]\nv,VIN\n",
          "flow file content is not illegal: v,VIN"},
         {"17 input nodes", sixteenInputs, "too many input node"},
-        {"last line refused", "A,GAIN,[],[0 0]\nB,GAIN,[],[0 0]\nC,NOPE,[],[0 0]\n", "type is not support:NOPE"},
+        {"last line refused", "A,GAIN,[],[0 0]\nB,GAIN,[],[0 0]\nC,NOPE,[],[0 0]\n",
+         "type is not support:NOPE"},
     };
     const std::string original = readFixture("flow_example.txt");
     ASSERT_EQ(flow_load_flowStr(flow_, original.c_str()), 0);

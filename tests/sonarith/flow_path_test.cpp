@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,9 +42,7 @@ protected:
         rvk_log_reset();
         log_.reset();
     }
-    std::string console() {
-        return log_->text();
-    }
+    std::string console() { return log_->text(); }
     tFlowNode* add(const char* type, const char* name, tFlowNode* parent = nullptr) {
         tFlowNode* node = flow_add_node(flow_, type, name, kAt, parent, 0);
         EXPECT_NE(node, nullptr) << name;
@@ -65,7 +63,9 @@ protected:
         return texts;
     }
     static tGainParam* gain(tFlowNode* node) { return static_cast<tGainParam*>(flow_node_get_config(node)); }
-    static tMixerParam* mixer(tFlowNode* node) { return static_cast<tMixerParam*>(flow_node_get_config(node)); }
+    static tMixerParam* mixer(tFlowNode* node) {
+        return static_cast<tMixerParam*>(flow_node_get_config(node));
+    }
     std::vector<float> response(tFlowPath* path) {
         std::vector<float> out(path->points > 0 ? path->points : 1, 99.0f);
         EXPECT_EQ(flow_get_path_freqResp(path, out.data()), 0);
@@ -102,11 +102,7 @@ TEST_F(FlowPathTest, BranchTextsAndNodeLists) {
         tFlowNode* to;
         std::vector<std::string> texts;
     } cases[] = {
-        {a, c, {"100"}},
-        {a, b, {"10"}},
-        {a, a, {"0"}},
-        {s, m, {"000", "100"}},
-        {s, p2, {"10"}},
+        {a, c, {"100"}}, {a, b, {"10"}}, {a, a, {"0"}}, {s, m, {"000", "100"}}, {s, p2, {"10"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.from->name) + "->" + k.to->name);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sonarith/errcode.h"
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "support/reply_timeout.h"
 
 namespace {
@@ -101,10 +101,19 @@ TEST_F(FlowRuntime, ModesVersionRebootAndSave) {
     sim::Handlers h;
     h.modeList = [&] { return modeList; };
     h.currentMode = [] { return 2; };
-    h.setMode = [&](int m) { mode = m; return 0; };
+    h.setMode = [&](int m) {
+        mode = m;
+        return 0;
+    };
     h.version = [] { return std::string("QVB540_V1.2.3"); };
-    h.reboot = [&] { ++rebooted; return 0; };
-    h.saveParams = [&](int v) { savedValue = v; return 0; };
+    h.reboot = [&] {
+        ++rebooted;
+        return 0;
+    };
+    h.saveParams = [&](int v) {
+        savedValue = v;
+        return 0;
+    };
     device.setHandlers(h);
 
     char a[32], b[32], c[32];

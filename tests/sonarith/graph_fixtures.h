@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,7 +94,8 @@ inline int recordingModule(tModuleInst* inst, int op, void* arg) {
             return -1;
         std::string all = p->lines;
         for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-            if (am_append_param_line(static_cast<tTextSink*>(arg), all.substr(start, end - start).c_str()) != 0)
+            if (am_append_param_line(static_cast<tTextSink*>(arg), all.substr(start, end - start).c_str()) !=
+                0)
                 return -1;
         return 0;
     }
@@ -150,12 +151,8 @@ protected:
         log_.reset();
         sonarith::failAllocationAfter(-1);
     }
-    std::string log() {
-        return log_->text();
-    }
-    void clearLog() {
-        log_->clear();
-    }
+    std::string log() { return log_->text(); }
+    void clearLog() { log_->clear(); }
     std::string flowStr() {
         const char* text = flow_get_flowStr(flow_);
         return text ? text : "<null>";
@@ -164,7 +161,9 @@ protected:
         const char* text = flow_get_paramStr(flow_);
         return text ? text : "<null>";
     }
-    tFlowNode* node(const char* subflow, const char* name) { return flow_get_node_byName(flow_, subflow, name); }
+    tFlowNode* node(const char* subflow, const char* name) {
+        return flow_get_node_byName(flow_, subflow, name);
+    }
 
     tFlow* flow_ = nullptr;
     std::unique_ptr<testlog::LogCapture> log_;

@@ -112,17 +112,27 @@ const Bytes kB = wire::frame(11, Bytes{0x00, 'o', 'k'});
 std::vector<ScanCase> scanCases() {
     return {
         {"whole frame", {kA}, {{5, wire::bytes("Out1_Gain,1")}}, 10},
-        {"two frames in one put, in order", {wire::concat({kA, kB})},
-         {{5, wire::bytes("Out1_Gain,1")}, {11, Bytes{0, 'o', 'k'}}}, 20},
+        {"two frames in one put, in order",
+         {wire::concat({kA, kB})},
+         {{5, wire::bytes("Out1_Gain,1")}, {11, Bytes{0, 'o', 'k'}}},
+         20},
         {"garbage prefix", {wire::concat({Bytes{0x00, 0x11}, kB})}, {{11, Bytes{0, 'o', 'k'}}}, 10},
-        {"bad crc dropped, next frame taken", {wire::concat({flipped(), kB})}, {{11, Bytes{0, 'o', 'k'}}}, 10},
+        {"bad crc dropped, next frame taken",
+         {wire::concat({flipped(), kB})},
+         {{11, Bytes{0, 'o', 'k'}}},
+         10},
         {"bad end byte skips only the start byte", {badEnd()}, {{2, Bytes{0x07}}}, 10},
         {"length 513 empties the buffer", {wire::concat({length513(), kB})}, {}, 0},
         {"length 513 then a good frame in the next put", {length513(), kB}, {{11, Bytes{0, 'o', 'k'}}}, 10},
         {"empty payload alone is not taken", {wire::frame(7, Bytes{})}, {}, 0},
-        {"empty payload taken once one more byte comes", {wire::frame(7, Bytes{}), Bytes{0x00}}, {{7, Bytes{}}}, 10},
-        {"chunk over 528 refused, buffer kept", {Bytes(kA.begin(), kA.begin() + 4), Bytes(529, 0xFA),
-          Bytes(kA.begin() + 4, kA.end())}, {{5, wire::bytes("Out1_Gain,1")}}, 10},
+        {"empty payload taken once one more byte comes",
+         {wire::frame(7, Bytes{}), Bytes{0x00}},
+         {{7, Bytes{}}},
+         10},
+        {"chunk over 528 refused, buffer kept",
+         {Bytes(kA.begin(), kA.begin() + 4), Bytes(529, 0xFA), Bytes(kA.begin() + 4, kA.end())},
+         {{5, wire::bytes("Out1_Gain,1")}},
+         10},
         {"no-reply bit kept in the type", {wire::frame(0x8C, Bytes{1})}, {{0x8C, Bytes{1}}}, 10},
     };
 }
@@ -172,7 +182,7 @@ TEST(Scanner, OverflowKeepsOnlyTheNewChunk) {
     SlaveSide side(550);
     Bytes big = wire::frame(4, payloadOf(512));
     side.put(Bytes(big.begin(), big.begin() + 500));  // 500 bytes of an unfinished frame
-    Bytes next = wire::frame(3, payloadOf(114));       // 120 bytes
+    Bytes next = wire::frame(3, payloadOf(114));      // 120 bytes
     side.put(Bytes(next.begin(), next.begin() + 100));
     EXPECT_EQ(console.text(), "[msgcom] buffer full, clear the buffer first\n");
     side.put(Bytes(next.begin() + 100, next.end()));
@@ -248,15 +258,36 @@ TEST(HostReplies, Table) {
         std::vector<Bytes> expected;
         int result;
     } cases[] = {
-        {"success", wire::frame(2, Bytes{0}), 0, wire::bytes("V1"), -1, {wire::frame(2, Bytes{0, 'V', '1'})}, 0},
-        {"error reply carries the status", wire::frame(5, std::string("a,1,x")), -4, {}, -1,
-         {wire::frame(0, Bytes{0xFC})}, 0},
+        {"success",
+         wire::frame(2, Bytes{0}),
+         0,
+         wire::bytes("V1"),
+         -1,
+         {wire::frame(2, Bytes{0, 'V', '1'})},
+         0},
+        {"error reply carries the status",
+         wire::frame(5, std::string("a,1,x")),
+         -4,
+         {},
+         -1,
+         {wire::frame(0, Bytes{0xFC})},
+         0},
         {"no reply expected", wire::frame(0x85, std::string("a,1,x")), -4, {}, -1, {}, -4},
         {"status 1 sends nothing", wire::frame(5, std::string("a,1,x")), 1, {}, -1, {}, 1},
-        {"reply data over 511 bytes refused", wire::frame(6, std::string("a,1")), 0, Bytes(512, 'x'), -1,
-         {wire::frame(0, Bytes{0xF8})}, 0},
-        {"511 bytes fit", wire::frame(6, std::string("a,1")), 0, Bytes(511, 'x'), -1,
-         {wire::frame(6, wire::concat({Bytes{0}, Bytes(511, 'x')}))}, 0},
+        {"reply data over 511 bytes refused",
+         wire::frame(6, std::string("a,1")),
+         0,
+         Bytes(512, 'x'),
+         -1,
+         {wire::frame(0, Bytes{0xF8})},
+         0},
+        {"511 bytes fit",
+         wire::frame(6, std::string("a,1")),
+         0,
+         Bytes(511, 'x'),
+         -1,
+         {wire::frame(6, wire::concat({Bytes{0}, Bytes(511, 'x')}))},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +300,9 @@ TEST(HostReplies, Table) {
     }
 }
 
-int failingWrite(void*, const uint8_t*, int) { return -3; }
+int failingWrite(void*, const uint8_t*, int) {
+    return -3;
+}
 
 TEST(FrameWrite, ResultCodes) {
     tMsgCore* core = msgCore_create(0, 64);

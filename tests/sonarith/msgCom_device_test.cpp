@@ -28,8 +28,13 @@ struct Seen {
     Bytes upload;
 } g_seen;
 
-int setMode(int m) { g_seen.mode = m; return 0; }
-const char* version() { return "V2.10"; }
+int setMode(int m) {
+    g_seen.mode = m;
+    return 0;
+}
+const char* version() {
+    return "V2.10";
+}
 int aef(void*, int op, const char* name, int argtype, char* text, int length) {
     g_seen.aefOp = op;
     g_seen.aefText.assign(text, static_cast<size_t>(op == 0 ? length : static_cast<int>(std::strlen(text))));
@@ -116,7 +121,8 @@ TEST_F(DeviceRole, DispatchTable) {
         {"current mode not registered", 2, {2}, wire::frame(0, Bytes{0xFB})},
         {"set parameter", 5, wire::bytes("Out1_Gain,1,on,-3.5"), wire::frame(5, cat({0}, "Out1_Gain"))},
         {"values starting upper-case", 5, wire::bytes("Out1_Gain,1,ON,-3.5"), wire::frame(0, Bytes{0xFC})},
-        {"name too long for its field", 5, wire::bytes(std::string(70, 'n') + ",1,on"), wire::frame(0, Bytes{0xFC})},
+        {"name too long for its field", 5, wire::bytes(std::string(70, 'n') + ",1,on"),
+         wire::frame(0, Bytes{0xFC})},
         {"get parameter", 6, wire::bytes("Out2_PEQ,3"), wire::frame(6, cat({0}, "Out2_PEQ:3"))},
         {"get one band", 6, wire::bytes("Out2_PEQ,3,7"), wire::frame(6, cat({0}, "Out2_PEQ:3"))},
         {"get without a type", 6, wire::bytes("Out2_PEQ"), wire::frame(0, Bytes{0xFC})},
@@ -151,8 +157,13 @@ TEST_F(DeviceRole, NoReplyBitSendsNothing) {
 }
 
 Bytes head(int id, int type, uint32_t size, const std::string& name) {
-    Bytes h = {DOWNLOAD_HEAD, static_cast<uint8_t>(id), static_cast<uint8_t>(type), static_cast<uint8_t>(size),
-               static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+    Bytes h = {DOWNLOAD_HEAD,
+               static_cast<uint8_t>(id),
+               static_cast<uint8_t>(type),
+               static_cast<uint8_t>(size),
+               static_cast<uint8_t>(size >> 8),
+               static_cast<uint8_t>(size >> 16),
+               static_cast<uint8_t>(size >> 24)};
     return wire::concat({h, wire::bytes(name), Bytes{0}});
 }
 
@@ -213,8 +224,12 @@ TEST_F(DeviceRole, UploadOf450BytesIn200ByteChunks) {
 
     size_t offset = 0;
     for (int kind : {1, 1, 2}) {
-        Bytes request = {UPLOAD_CHUNK, UPLOAD_OFFSET_MARK, static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
-                         0, 0};
+        Bytes request = {UPLOAD_CHUNK,
+                         UPLOAD_OFFSET_MARK,
+                         static_cast<uint8_t>(offset),
+                         static_cast<uint8_t>(offset >> 8),
+                         0,
+                         0};
         size_t n = std::min<size_t>(200, 450 - offset);
         Bytes expect = {0, static_cast<uint8_t>(kind)};
         expect.insert(expect.end(), g_seen.upload.begin() + static_cast<long>(offset),
@@ -223,8 +238,10 @@ TEST_F(DeviceRole, UploadOf450BytesIn200ByteChunks) {
         offset += n;
     }
     EXPECT_EQ(ask(4, Bytes{UPLOAD_CHUNK}), wire::frame(0, Bytes{0xFF})) << "the file was served whole";
-    EXPECT_EQ(ask(4, Bytes{UPLOAD_OPEN, 0, 4, 0, 0, 0}), wire::frame(0, Bytes{0xFF})) << "open shorter than 8";
-    EXPECT_EQ(ask(4, Bytes{UPLOAD_OPEN, 0, 4, 0, 0, 0, 0, 'x', 0}), wire::frame(0, Bytes{0xFF})) << "unknown file";
+    EXPECT_EQ(ask(4, Bytes{UPLOAD_OPEN, 0, 4, 0, 0, 0}), wire::frame(0, Bytes{0xFF}))
+        << "open shorter than 8";
+    EXPECT_EQ(ask(4, Bytes{UPLOAD_OPEN, 0, 4, 0, 0, 0, 0, 'x', 0}), wire::frame(0, Bytes{0xFF}))
+        << "unknown file";
 }
 
 // End to end: host role against the simulated processor, and a relay through

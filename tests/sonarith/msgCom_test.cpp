@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "sonarith/errcode.h"
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "support/reply_timeout.h"
 
 namespace {
@@ -75,7 +75,11 @@ TEST_F(CommandTest, RequestFramesOfEveryType) {
         EXPECT_EQ(device.receivedRaw()[0], wire::frame(static_cast<uint8_t>(type), Bytes{0x02, 'a', 'b'}));
     }
 
-    struct AefCase { int type; const char* text; const char* payload; } aef[] = {
+    struct AefCase {
+        int type;
+        const char* text;
+        const char* payload;
+    } aef[] = {
         {5, "on,-3.50", "Out1_Gain,1,on,-3.50"},
         {5, "", "Out1_Gain,1"},
         {6, "", "Out1_Gain,1"},
@@ -106,10 +110,8 @@ TEST_F(CommandTest, ReplyOutcomes) {
         Bytes reply;
         int result;
     } cases[] = {
-        {"own type, status 0", 10, 10, {0, 2}, 0},
-        {"own type, positive status", 10, 10, {3}, 3},
-        {"error reply", 10, 0, {0xF9}, -7},
-        {"reply of another type", 10, 11, {0}, -1},
+        {"own type, status 0", 10, 10, {0, 2}, 0}, {"own type, positive status", 10, 10, {3}, 3},
+        {"error reply", 10, 0, {0xF9}, -7},        {"reply of another type", 10, 11, {0}, -1},
         {"empty reply", 10, 10, {}, -4},
     };
     for (const Case& c : cases) {
@@ -164,7 +166,8 @@ TEST_F(CommandTest, ParameterQueryText) {
     EXPECT_STREQ(text, "on,1.5");
 
     device.answerNextWith(6, wire::concat({Bytes{0}, wire::bytes("on,1.500")}));
-    EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_GET, &req), ERR_FORMAT) << "8 characters and a NUL do not fit 8 bytes";
+    EXPECT_EQ(msgCom_sendCmd(host, MSG_AEF_GET, &req), ERR_FORMAT)
+        << "8 characters and a NUL do not fit 8 bytes";
 }
 
 TEST_F(CommandTest, RefusedRequestsSendNothing) {
@@ -283,7 +286,8 @@ TEST_F(CommandTest, OneCommandOutstandingAtATime) {
     };
     device.setHandlers(h);
     auto send = [&](const char* text) {
-        tMsgReq req{0, reinterpret_cast<uint8_t*>(const_cast<char*>(text)), static_cast<int>(std::strlen(text)), 0};
+        tMsgReq req{0, reinterpret_cast<uint8_t*>(const_cast<char*>(text)),
+                    static_cast<int>(std::strlen(text)), 0};
         return msgCom_sendCmd(host, MSG_PRD_SET, &req);
     };
     std::thread first([&] { EXPECT_EQ(send("first"), 0); });

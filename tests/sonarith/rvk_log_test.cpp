@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "sonarith/errcode.h"
 #include "log_capture.h"
+#include "sonarith/errcode.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ protected:
         if (!path_.empty())
             unlink(path_.c_str());
     }
-    std::string consoleText() {
-        return log_->text();
-    }
+    std::string consoleText() { return log_->text(); }
     std::string makeLogPath() {
         char name[] = "/tmp/rvklogXXXXXX";
         int fd = mkstemp(name);
