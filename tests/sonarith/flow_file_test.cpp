@@ -309,14 +309,15 @@ protected:
             return kind == 2 ? 100 : 50;
         };
         h.otaPercent = [this] {
-            int p = sequence[std::min(polls, sequence.size() - 1)];
+            int p = sequence[std::min(polls.load(), sequence.size() - 1)];
             ++polls;
             return p;
         };
         device.setHandlers(h);
     }
     std::vector<int> sequence;
-    size_t polls = 0;
+    // Counted on the processor's thread, read by the test and its breaker.
+    std::atomic<size_t> polls{0};
 };
 
 TEST_F(FlowOta, ProgressRulesOfThePoll) {
@@ -348,7 +349,7 @@ TEST_F(FlowOta, StallAndAbort) {
     Bytes image = pattern(10);
     serve({30});
     EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
-    EXPECT_EQ(polls, 84u) << "one rise, then 83 unchanged polls";
+    EXPECT_EQ(polls.load(), 84u) << "one rise, then 83 unchanged polls";
 
     serve({10});
     std::thread breaker([&] {
@@ -384,7 +385,7 @@ TEST_F(FlowOta, AnAbortOutsideAnUpdateDoesNothing) {
     h.otaPercent = [this] { return sequence[std::min(polls++, sequence.size() - 1)]; };
     device.setHandlers(h);
     EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
-    EXPECT_EQ(polls, 0u);
+    EXPECT_EQ(polls.load(), 0u);
 }
 
 }  // namespace
