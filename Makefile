@@ -11,7 +11,7 @@ APP          := $(BUILD)/app/tarvondel-tuner
 TSAN_TEST     = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons screens clean
+.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons screens clean format
 
 all: build
 
@@ -102,3 +102,8 @@ screens: $(BUILD)/build.ninja
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+
+# The library's side of the tree in the one format of .clang-format.
+FORMAT_DIRS := sonarith tests/sonarith tests/sim fuzz bench
+format:
+	git ls-files $(addsuffix /*.cpp,$(FORMAT_DIRS)) $(addsuffix /*.h,$(FORMAT_DIRS)) | xargs clang-format -i

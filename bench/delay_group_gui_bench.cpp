@@ -15,9 +15,9 @@
 #include "app/appdata.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
+#include "sonarith/internal/tdsp_state.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
 #include "widgets/delaychildwidget.h"
 #include "widgets/delaydlg.h"
 
@@ -59,7 +59,9 @@ private:
     sim::DeviceGraph graph_;
 };
 
-double seconds96k(int step) { return std::floor(step * (1000.0 / 96000) * 1000 + 0.5) / 1000 / 1000; }
+double seconds96k(int step) {
+    return std::floor(step * (1000.0 / 96000) * 1000 + 0.5) / 1000 / 1000;
+}
 
 void BM_DelaySliderInGroupOfThree(benchmark::State& state) {
     double wallMs = 0, referenceMs = 0;
@@ -70,11 +72,13 @@ void BM_DelaySliderInGroupOfThree(benchmark::State& state) {
             auto start = std::chrono::steady_clock::now();
             const int channels[2] = {1, 2};
             for (int step = 1; step <= kSteps; ++step) {
-                const float others[2] = {static_cast<float>(seconds96k(step)), static_cast<float>(seconds96k(step))};
+                const float others[2] = {static_cast<float>(seconds96k(step)),
+                                         static_cast<float>(seconds96k(step))};
                 tdsp_audio_output_delayGroup_set(channels, others, 2);
                 tdsp_audio_output_delay_set(0, static_cast<float>(seconds96k(step)));
             }
-            referenceMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            referenceMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
         {
             Rig rig;
@@ -84,7 +88,8 @@ void BM_DelaySliderInGroupOfThree(benchmark::State& state) {
             auto start = std::chrono::steady_clock::now();
             for (int step = 1; step <= kSteps; ++step)
                 slider->setValue(step);
-            wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            wallMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (dlg.rows().at(2)->currentStep() != kSteps)
                 state.SkipWithError("the group did not follow");
         }

@@ -14,9 +14,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <unistd.h>
 #include <chrono>
 #include <ctime>
-#include <unistd.h>
 
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
@@ -85,8 +85,12 @@ void idleCpu(benchmark::State& state, bool failingReads) {
     }
 }
 
-void BM_LinkedIdleCpu(benchmark::State& state) { idleCpu(state, false); }
-void BM_FailingReadsCpu(benchmark::State& state) { idleCpu(state, true); }
+void BM_LinkedIdleCpu(benchmark::State& state) {
+    idleCpu(state, false);
+}
+void BM_FailingReadsCpu(benchmark::State& state) {
+    idleCpu(state, true);
+}
 
 void BM_Qvb540LinkWithSlowReplies(benchmark::State& state) {
     constexpr int kReplyDelayMs = 2;
@@ -102,7 +106,8 @@ void BM_Qvb540LinkWithSlowReplies(benchmark::State& state) {
         link.car().processor().clearReceived();
         auto start = std::chrono::steady_clock::now();
         int rc = linkOnWorker(link);
-        double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (rc != 0)
             state.SkipWithError("link failed");
         double commands = static_cast<double>(link.car().processor().received().size());
@@ -129,7 +134,8 @@ void BM_Qvb540LinkWithSlowRepliesDirect(benchmark::State& state) {
         product.car().processor().clearReceived();
         auto start = std::chrono::steady_clock::now();
         int rc = tdsp_dev_link(1, 0);
-        double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         rvk_log_set_level(0);
         if (rc != 0)
             state.SkipWithError("link failed");

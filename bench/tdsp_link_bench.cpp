@@ -8,8 +8,8 @@
 
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
+#include "sonarith/internal/tdsp_state.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
 
 namespace {
 

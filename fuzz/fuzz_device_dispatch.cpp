@@ -6,21 +6,33 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sonarith/msgCom.h"
 #include "fuzz_quiet.h"
+#include "sonarith/msgCom.h"
 
 namespace {
-int sink(void*, const uint8_t*, int length) { return length; }
-const char* text() { return "V1.0"; }
-int number() { return 42; }
-int setNumber(int) { return 0; }
-int action() { return 0; }
+int sink(void*, const uint8_t*, int length) {
+    return length;
+}
+const char* text() {
+    return "V1.0";
+}
+int number() {
+    return 42;
+}
+int setNumber(int) {
+    return 0;
+}
+int action() {
+    return 0;
+}
 int aef(void*, int op, const char*, int, char* text, int length) {
     if (op == 1)
         std::memset(text, 'a', static_cast<size_t>(length - 1));  // as long as allowed
     return 0;
 }
-int written(void*, int, int, const uint8_t* data, int size, const char*) { return data[size] == 0 ? 0 : -1; }
+int written(void*, int, int, const uint8_t* data, int size, const char*) {
+    return data[size] == 0 ? 0 : -1;
+}
 int readFile(void*, const char* name, int, int, uint8_t** data, int* size) {
     int n = static_cast<int>(std::strlen(name)) * 37;
     *data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n) + 1));
@@ -28,21 +40,27 @@ int readFile(void*, const char* name, int, int, uint8_t** data, int* size) {
     *size = n;
     return 0;
 }
-int otaFrame(const char*, int, int, int kind, const uint8_t*, int) { return kind * 10; }
+int otaFrame(const char*, int, int, int kind, const uint8_t*, int) {
+    return kind * 10;
+}
 int test(const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     int n = length > 0 ? payload[0] * 2 : 0;  // up to 510
     std::memset(reply, 't', static_cast<size_t>(n));
     *replyLength = n;
     return 0;
 }
-int prdSet(const char*, int) { return 0; }
+int prdSet(const char*, int) {
+    return 0;
+}
 int prdGet(const char*, int length, char* reply, int* replyLength) {
     int n = (length * 31) % 511;
     std::memset(reply, 'r', static_cast<size_t>(n));
     *replyLength = n;
     return 0;
 }
-int report(const uint8_t*, int) { return 0; }
+int report(const uint8_t*, int) {
+    return 0;
+}
 
 tMsgCom* makeLink() {
     tMsgCom* l = msgCom_open(10, 2048);

@@ -7,6 +7,7 @@
 
 #include "sonarith/flow.h"
 #include "sonarith/flow_param.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/rvk_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "sonarith/msgCom_core.h"
 #include "fuzz_quiet.h"
+#include "sonarith/msgCom_core.h"
 
 namespace {
 int onRequest(void*, int, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sonarith/msgCom_core.h"
 #include "fuzz_quiet.h"
+#include "sonarith/msgCom_core.h"
 
 namespace {
 int onFrame(void*, int type, const uint8_t* payload, int length) {

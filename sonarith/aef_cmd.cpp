@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -19,11 +20,17 @@ constexpr const char* kMore = "...\r\n";
 constexpr int kNameMax = AEF_CMD_NAME_SIZE - 1;
 constexpr int kHelpMax = AEF_CMD_HELP_SIZE - 3;  // room for "\r\n" and the NUL
 
-void consolePrint(const char* text, int /*length*/) { rvk_log_console("%s", text); }
+void consolePrint(const char* text, int /*length*/) {
+    rvk_log_console("%s", text);
+}
 
-int timeCommand(tAefCmd*, int, char**, char*) { return 0; }
+int timeCommand(tAefCmd*, int, char**, char*) {
+    return 0;
+}
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Copies at most max characters of text and terminates.
 void copyText(char* out, const char* text, int max) {
@@ -118,7 +125,9 @@ int aef_cmd_init(void) {
     return 0;
 }
 
-tAefCmd* aef_cmd_get(void) { return g_shell; }
+tAefCmd* aef_cmd_get(void) {
+    return g_shell;
+}
 
 void aef_cmd_destroy(void) {
     std::free(g_shell);
@@ -134,7 +143,7 @@ int aef_cmd_register(const char* name, int min_args, tAefCmdHandler handler, con
 int aef_cmd_add(tAefCmd* shell, const char* name, int min_args, tAefCmdHandler handler, const char* help) {
     // A null name or handler could never be found or would leave the slot free.
     if (!shell || !name || !handler)
-        return -1;
+        return ERR_FAIL;
     for (tAefCmdEntry& entry : shell->commands) {
         if (entry.handler)
             continue;
@@ -148,7 +157,7 @@ int aef_cmd_add(tAefCmd* shell, const char* name, int min_args, tAefCmdHandler h
         }
         return 0;
     }
-    return -1;
+    return ERR_FAIL;
 }
 
 void aef_cmd_write(tAefCmd* shell, const char* text) {
@@ -179,7 +188,7 @@ void aef_cmd_select(const char* chars, int count) {
 
 int aef_cmd_help(tAefCmd* shell, int argc, char** argv, char* result) {
     if (!shell || !result)
-        return -1;
+        return ERR_FAIL;
     result[0] = 0;
     if (argc > 1 && argv && argv[1]) {
         const tAefCmdEntry* entry = findCommand(shell, argv[1]);
@@ -193,8 +202,9 @@ int aef_cmd_help(tAefCmd* shell, int argc, char** argv, char* result) {
         size_t n = std::strlen(entry.help);
         if (used + n > AEF_CMD_RESULT_SIZE) {
             // The marker must fit too, even if it covers the end of the last text.
-            size_t at = used + std::strlen(kMore) > AEF_CMD_RESULT_SIZE ? AEF_CMD_RESULT_SIZE - std::strlen(kMore)
-                                                                        : used;
+            size_t at = used + std::strlen(kMore) > AEF_CMD_RESULT_SIZE
+                            ? AEF_CMD_RESULT_SIZE - std::strlen(kMore)
+                            : used;
             std::strcpy(result + at, kMore);
             return 0;
         }

@@ -30,7 +30,7 @@ typedef void (*tAefCmdOutputFn)(const char* text, int length);
 
 typedef struct tAefCmdEntry {
     char name[AEF_CMD_NAME_SIZE];
-    int min_args;  // words after the command word
+    int min_args;            // words after the command word
     tAefCmdHandler handler;  // empty: the slot is free
     char help[AEF_CMD_HELP_SIZE];
 } tAefCmdEntry;

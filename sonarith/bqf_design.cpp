@@ -1,9 +1,11 @@
 #include "sonarith/bqf_design.h"
 
 #include <cmath>
-#include <cstddef>
 #include <complex>
+#include <cstddef>
 #include <numbers>
+
+#include "sonarith/errcode.h"
 
 const char* const bqf_type_names[BQF_TYPE_COUNT] = {
     "AP1", "LP1", "HP1", "LS1", "HS1", "LP2", "HP2", "LS2", "HS2", "PEAK", "NOTCH", "AP2", "BP2", "BP2_0GAIN",
@@ -11,18 +13,23 @@ const char* const bqf_type_names[BQF_TYPE_COUNT] = {
 
 namespace {
 
-bool usesQ(int type) { return type >= BQF_LP2 && type <= BQF_BP2_0GAIN; }
+bool usesQ(int type) {
+    return type >= BQF_LP2 && type <= BQF_BP2_0GAIN;
+}
 
 }  // namespace
 
-extern "C" int bqf_calc_coeffs(tBqfSection* section, const tBqfDesign* design)
-{
-    if (section == nullptr || design == nullptr) return -1;
+extern "C" int bqf_calc_coeffs(tBqfSection* section, const tBqfDesign* design) {
+    if (section == nullptr || design == nullptr)
+        return ERR_FAIL;
     const int type = design->type;
-    if (type < 0 || type >= BQF_TYPE_COUNT) return -1;
+    if (type < 0 || type >= BQF_TYPE_COUNT)
+        return ERR_FAIL;
     // A zero rate or a zero Q would turn every coefficient into inf or NaN.
-    if (design->fs <= 0) return -1;
-    if (usesQ(type) && !(design->Q > 0.0f)) return -1;
+    if (design->fs <= 0)
+        return ERR_FAIL;
+    if (usesQ(type) && !(design->Q > 0.0f))
+        return ERR_FAIL;
 
     constexpr double pi = std::numbers::pi;
     const double gain = design->gain_dB;
@@ -44,29 +51,58 @@ extern "C" int bqf_calc_coeffs(tBqfSection* section, const tBqfDesign* design)
     double a0 = 1.0 + alpha, a1 = -2.0 * cs, a2 = 1.0 - alpha;
     switch (type) {
     case BQF_AP1:
-        b0 = v; b1 = 1.0; b2 = 0.0; a0 = 1.0; a1 = v; a2 = 0.0;
+        b0 = v;
+        b1 = 1.0;
+        b2 = 0.0;
+        a0 = 1.0;
+        a1 = v;
+        a2 = 0.0;
         break;
     case BQF_LP1:
-        b0 = K / (K + 1.0); b1 = b0; b2 = 0.0; a0 = 1.0; a1 = v; a2 = 0.0;
+        b0 = K / (K + 1.0);
+        b1 = b0;
+        b2 = 0.0;
+        a0 = 1.0;
+        a1 = v;
+        a2 = 0.0;
         break;
     case BQF_HP1:
-        b0 = 1.0 / (K + 1.0); b1 = -1.0 / (K + 1.0); b2 = 0.0; a0 = 1.0; a1 = v; a2 = 0.0;
+        b0 = 1.0 / (K + 1.0);
+        b1 = -1.0 / (K + 1.0);
+        b2 = 0.0;
+        a0 = 1.0;
+        a1 = v;
+        a2 = 0.0;
         break;
     case BQF_LS1: {
         const double c = gain > 0.0 ? v : (K - G) / (K + G);
-        b0 = 1.0 + (1.0 + c) * t; b1 = c + (1.0 + c) * t; b2 = 0.0; a0 = 1.0; a1 = c; a2 = 0.0;
+        b0 = 1.0 + (1.0 + c) * t;
+        b1 = c + (1.0 + c) * t;
+        b2 = 0.0;
+        a0 = 1.0;
+        a1 = c;
+        a2 = 0.0;
         break;
     }
     case BQF_HS1: {
         const double d = gain > 0.0 ? v : (G * K - 1.0) / (G * K + 1.0);
-        b0 = 1.0 + (1.0 - d) * t; b1 = d - (1.0 - d) * t; b2 = 0.0; a0 = 1.0; a1 = d; a2 = 0.0;
+        b0 = 1.0 + (1.0 - d) * t;
+        b1 = d - (1.0 - d) * t;
+        b2 = 0.0;
+        a0 = 1.0;
+        a1 = d;
+        a2 = 0.0;
         break;
     }
     case BQF_LP2:
-        b0 = (1.0 - cs) / 2.0; b1 = 1.0 - cs; b2 = (1.0 - cs) / 2.0;
+        b0 = (1.0 - cs) / 2.0;
+        b1 = 1.0 - cs;
+        b2 = (1.0 - cs) / 2.0;
         break;
     case BQF_HP2:
-        b0 = (1.0 + cs) / 2.0; b1 = -(1.0 + cs); b2 = (1.0 + cs) / 2.0;
+        b0 = (1.0 + cs) / 2.0;
+        b1 = -(1.0 + cs);
+        b2 = (1.0 + cs) / 2.0;
         break;
     case BQF_LS2:
         b0 = A * ((A + 1.0) - (A - 1.0) * cs + sqA2alpha);
@@ -85,20 +121,31 @@ extern "C" int bqf_calc_coeffs(tBqfSection* section, const tBqfDesign* design)
         a2 = (A + 1.0) - (A - 1.0) * cs - sqA2alpha;
         break;
     case BQF_PEAK:
-        b0 = 1.0 + alpha * A; b1 = -2.0 * cs; b2 = 1.0 - alpha * A;
-        a0 = 1.0 + alpha / A; a2 = 1.0 - alpha / A;
+        b0 = 1.0 + alpha * A;
+        b1 = -2.0 * cs;
+        b2 = 1.0 - alpha * A;
+        a0 = 1.0 + alpha / A;
+        a2 = 1.0 - alpha / A;
         break;
     case BQF_NOTCH:
-        b0 = 1.0; b1 = -2.0 * cs; b2 = 1.0;
+        b0 = 1.0;
+        b1 = -2.0 * cs;
+        b2 = 1.0;
         break;
     case BQF_AP2:
-        b0 = 1.0 - alpha; b1 = -2.0 * cs; b2 = 1.0 + alpha;
+        b0 = 1.0 - alpha;
+        b1 = -2.0 * cs;
+        b2 = 1.0 + alpha;
         break;
     case BQF_BP2:
-        b0 = sn / 2.0; b1 = 0.0; b2 = -sn / 2.0;
+        b0 = sn / 2.0;
+        b1 = 0.0;
+        b2 = -sn / 2.0;
         break;
     case BQF_BP2_0GAIN:
-        b0 = alpha; b1 = 0.0; b2 = -alpha;
+        b0 = alpha;
+        b1 = 0.0;
+        b2 = -alpha;
         break;
     }
 
@@ -111,9 +158,9 @@ extern "C" int bqf_calc_coeffs(tBqfSection* section, const tBqfDesign* design)
     return 0;
 }
 
-extern "C" int bqf_design_checked(tBqfSection* section, const tBqfDesign* design)
-{
-    if (section == nullptr || design == nullptr) return -1;
+extern "C" int bqf_design_checked(tBqfSection* section, const tBqfDesign* design) {
+    if (section == nullptr || design == nullptr)
+        return ERR_FAIL;
     section->enable = design->enable;
     if (!(design->freq_Hz < static_cast<float>(design->fs / 2))) {
         section->enable = 0;
@@ -122,13 +169,13 @@ extern "C" int bqf_design_checked(tBqfSection* section, const tBqfDesign* design
     if (bqf_calc_coeffs(section, design) != 0) {
         // Whatever the section held before is not this band's filter.
         section->enable = 0;
-        return -1;
+        return ERR_FAIL;
     }
     return 0;
 }
 
-extern "C" float bqf_freq_response(int fs, const tBqfSection* section, float freq_Hz, float* dB, float* phase)
-{
+extern "C" float bqf_freq_response(int fs, const tBqfSection* section, float freq_Hz, float* dB,
+                                   float* phase) {
     float magnitude = 0.0f;
     float angle = 0.0f;
     if (section != nullptr) {
@@ -147,14 +194,17 @@ extern "C" float bqf_freq_response(int fs, const tBqfSection* section, float fre
         }
         angle = static_cast<float>(arg);
     }
-    if (dB != nullptr) *dB = magnitude;
-    if (phase != nullptr) *phase = angle;
+    if (dB != nullptr)
+        *dB = magnitude;
+    if (phase != nullptr)
+        *phase = angle;
     return magnitude;
 }
 
-extern "C" void bqf_freq_response_array(int fs, const tBqfSection* section, const float* freqs_Hz, float* dB, int count)
-{
-    if (section == nullptr || freqs_Hz == nullptr || dB == nullptr) return;
+extern "C" void bqf_freq_response_array(int fs, const tBqfSection* section, const float* freqs_Hz, float* dB,
+                                        int count) {
+    if (section == nullptr || freqs_Hz == nullptr || dB == nullptr)
+        return;
     for (int i = 0; i < count; ++i) {
         bqf_freq_response(fs, section, freqs_Hz[i], &dB[i], nullptr);
     }

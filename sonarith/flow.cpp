@@ -3,28 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_param.h"
-#include "sonarith/flow_parse.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/flow_parse.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
 
 constexpr const char* kSrc = "sonarith_ext";
-
-void emptyLevel(tSubflowSt* level) {
-    node_list_free(level->nodes);
-    flow_list_release(level->nodes, 0);
-}
-
-void releaseFir(tFlowSt* graph) {
-    for (tFirOption& fir : graph->fir) {
-        std::free(fir.coeffs);
-        fir.coeffs = nullptr;
-    }
-}
 
 bool skipsInWalk(const tFlowNode* node, const tSubflowSt* level) {
     return level->is_subflow && (node->type == NODE_VIN || node->type == NODE_VOUT);
@@ -34,7 +23,7 @@ bool skipsInWalk(const tFlowNode* node, const tSubflowSt* level) {
 // use; sub-flow VIN and VOUT nodes are never listed.
 int walkRecursively(tFlow* flow, tFlowNode** out, int max, tFlowNodeKeepFn keep) {
     if (!flow || !flow->graph || !out)
-        return -1;
+        return ERR_FAIL;
     tFlowSt* graph = flow->graph;
     int stored = 0;
     auto visit = [&](tSubflowSt* level) -> bool {
@@ -61,84 +50,26 @@ int walkRecursively(tFlow* flow, tFlowNode** out, int max, tFlowNodeKeepFn keep)
         return true;
     };
     if (!visit(&graph->main))
-        return -1;
+        return ERR_FAIL;
     for (tSubflowSt& slot : graph->subflows)
         if (slot.used && !visit(&slot))
-            return -1;
+            return ERR_FAIL;
     return stored;
 }
 
 }  // namespace
 
-extern "C" char* flow_strdup(const char* text) {
-    if (!text)
-        return nullptr;
-    size_t n = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(sonarith::zalloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
-    return copy;
-}
-
-extern "C" tFlowSt* flowSt_create(void) {
-    auto* graph = static_cast<tFlowSt*>(sonarith::zalloc(sizeof(tFlowSt)));
-    if (!graph)
-        return nullptr;
-    graph->main.nodes = flow_list_create();
-    if (!graph->main.nodes) {
-        std::free(graph);
-        return nullptr;
-    }
-    return graph;
-}
-
-extern "C" void flowSt_destroy(tFlowSt* graph) {
-    if (!graph)
-        return;
-    for (tSubflowSt& slot : graph->subflows) {
-        if (!slot.used)
-            continue;
-        emptyLevel(&slot);
-        std::free(slot.nodes);
-        slot.nodes = nullptr;
-        slot.input_count = 0;
-        slot.output_count = 0;
-        slot.node_count = 0;
-        slot.used = 0;
-    }
-    emptyLevel(&graph->main);
-    graph->main.input_count = 0;
-    graph->main.output_count = 0;
-    graph->main.node_count = 0;
-    graph->subflow_count = 0;
-    std::free(graph->flowstr);
-    graph->flowstr = nullptr;
-    std::free(graph->paramstr);
-    graph->paramstr = nullptr;
-}
-
-extern "C" void flowSt_release(tFlowSt* graph) {
-    if (!graph)
-        return;
-    flowSt_destroy(graph);
-    flow_list_release(graph->main.nodes, 1);
-    releaseFir(graph);
-    std::free(graph);
-}
-
 extern "C" tFlow* flow_create(const char* data_dir, int graph_option) {
-    void* memory = sonarith::zalloc(sizeof(tFlow));
-    if (!memory)
+    tFlow* flow = sonarith::create<tFlow>();
+    if (!flow)
         return nullptr;
-    tFlow* flow = new (memory) tFlow();
     rvk_log_on_flow_create();
     flow->fs = FLOW_DEFAULT_FS;
     flow->graph_option = graph_option;
     flow->graph = flowSt_create();
     if (!flow->graph) {
         rvk_log_printf(1, "flow open failed\n\n\r");
-        flow->~tFlow();
-        std::free(memory);
+        sonarith::destroy(flow);
         return nullptr;
     }
     flow->graph->flow = flow;
@@ -163,19 +94,12 @@ extern "C" void flow_destroy(tFlow* flow) {
     flow->runtime = 0;
     flowSt_release(flow->graph);
     flow->graph = nullptr;
-    if (flow->worker) {
-        if (flow->worker->joinable())
-            flow->worker->join();
-        delete flow->worker;
-        flow->worker = nullptr;
-    }
-    flow->~tFlow();
-    std::free(flow);
+    sonarith::destroy(flow);
 }
 
 extern "C" int flow_set_fs(tFlow* flow, int fs) {
     if (!flow)
-        return -1;
+        return ERR_FAIL;
     flow->fs = fs;
     if (flow->graph)
         flow->graph->fs = fs;
@@ -185,34 +109,35 @@ extern "C" int flow_set_fs(tFlow* flow, int fs) {
 extern "C" int flow_aef_plugin(tFlow* flow, const float* in, float* out, int frames, int in_channels,
                                int out_channels) {
     if (!flow)
-        return -1;
+        return ERR_FAIL;
     if (flow->engine || !in || !out || frames <= 0)
         return frames;
     int copied = in_channels < out_channels ? in_channels : out_channels;
     if (copied > 0)
         std::memcpy(out, in, sizeof(float) * static_cast<size_t>(copied) * static_cast<size_t>(frames));
     if (out_channels > in_channels && in_channels >= 0)
-        std::memset(out + static_cast<size_t>(in_channels) * static_cast<size_t>(frames), 0,
-                    sizeof(float) * static_cast<size_t>(out_channels - in_channels) * static_cast<size_t>(frames));
+        std::memset(
+            out + static_cast<size_t>(in_channels) * static_cast<size_t>(frames), 0,
+            sizeof(float) * static_cast<size_t>(out_channels - in_channels) * static_cast<size_t>(frames));
     return frames;
 }
 
 extern "C" int flow_load_flowStr(tFlow* flow, const char* text) {
     if (!flow || !text)
-        return -1;
+        return ERR_FAIL;
     char* copy = flow_strdup(text);
     if (!copy)
-        return -1;
+        return ERR_FAIL;
     tFlowSt* graph = flowSt_create();
     if (!graph) {
         std::free(copy);
-        return -1;
+        return ERR_FAIL;
     }
     int result = 0;
     char* position = copy;
     while (char* line = flow_next_line(&position))
         if (parse_flow_line(graph, &position, line) != 0) {
-            result = -1;
+            result = ERR_FAIL;
             break;
         }
     if (result == 0) {
@@ -223,16 +148,16 @@ extern "C" int flow_load_flowStr(tFlow* flow, const char* text) {
                 gen_flow_outbusNode_relation(&slot);
         // A node fed on more inputs than its in-bus table holds cannot be built.
         if (gen_flow_inbusNode_relation(&graph->main) != 0)
-            result = -1;
+            result = ERR_FAIL;
         for (tSubflowSt& slot : graph->subflows)
             if (result == 0 && slot.used && gen_flow_inbusNode_relation(&slot) != 0)
-                result = -1;
+                result = ERR_FAIL;
     }
     if (result != 0) {
         flowSt_release(graph);
         rvk_log_printf(1, "load flow-str failed\n\n\r");
         std::free(copy);
-        return -1;
+        return ERR_FAIL;
     }
     for (tSubflowSt& slot : graph->subflows)
         if (slot.used && slot.owner) {
@@ -252,14 +177,14 @@ extern "C" int flow_load_flowStr(tFlow* flow, const char* text) {
 
 extern "C" int flow_load_paramStr(tFlow* flow, const char* text) {
     if (!flow || !flow->graph || !text)
-        return -1;
+        return ERR_FAIL;
     if (flow->graph->main.node_count == 0) {
         rvk_log_printf(2, "can not load param, add flow first\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     char* copy = flow_strdup(text);
     if (!copy)
-        return -1;
+        return ERR_FAIL;
     int result = flow_parse_paramStr(flow->graph, copy);
     std::free(copy);
     if (result >= 0) {
@@ -270,7 +195,7 @@ extern "C" int flow_load_paramStr(tFlow* flow, const char* text) {
         return 0;
     }
     rvk_log_printf(1, "load param-str error\n\n\r");
-    return -1;
+    return ERR_FAIL;
 }
 
 extern "C" const char* flow_get_flowStr(tFlow* flow) {
@@ -291,7 +216,7 @@ extern "C" const char* flow_get_paramStr(tFlow* flow) {
 
 extern "C" int flow_get_channels(tFlow* flow, int* inputs, int* outputs) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     int in = 0, out = 0;
     for (tNodeItem* item = flow->graph->main.nodes->first; item; item = item->next) {
         if (item->node->type == NODE_INPUT)
@@ -308,7 +233,7 @@ extern "C" int flow_get_channels(tFlow* flow, int* inputs, int* outputs) {
 
 extern "C" int flow_get_fir_info(tFlow* flow, int* count, int* maximum) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     if (count)
         *count = flow->graph->fir_count;
     if (maximum)
@@ -316,22 +241,23 @@ extern "C" int flow_get_fir_info(tFlow* flow, int* count, int* maximum) {
     return 0;
 }
 
-extern "C" int flow_set_fir_options(tFlow* flow, int channel, const char* name, const float* coeffs, int taps) {
+extern "C" int flow_set_fir_options(tFlow* flow, int channel, const char* name, const float* coeffs,
+                                    int taps) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     if (channel >= FLOW_MAX_FIR || channel < 0) {
         rvk_log_printf(2, "fir channel[%d] is too large than %d\n\n\r", channel, FLOW_MAX_FIR);
-        return -1;
+        return ERR_FAIL;
     }
     if (!coeffs || taps <= 0) {
         rvk_log_printf(2, "fir coeff is NULL or taps is zero \n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tFirOption& fir = flow->graph->fir[channel];
     // Nothing marks a set as loaded, so a filled channel stays as it is.
     if (fir.valid && !fir.loaded) {
         rvk_log_printf(2, "can not modify built-in fir, please try other channel\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     bool wasValid = fir.valid != 0;
     std::strncpy(fir.name, name ? name : "", FLOW_FIR_NAME_SIZE - 1);
@@ -343,7 +269,7 @@ extern "C" int flow_set_fir_options(tFlow* flow, int channel, const char* name, 
     if (!fir.coeffs) {
         if (wasValid)
             --flow->graph->fir_count;
-        return -1;
+        return ERR_FAIL;
     }
     std::memcpy(fir.coeffs, coeffs, sizeof(float) * static_cast<size_t>(taps));
     fir.taps = taps;
@@ -374,7 +300,7 @@ extern "C" tFirOption* flow_get_fir_options_byname(tFlow* flow, const char* name
 
 extern "C" int flow_get_list(tFlow* flow, tFlowNode** nodes, int max) {
     if (!flow || !flow->graph || !nodes)
-        return -1;
+        return ERR_FAIL;
     tSubflowSt& main = flow->graph->main;
     int n = main.node_count;
     if (max < n) {
@@ -393,18 +319,19 @@ extern "C" int flow_get_list_recursively(tFlow* flow, tFlowNode** nodes, int max
     return walkRecursively(flow, nodes, max, nullptr);
 }
 
-extern "C" int flow_get_list_recursively_withCheck(tFlow* flow, tFlowNode** nodes, int max, tFlowNodeKeepFn keep) {
+extern "C" int flow_get_list_recursively_withCheck(tFlow* flow, tFlowNode** nodes, int max,
+                                                   tFlowNodeKeepFn keep) {
     if (!keep)
-        return -1;
+        return ERR_FAIL;
     return walkRecursively(flow, nodes, max, keep);
 }
 
 extern "C" int flow_clear(tFlow* flow) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     if (flow->runtime) {
         RVK_LOG(1, kSrc, "in run-time can not clear\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     flowSt_destroy(flow->graph);
     flow->graph->flowstr_stale = 1;

@@ -9,16 +9,21 @@
 #include <string>
 #include <thread>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/msgCom_priv.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/msgCom_priv.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
 
 std::atomic<int> g_pollIntervalMs{OTA_POLL_INTERVAL_MS};
 
-bool isBreak(char c) { return c == '\r' || c == '\n'; }
+bool isBreak(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // Reports a percent when it differs from the last one reported.
 struct Progress {
@@ -146,12 +151,14 @@ int uploadText(tFlow* flow, char* name, int type, char** text, tProgressFn progr
 
 extern "C" {
 
-void flow_set_ota_poll_interval(int ms) { g_pollIntervalMs.store(ms > 0 ? ms : OTA_POLL_INTERVAL_MS); }
+void flow_set_ota_poll_interval(int ms) {
+    g_pollIntervalMs.store(ms > 0 ? ms : OTA_POLL_INTERVAL_MS);
+}
 
-int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length,
-                                 tProgressFn progressFn) {
+int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type, const uint8_t* data,
+                                 int length, tProgressFn progressFn) try {
     if (!flow || !flow->link)
-        return -1;
+        return ERR_FAIL;
     std::string text;
     const uint8_t* bytes = data;
     switch (type) {
@@ -166,20 +173,20 @@ int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type
             source = type == FILE_TYPE_FLOWSTR ? flow_get_flowStr(flow) : flow_get_paramStr(flow);
         }
         if (!source)
-            return -1;
+            return ERR_FAIL;
         text = source;  // the line splitting works on a private copy
         length = static_cast<int>(text.size());
         if (!linesFit(text))
-            return -1;
+            return ERR_FAIL;
         break;
     }
     case FILE_TYPE_FIR:
         if (!name)
-            return -1;
+            return ERR_FAIL;
         if (!bytes) {
             tFirOption* fir = flow_get_fir_options_byname(flow, name);
             if (!fir || !fir->coeffs)
-                return -1;
+                return ERR_FAIL;
             bytes = reinterpret_cast<const uint8_t*>(fir->coeffs);
             length = fir->taps * 4;
         }
@@ -188,12 +195,12 @@ int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type
     case FILE_TYPE_OTHER:
         break;
     default:
-        return -1;
+        return ERR_FAIL;
     }
     if (type >= FILE_TYPE_FIR && !bytes)
-        return -1;
+        return ERR_FAIL;
     if (length <= 0)
-        return -1;
+        return ERR_FAIL;
 
     int rc = sendHead(flow->link, name, id, type, static_cast<uint32_t>(length));
     if (rc < 0)
@@ -206,14 +213,18 @@ int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type
     tMsgReq end{DOWNLOAD_END, nullptr, 0, 0};
     return msgCom_sendCmd(flow->link, MSG_FILE_DOWNLOAD, &end);
 }
+SONARITH_C_CATCH(-1)
 
-int flow_runtime_download(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length) {
+int flow_runtime_download(tFlow* flow, const char* name, int id, int type, const uint8_t* data,
+                          int length) try {
     return flow_runtime_download_withCB(flow, name, id, type, data, length, nullptr);
 }
+SONARITH_C_CATCH(-1)
 
-int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length, tProgressFn progressFn) {
+int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length,
+                          tProgressFn progressFn) {
     if (!flow || !flow->link || !data || !length)
-        return -1;
+        return ERR_FAIL;
     *data = nullptr;
     *length = 0;
 
@@ -231,7 +242,7 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
     }
     // The reply's data: [id][type][size i32 LE][name 32 bytes].
     if (req.len < 6 + FILE_NAME_FIELD)
-        return -8;
+        return ERR_FORMAT;
     if (name) {
         std::memcpy(name, open + 6, FILE_NAME_FIELD);
         name[FILE_NAME_FIELD - 1] = 0;
@@ -240,14 +251,15 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
     // holds) is a broken reply, not an empty file.
     int64_t size = readLe32(open + 2);
     if (size < 0 || size > FILE_MAX_SIZE) {
-        rvk_log_printf(1, "[%s][%d] up file size:%lld\n\n\r", __func__, __LINE__, static_cast<long long>(size));
-        return -8;
+        rvk_log_printf(1, "[%s][%d] up file size:%lld\n\n\r", __func__, __LINE__,
+                       static_cast<long long>(size));
+        return ERR_FORMAT;
     }
     int64_t capacity = size + FILE_UPLOAD_SPARE;
     auto* buffer = static_cast<uint8_t*>(sonarith::zalloc(static_cast<size_t>(capacity)));
     if (!buffer) {
         rvk_log_printf(1, "[%s] malloc[%d] failed\n\n\r", __func__, static_cast<int>(capacity));
-        return -1;
+        return ERR_FAIL;
     }
 
     int64_t received = 0;
@@ -263,19 +275,19 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
         int kind = -1;
         rc = msgCom_sendCmd_echo(flow->link, MSG_FILE_UPLOAD, &chunk, &kind);
         if (rc >= 0 && chunk.len == 0)
-            rc = -10;  // nothing came: retried like a lost reply
+            rc = ERR_TIMEOUT;  // nothing came: retried like a lost reply
         if (rc >= 0 && !chunkInPlace(kind, chunk.len, size - received)) {
             // A chunk reply carries no offset: one that does not fit where the
             // file stands belongs to another request, and the data would shift.
             rvk_log_printf(1, "[%s][%d] up file lost its place: kind %d, %d bytes at [%d/%d]\n\n\r", __func__,
                            __LINE__, kind, chunk.len, static_cast<int>(received), static_cast<int>(size));
             std::free(buffer);
-            return -8;
+            return ERR_FORMAT;
         }
         if (rc < 0) {
-            rvk_log_printf(1, "[%s][%d] up file:%d, [%d/%d]\n\n\r", __func__, __LINE__, rc, static_cast<int>(received),
-                           static_cast<int>(size));
-            if (rc == -10 && retries < FILE_UPLOAD_RETRIES) {
+            rvk_log_printf(1, "[%s][%d] up file:%d, [%d/%d]\n\n\r", __func__, __LINE__, rc,
+                           static_cast<int>(received), static_cast<int>(size));
+            if (rc == ERR_TIMEOUT && retries < FILE_UPLOAD_RETRIES) {
                 ++retries;
                 continue;
             }
@@ -299,12 +311,12 @@ int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int
 
 int flow_get_dev_flowStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) {
     if (!text || !flow_runtime_require(flow, __func__))
-        return -1;
+        return ERR_FAIL;
     rvk_log_printf(3, "get flow string\n\r");
     int rc = uploadText(flow, name, FILE_TYPE_FLOWSTR, text, progress);
     if (rc < 0) {
         rvk_log_printf(1, "[%s] return failed:%d\n\n\r", __func__, rc);
-        return -1;
+        return ERR_FAIL;
     }
     return rc;
 }
@@ -316,10 +328,10 @@ int flow_get_dev_flowStr(tFlow* flow, char** text, tProgressFn progress) {
 
 int flow_get_dev_paramStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress) {
     if (!text || !flow_runtime_require(flow, __func__))
-        return -1;
+        return ERR_FAIL;
     rvk_log_printf(3, "get param string\n\r");
     int rc = uploadText(flow, name, FILE_TYPE_PARAMSTR, text, progress);
-    return rc < 0 ? -1 : rc;
+    return rc < 0 ? ERR_FAIL : rc;
 }
 
 int flow_get_dev_paramStr(tFlow* flow, char** text, tProgressFn progress) {
@@ -329,7 +341,7 @@ int flow_get_dev_paramStr(tFlow* flow, char** text, tProgressFn progress) {
 
 int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, tProgressFn progress) {
     if (!data || !flow_runtime_require(flow, __func__))
-        return -1;
+        return ERR_FAIL;
     char own[FILE_NAME_FIELD] = {};
     std::snprintf(own, sizeof own, "%s", name ? name : "");
     int length = 0;
@@ -342,9 +354,9 @@ int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, t
 }
 
 int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* image, int length,
-                     tProgressFn progress) {
+                     tProgressFn progress) try {
     if (!flow)
-        return -1;
+        return ERR_FAIL;
     // An abort belongs to the update it was pressed during: one left from
     // before this update started is dropped.
     flow->ota_abort.store(0);
@@ -365,20 +377,20 @@ int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* ima
         tMsgReq req{MSG_SYS_GET_OTA_PERCENT, reinterpret_cast<uint8_t*>(text), 0, FLOW_QUERY_REPLY_MAX};
         rc = msgCom_sendCmd(flow->link, MSG_SYS_GET, &req);
         if (rc < 0 || req.len == 0)
-            return -1;
+            return ERR_FAIL;
         text[req.len] = 0;
         int p = static_cast<int>(std::strtol(text, nullptr, 10));
         if (p < 0)
-            return -1;
+            return ERR_FAIL;
         if (p > last) {
             if (progress)
                 progress(p);
             last = p;
             unchanged = 1;
         } else if (p < last) {
-            return p >= 100 ? 0 : -1;
+            return p >= 100 ? 0 : ERR_FAIL;
         } else if (++unchanged > OTA_STALL_POLLS) {
-            return p >= 100 ? 0 : -1;
+            return p >= 100 ? 0 : ERR_FAIL;
         }
         if (p == 100)
             return 0;
@@ -386,12 +398,13 @@ int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* ima
         if (p > 100)
             return 0;
     }
-    return -1;
+    return ERR_FAIL;
 }
+SONARITH_C_CATCH(-1)
 
 int flow_set_dev_ota_break(tFlow* flow) {
     if (!flow)
-        return -1;
+        return ERR_FAIL;
     flow->ota_abort.store(1);
     return 0;
 }

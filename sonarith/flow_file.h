@@ -17,22 +17,24 @@ extern "C" {
 typedef void (*tProgressFn)(int percent);
 
 enum {
-    FILE_UPLOAD_SPARE = 257,      // bytes allocated past an uploaded file
-    FILE_UPLOAD_RETRIES = 4,      // retries of a chunk that timed out
-    OTA_STALL_POLLS = 83,         // unchanged percent polls before giving up
+    FILE_UPLOAD_SPARE = 257,  // bytes allocated past an uploaded file
+    FILE_UPLOAD_RETRIES = 4,  // retries of a chunk that timed out
+    OTA_STALL_POLLS = 83,     // unchanged percent polls before giving up
     OTA_POLL_INTERVAL_MS = 300,
 };
 
-int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length,
-                                 tProgressFn progress);
+int flow_runtime_download_withCB(tFlow* flow, const char* name, int id, int type, const uint8_t* data,
+                                 int length, tProgressFn progress);
 int flow_runtime_download(tFlow* flow, const char* name, int id, int type, const uint8_t* data, int length);
-int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length, tProgressFn progress);
+int flow_runtime_get_file(tFlow* flow, char* name, int type, uint8_t** data, int* length,
+                          tProgressFn progress);
 int flow_get_dev_flowStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress);
 int flow_get_dev_flowStr(tFlow* flow, char** text, tProgressFn progress);
 int flow_get_dev_paramStr_byname(tFlow* flow, char* name, char** text, tProgressFn progress);
 int flow_get_dev_paramStr(tFlow* flow, char** text, tProgressFn progress);
 int flow_get_dev_file(tFlow* flow, int type, const char* name, uint8_t** data, tProgressFn progress);
-int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* image, int length, tProgressFn progress);
+int flow_set_dev_ota(tFlow* flow, const char* target, int id, const uint8_t* image, int length,
+                     tProgressFn progress);
 int flow_set_dev_ota_break(tFlow* flow);
 
 // Tests shorten the firmware progress poll; 0 restores the default.

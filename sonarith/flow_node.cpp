@@ -4,66 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
 
 constexpr const char* kSrc = "sonarith_ext";
-
-struct TypeName {
-    int code;
-    const char* name;
-};
-
-// Searched in this order.
-const TypeName kNodeTypes[] = {
-    {NODE_VIN, "VIN"},
-    {NODE_VOUT, "VOUT"},
-    {NODE_INPUT, "INPUT"},
-    {NODE_OUTPUT, "OUTPUT"},
-    {NODE_SUBFLOW, "SUBFLOW"},
-    {NODE_CPU, "CPU"},
-    {NODE_ASRC, "ASRC"},
-    {NODE_DELAY, "DELAY"},
-    {NODE_NLP, "NLP"},
-    {NODE_GAIN, "GAIN"},
-    {NODE_NOISEGATE, "NOISEGATE"},
-    {NODE_RMS_LEVEL, "RMS-LEVEL"},
-    {NODE_PEAK_LEVEL, "PEAK-LEVEL"},
-    {NODE_XOVER, "XOVER"},
-    {NODE_COMPR, "COMPR"},
-    {NODE_COMPAND, "COMPAND"},
-    {NODE_LIMITER, "LIMITER"},
-    {NODE_PEQ, "PEQ"},
-    {NODE_GEQ, "GEQ"},
-    {NODE_DEQ, "DEQ"},
-    {NODE_LDEQ, "LDEQ"},
-    {NODE_FIR, "FIR"},
-    {NODE_MIXER, "MIXER"},
-    {NODE_SURROUND, "SURROUND"},
-    {NODE_DIFFUSION, "DIFFUSION"},
-    {NODE_DELAYCOMB, "DELAYCOMB"},
-    {NODE_MTDELAY, "MTDELAY"},
-    {NODE_ALLPASS, "ALLPASS"},
-    {NODE_REVERBDIFS, "REVERBDIFS"},
-    {NODE_FSHIFT, "FSHIFT"},
-    {NODE_CLASSIFY, "CLASSIFY"},
-    {NODE_VBASS, "VBASS"},
-    {NODE_REVERB, "REVERB"},
-    {NODE_MATRIX, "MATRIX"},
-    {NODE_PITCH, "PITCH"},
-    {NODE_CENTRAL, "CENTRAL"},
-    {NODE_AGC, "AGC"},
-    {NODE_AUTOMIX, "AUTOMIX"},
-    {NODE_SIL_CHECK, "SIL_CHECK"},
-    {NODE_SURROUND_SG1, "SURROUND_SG1"},
-    {NODE_SWITCH, "SWITCH"},
-    {NODE_SURROUND_QO, "SURROUND_QO"},
-};
-static_assert(sizeof(kNodeTypes) / sizeof(kNodeTypes[0]) == NODE_TYPE_COUNT);
 
 bool isInputType(int type) {
     return type == NODE_VIN || type == NODE_INPUT;
@@ -137,16 +88,11 @@ struct ChannelRule {
     int outValue;
 };
 const ChannelRule kChannelRules[] = {
-    {NODE_MIXER, kSlot, 0, kConst, 1},
-    {NODE_AUTOMIX, kSlot, 0, kConst, 1},
-    {NODE_MATRIX, kSlot, 0, kSlot, 1},
-    {NODE_SUBFLOW, kSlot, 1, kSlot, 2},
-    {NODE_CPU, kSlot, 1, kSlot, 2},
-    {NODE_REVERB, kSlot, 1, kSlot, 1},
-    {NODE_CLASSIFY, kSlot, 1, kConst, 1},
-    {NODE_SWITCH, kSlot, 0, kKeep, 0},
-    {NODE_SURROUND_SG1, kKeep, 0, kSlot, 1},
-    {NODE_SURROUND_QO, kConst, 2, kQoOutputs, 2},
+    {NODE_MIXER, kSlot, 0, kConst, 1},       {NODE_AUTOMIX, kSlot, 0, kConst, 1},
+    {NODE_MATRIX, kSlot, 0, kSlot, 1},       {NODE_SUBFLOW, kSlot, 1, kSlot, 2},
+    {NODE_CPU, kSlot, 1, kSlot, 2},          {NODE_REVERB, kSlot, 1, kSlot, 1},
+    {NODE_CLASSIFY, kSlot, 1, kConst, 1},    {NODE_SWITCH, kSlot, 0, kKeep, 0},
+    {NODE_SURROUND_SG1, kKeep, 0, kSlot, 1}, {NODE_SURROUND_QO, kConst, 2, kQoOutputs, 2},
 };
 
 int countFrom(const tFlowNode* node, CountFrom from, int value, int current) {
@@ -205,32 +151,16 @@ extern "C" int node_has_variable_inputs(int type) {
     }
 }
 
-extern "C" int node_str2type(const char* name) {
-    if (name)
-        for (const TypeName& row : kNodeTypes)
-            if (std::strcmp(row.name, name) == 0)
-                return row.code;
-    rvk_log_printf(1, "not right type name:%s\n\n\r", name ? name : "(null)");
-    return -1;
-}
-
-extern "C" const char* node_type2str(int type) {
-    for (const TypeName& row : kNodeTypes)
-        if (row.code == type)
-            return row.name;
-    return nullptr;
-}
-
 extern "C" tNodeList* flow_list_create(void) {
     return static_cast<tNodeList*>(sonarith::zalloc(sizeof(tNodeList)));
 }
 
 extern "C" int flow_list_append(tNodeList* list, tFlowNode* node) {
     if (!list)
-        return -1;
+        return ERR_FAIL;
     auto* item = static_cast<tNodeItem*>(sonarith::zalloc(sizeof(tNodeItem)));
     if (!item)
-        return -1;
+        return ERR_FAIL;
     item->node = node;
     item->prev = list->last;
     if (list->last)
@@ -284,7 +214,7 @@ extern "C" void node_update_channels(tFlowNode* node) {
         }
 }
 
-extern "C" void node_sync_derived_param(tFlowNode* node) {
+extern "C" void node_sync_derived_param(tFlowNode* node) try {
     if (!node || !node->module.param || !node->operations || !node->operations->ops)
         return;
     if (node_is_subflow_type(node->type)) {
@@ -323,9 +253,10 @@ extern "C" void node_sync_derived_param(tFlowNode* node) {
         return;
     }
 }
+SONARITH_C_CATCH_VOID
 
-extern "C" tFlowNode* node_active(tFlowSt* graph, int type, const char* name, float x, float y, tSubflowSt* level,
-                                  int64_t user) {
+extern "C" tFlowNode* node_active(tFlowSt* graph, int type, const char* name, float x, float y,
+                                  tSubflowSt* level, int64_t user) {
     if (!graph || !level || !level->nodes)
         return nullptr;
     if (isInputType(type) && level->input_count >= FLOW_MAX_PORTS) {
@@ -441,7 +372,7 @@ void unregisterPort(char (*names)[FLOW_NAME_SIZE], tFlowNode** ports, int* count
 
 extern "C" int node_remove(tSubflowSt* level, tFlowNode* node) {
     if (!level || !node || !canRemove(level, node))
-        return -1;
+        return ERR_FAIL;
     tNodeItem* item = findItem(level, node);
     if (item->prev)
         item->prev->next = item->next;
@@ -464,7 +395,7 @@ extern "C" int node_remove(tSubflowSt* level, tFlowNode* node) {
 
 extern "C" int del_subflowSt_self(tFlowSt* graph, tSubflowSt* slot) {
     if (!graph || !slot || !slot->used)
-        return -1;
+        return ERR_FAIL;
     if (slot->nodes) {
         for (tNodeItem* item = slot->nodes->first; item; item = item->next) {
             tFlowNode* member = item->node;
@@ -481,7 +412,8 @@ extern "C" int del_subflowSt_self(tFlowSt* graph, tSubflowSt* slot) {
     return 0;
 }
 
-extern "C" tFlowNode* flowSt_get_node_byName(tFlowSt* graph, const char* subflow_name, const char* node_name) {
+extern "C" tFlowNode* flowSt_get_node_byName(tFlowSt* graph, const char* subflow_name,
+                                             const char* node_name) {
     if (!graph || !node_name)
         return nullptr;
     tSubflowSt* level = &graph->main;
@@ -548,18 +480,18 @@ extern "C" tFlowNode* flow_add_node(tFlow* flow, const char* type_name, const ch
 
 extern "C" int flow_del_node(tFlowNode* node) {
     if (!node)
-        return -1;
+        return ERR_FAIL;
     if (node->outbus_count > 0 || node->inbus_count > 0) {
         RVK_LOG(1, kSrc, "this node still has in/out bus, please del these first\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tFlowSt* graph = node->graph;
     if (node_is_subflow_type(node->type) && inRuntime(graph)) {
         rvk_log_printf(1, "{%s} [%s] <%d>...in run-time can not clear\n\r", kSrc, "subflow_remove", __LINE__);
-        return -1;
+        return ERR_FAIL;
     }
     if (!canRemove(node->level, node))
-        return -1;
+        return ERR_FAIL;
     if (node_is_subflow_type(node->type)) {
         if (node->subflow) {
             del_subflowSt_self(graph, node->subflow);
@@ -569,14 +501,14 @@ extern "C" int flow_del_node(tFlowNode* node) {
         }
     }
     if (node_remove(node->level, node) != 0)
-        return -1;
+        return ERR_FAIL;
     markStale(graph, true, true);
     return 0;
 }
 
 extern "C" int flow_node_get_info(tFlowNode* node, tFlowNodeInfo* info) {
     if (!node || !info)
-        return -1;
+        return ERR_FAIL;
     *info = {node->type, node->name, node->x, node->y, node->in_channels, node->out_channels};
     return 0;
 }
@@ -591,7 +523,7 @@ extern "C" const char* flow_node_get_name(tFlowNode* node) {
 
 extern "C" int flow_node_set_name(tFlowNode* node, const char* name) {
     if (!node || !node->graph || !name)
-        return -1;
+        return ERR_FAIL;
     char cut[FLOW_NAME_SIZE];
     copyName(cut, name);
     if (node_is_subflow_type(node->type) && node->subflow)
@@ -619,27 +551,28 @@ extern "C" int flow_node_set_name(tFlowNode* node, const char* name) {
     return 0;
 }
 
-extern "C" int flow_node_set_channel(tFlowNode* node, int in_channels, int out_channels) {
+extern "C" int flow_node_set_channel(tFlowNode* node, int in_channels, int out_channels) try {
     if (!node)
-        return -1;
+        return ERR_FAIL;
     std::printf("[%s]set channel:%d,%d\n", node->name, in_channels, out_channels);
     // The bus tables bound what a node can use: 16 inputs, 32 outputs.
-    if (in_channels < 0 || in_channels > FLOW_MAX_INBUS || out_channels < 0 || out_channels > FLOW_MAX_OUTBUS) {
+    if (in_channels < 0 || in_channels > FLOW_MAX_INBUS || out_channels < 0 ||
+        out_channels > FLOW_MAX_OUTBUS) {
         RVK_LOG(1, kSrc, "channel count[%d,%d] out of range [0-%d,0-%d]\n\r", in_channels, out_channels,
                 FLOW_MAX_INBUS, FLOW_MAX_OUTBUS);
-        return -1;
+        return ERR_FAIL;
     }
     if (in_channels < node->in_channels)
         for (int i = 0; i < node->inbus_count; ++i)
             if (node->inbus[i].in >= in_channels) {
                 RVK_LOG(1, kSrc, "still have inbus, please del first\n\r");
-                return -1;
+                return ERR_FAIL;
             }
     if (out_channels < node->out_channels)
         for (int i = 0; i < node->outbus_count; ++i)
             if (node->outbus[i].out >= out_channels) {
                 RVK_LOG(1, kSrc, "still have outbus, please del first\n\r");
-                return -1;
+                return ERR_FAIL;
             }
     node->in_channels = in_channels;
     node->out_channels = out_channels;
@@ -647,10 +580,11 @@ extern "C" int flow_node_set_channel(tFlowNode* node, int in_channels, int out_c
     markStale(node->graph, false, true);
     return 0;
 }
+SONARITH_C_CATCH(-1)
 
 extern "C" int flow_node_set_coordinate(tFlowNode* node, const float* position) {
     if (!node || !position)
-        return -1;
+        return ERR_FAIL;
     node->x = position[0];
     node->y = position[1];
     markStale(node->graph, true, false);
@@ -659,19 +593,19 @@ extern "C" int flow_node_set_coordinate(tFlowNode* node, const float* position) 
 
 extern "C" int flow_node_add_outbus(tFlowNode* node, const tFlowLink* link) {
     if (!node || !link)
-        return -1;
+        return ERR_FAIL;
     if (node->outbus_count >= FLOW_MAX_OUTBUS) {
         RVK_LOG(1, kSrc, "can not add more outbus, please check\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (std::strncmp(link->source, node->name, FLOW_NAME_SIZE) != 0) {
         RVK_LOG(1, kSrc, "outbus name[%.31s] is not right, expect[%s]\n\r", link->source, node->name);
-        return -1;
+        return ERR_FAIL;
     }
     if (link->out < 0 || link->out >= node->out_channels) {
         RVK_LOG(1, kSrc, "outbus this channel[%d] is too large, not allowed large than [%d]\n\r", link->out,
                 node->out_channels);
-        return -1;
+        return ERR_FAIL;
     }
     char target_name[FLOW_NAME_SIZE];
     copyName(target_name, link->target);
@@ -684,22 +618,22 @@ extern "C" int flow_node_add_outbus(tFlowNode* node, const tFlowLink* link) {
         }
     if (!target) {
         RVK_LOG(1, kSrc, "outbus target name[%s] is not exist\n\r", target_name);
-        return -1;
+        return ERR_FAIL;
     }
     if (link->in < 0 || link->in >= target->in_channels) {
         RVK_LOG(1, kSrc, "outbus target channel[%d] is too large, not allowed large than [%d]\n\r", link->in,
                 target->in_channels);
-        return -1;
+        return ERR_FAIL;
     }
     for (int i = 0; i < target->inbus_count; ++i)
         if (target->inbus[i].in == link->in) {
             RVK_LOG(1, kSrc, "can not attatch more than one line to node[%s] channel [%d]\n\r", target_name,
                     link->in);
-            return -1;
+            return ERR_FAIL;
         }
     if (target->inbus_count >= FLOW_MAX_INBUS) {
         RVK_LOG(1, kSrc, "can not add more inbus to node[%s]\n\r", target_name);
-        return -1;
+        return ERR_FAIL;
     }
     tOutBus& out = node->outbus[node->outbus_count++];
     copyName(out.target, target_name);
@@ -713,19 +647,19 @@ extern "C" int flow_node_add_outbus(tFlowNode* node, const tFlowLink* link) {
 
 extern "C" int flow_node_del_outbus(tFlowNode* node, const tFlowLink* link) {
     if (!node || !link)
-        return -1;
+        return ERR_FAIL;
     if (node->outbus_count <= 0) {
         RVK_LOG(1, kSrc, "no outbus, can not del\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (std::strncmp(link->source, node->name, FLOW_NAME_SIZE) != 0) {
         RVK_LOG(1, kSrc, "outbus name[%.31s] is not right, expect[%s]\n\r", link->source, node->name);
-        return -1;
+        return ERR_FAIL;
     }
     if (link->out < 0 || link->out >= node->out_channels) {
         RVK_LOG(1, kSrc, "outbus this channel[%d] is too large, not allowed large than [%d]\n\r", link->out,
                 node->out_channels);
-        return -1;
+        return ERR_FAIL;
     }
     int found = -1;
     for (int i = 0; i < node->outbus_count; ++i)
@@ -736,16 +670,16 @@ extern "C" int flow_node_del_outbus(tFlowNode* node, const tFlowLink* link) {
         }
     if (found < 0) {
         markStale(node->graph, true, false);
-        return -1;
+        return ERR_FAIL;
     }
     tFlowNode* target = node->outbus[found].node;
     if (!target) {
         RVK_LOG(1, kSrc, "outbus error\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (std::strncmp(target->name, link->target, FLOW_NAME_SIZE) != 0) {
         RVK_LOG(1, kSrc, "outbus target name[%.31s] is not right\n\r", link->target);
-        return -1;
+        return ERR_FAIL;
     }
     for (int i = 0; i < target->inbus_count; ++i) {
         const tInBus& in = target->inbus[i];
@@ -767,7 +701,7 @@ extern "C" int flow_node_del_outbus(tFlowNode* node, const tFlowLink* link) {
 
 extern "C" int flow_node_get_outbus(tFlowNode* node, tFlowLink* links, int capacity) {
     if (!node || !links)
-        return -1;
+        return ERR_FAIL;
     int n = node->outbus_count;
     if (capacity < n) {
         rvk_log_printf(1, "[%s] error:[%s]num of outbus is too small\n\n\r", __func__, node->name);
@@ -784,7 +718,7 @@ extern "C" int flow_node_get_outbus(tFlowNode* node, tFlowLink* links, int capac
 
 extern "C" int flow_node_get_inbus(tFlowNode* node, tFlowLink* links, int capacity) {
     if (!node || !links)
-        return -1;
+        return ERR_FAIL;
     int n = node->inbus_count;
     if (capacity < n) {
         rvk_log_printf(1, "[%s] error:[%s]num of inbus is too small\n\n\r", __func__, node->name);

@@ -24,9 +24,9 @@ typedef struct tSubflowSt tSubflowSt;
 
 typedef struct tOutBus {
     char target[FLOW_NAME_SIZE];
-    int out;           // output of the node that holds the entry
-    int in;            // input of the target
-    tFlowNode* node;   // resolved target, null while unresolved
+    int out;          // output of the node that holds the entry
+    int in;           // input of the target
+    tFlowNode* node;  // resolved target, null while unresolved
 } tOutBus;
 
 typedef struct tInBus {
@@ -102,9 +102,6 @@ typedef struct tFlowLink {
 } tFlowLink;
 
 typedef struct tFlow tFlow;
-
-int node_str2type(const char* name);
-const char* node_type2str(int type);
 
 // position: two floats, x then y.
 tFlowNode* flow_add_node(tFlow* flow, const char* type_name, const char* node_name, const float* position,

@@ -3,18 +3,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
+#include "sonarith/errcode.h"
+#include "sonarith/internal/alloc.h"
+#include "sonarith/internal/api_fmt.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/modules/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
 
 constexpr const char* kSrc = "sonarith_module_v2";
 
-tFlow* flowOf(tFlowNode* node) { return node && node->graph ? node->graph->flow : nullptr; }
+tFlow* flowOf(tFlowNode* node) {
+    return node && node->graph ? node->graph->flow : nullptr;
+}
 
 bool inRuntime(tFlowNode* node) {
     tFlow* flow = flowOf(node);
@@ -25,14 +32,15 @@ bool inRuntime(tFlowNode* node) {
 bool senderReady(tFlowNode* node, const char* caller) {
     if (inRuntime(node))
         return true;
-    rvk_log_printf(4, "{%s} [%s] <%d>...call sync param in non-runtime mode, no meaning\n\r", kSrc, caller, __LINE__);
+    rvk_log_printf(4, "{%s} [%s] <%d>...call sync param in non-runtime mode, no meaning\n\r", kSrc, caller,
+                   __LINE__);
     return false;
 }
 
 int sendText(tFlowNode* node, int argtype, const char* text) {
     tAefReq req;
     if (flow_node_prepare_req(node, &req) != 0)
-        return -1;
+        return ERR_FAIL;
     return am_send_param_text(&req, argtype, text);
 }
 
@@ -55,7 +63,9 @@ bool peqBandText(const tPeqParam* p, int band, char* out, size_t cap) {
     return tableText(NODE_PEQ, 1, v, 6, out, cap);
 }
 
-bool isVirtualPort(const tFlowNode* node) { return node->type == NODE_VIN || node->type == NODE_VOUT; }
+bool isVirtualPort(const tFlowNode* node) {
+    return node->type == NODE_VIN || node->type == NODE_VOUT;
+}
 
 // The crossover search of a PEQ node; every node is expanded at most once per
 // direction, so a cyclic graph ends too.
@@ -143,7 +153,7 @@ extern "C" {
 
 int flow_node_prepare_req(tFlowNode* node, tAefReq* req) {
     if (!node || !req)
-        return -1;
+        return ERR_FAIL;
     *req = tAefReq{};
     req->flow = flowOf(node);
     req->node_type = node->type;
@@ -156,14 +166,14 @@ int flow_node_prepare_req(tFlowNode* node, tAefReq* req) {
 
 int flow_node_set_param(tFlowNode* node, int argtype, const char* text) {
     if (!node || !text)
-        return -1;
+        return ERR_FAIL;
     tFlow* flow = flowOf(node);
     if (flow && flow->runtime.load() && flow->runtime_mode != 0) {
         tAefReq req;
         flow_node_prepare_req(node, &req);
         req.argtype = argtype;
         req.text = const_cast<char*>(text);
-        int rc = flow->link ? msgCom_sendCmd(flow->link, MSG_AEF_SET, &req) : -1;
+        int rc = flow->link ? msgCom_sendCmd(flow->link, MSG_AEF_SET, &req) : ERR_FAIL;
         if (rc != 0)
             return rc;  // the device said no: the record stays as it was
     }
@@ -176,10 +186,10 @@ int flow_node_set_param(tFlowNode* node, int argtype, const char* text) {
 
 int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
     if (!node || !text)
-        return -1;
+        return ERR_FAIL;
     if (!inRuntime(node)) {
         rvk_log_printf(1, "[%s] not support called in non-runtime\n\n\r", __func__);
-        return -1;
+        return ERR_FAIL;
     }
     tFlow* flow = flowOf(node);
     text[0] = 0;
@@ -189,7 +199,7 @@ int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
         req.argtype = argtype;
         req.text = text;
         req.text_cap = FLOW_PARAM_TEXT_MAX;
-        int rc = flow->link ? msgCom_sendCmd(flow->link, MSG_AEF_GET, &req) : -1;
+        int rc = flow->link ? msgCom_sendCmd(flow->link, MSG_AEF_GET, &req) : ERR_FAIL;
         if (rc != 0)
             return rc;
     }
@@ -199,7 +209,7 @@ int flow_node_get_param(tFlowNode* node, int argtype, char* text) {
 
 int flow_node_sync_param(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     tAefReq req;
     flow_node_prepare_req(node, &req);
     return am_call(&node->module, AM_OP_SYNC_PARAM, &req);
@@ -207,7 +217,7 @@ int flow_node_sync_param(tFlowNode* node) {
 
 int flow_node_syncup_param(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     tAefReq req;
     flow_node_prepare_req(node, &req);
     return am_call(&node->module, AM_OP_SYNCUP_PARAM, &req);
@@ -215,61 +225,61 @@ int flow_node_syncup_param(tFlowNode* node) {
 
 int peq_node_sync_enable(tFlowNode* node) {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     if (node->type != NODE_PEQ || !node->module.param)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tPeqParam*>(node->module.param);
     char text[32];
     std::snprintf(text, sizeof text, "%d,%d", p->enable, p->band_count);
     return sendText(node, 0, text);
 }
 
-int peq_node_sync_bqf(tFlowNode* node, int band) {
+int peq_node_sync_bqf(tFlowNode* node, int band) try {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     if (node->type != NODE_PEQ || !node->module.param)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tPeqParam*>(node->module.param);
     if (band < 0 || band >= p->band_count)
-        return -6;
+        return ERR_RANGE;
     char text[128];
     if (!peqBandText(p, band, text, sizeof text))
-        return -6;
+        return ERR_RANGE;
     return sendText(node, 1, text);
 }
+SONARITH_C_CATCH(-1)
 
-int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) {
+int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     if (node->type != NODE_PEQ || !node->module.param)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tPeqParam*>(node->module.param);
     if (first < 0 || first > last || last >= p->band_count)
-        return -6;
-    char text[PEQ_GROUP_TEXT_SIZE];
-    size_t used = 0;
+        return ERR_RANGE;
+    // One text for the whole group; the send function refuses it whole (-8)
+    // when it does not fit one text, as a cut text would write wrong bands.
+    std::string text;
     for (int i = first; i <= last; ++i) {
-        if (i != first) {
-            if (used + 1 >= sizeof text)
-                return -6;
-            text[used++] = '\n';
-        }
-        // The lines do not fit one text.
-        if (!peqBandText(p, i, text + used, sizeof text - used))
-            return -6;
-        used += std::strlen(text + used);
+        char band[AM_LINE_BUFFER];
+        if (!peqBandText(p, i, band, sizeof band))
+            return ERR_FORMAT;
+        if (i != first)
+            text += '\n';
+        text += band;
     }
-    return sendText(node, 2, text);
+    return sendText(node, 2, text.c_str());
 }
+SONARITH_C_CATCH(-1)
 
-int matrix_node_sync_item(tFlowNode* node, int column, int row) {
+int matrix_node_sync_item(tFlowNode* node, int column, int row) try {
     if (!node || !senderReady(node, __func__))
-        return -1;
+        return ERR_FAIL;
     if (node->type != NODE_MATRIX || !node->module.param)
-        return -1;
+        return ERR_FAIL;
     auto* m = static_cast<tMatrixParam*>(node->module.param);
     if (column < 0 || column >= m->cols || row < 0 || row >= m->rows)
-        return -6;
+        return ERR_RANGE;
     int cell = column + row * m->cols;
     sonarith::ApiValue v[4];
     v[0].i = column;
@@ -278,22 +288,24 @@ int matrix_node_sync_item(tFlowNode* node, int column, int row) {
     v[3].f = m->gains[cell];
     char text[64];
     if (!tableText(NODE_MATRIX, 2, v, 4, text, sizeof text))
-        return -6;
+        return ERR_RANGE;
     return sendText(node, 2, text);
 }
+SONARITH_C_CATCH(-1)
 
-int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) {
+int flow_get_peq_related_xover(tFlowNode* node, tFlowNode** out, int max) try {
     if (!node || !out || max <= 0 || !node->graph)
-        return -1;
+        return ERR_FAIL;
     XoverSearch search(out, max);
     search.run(node);
     return search.count();
 }
+SONARITH_C_CATCH(-1)
 
 char* flow_node_gen_paramStr(tFlowNode* node) {
     if (!node)
         return nullptr;
-    char* text = static_cast<char*>(std::calloc(1, FLOW_NODE_PARAMSTR_SIZE));
+    char* text = static_cast<char*>(sonarith::zalloc(FLOW_NODE_PARAMSTR_SIZE));
     if (!text)
         return nullptr;
     if (isVirtualPort(node) || !node->module.operations) {
@@ -311,7 +323,7 @@ char* flow_node_gen_paramStr(tFlowNode* node) {
 int flow_node_load_paramStr(tFlowNode* node, ...) {
     RVK_LOG(4, kSrc, "not support yet\n\n\r");
     if (!node || isVirtualPort(node) || !node->module.operations)
-        return -1;
+        return ERR_FAIL;
     return 0;
 }
 

@@ -12,7 +12,7 @@ extern "C" {
 #endif
 
 enum {
-    FLOW_PARAM_TEXT_MAX = 512,     // the out text of flow_node_get_param holds this much
+    FLOW_PARAM_TEXT_MAX = 512,  // the out text of flow_node_get_param holds this much
     FLOW_NODE_PARAMSTR_SIZE = 4096,
     PEQ_GROUP_TEXT_SIZE = 256,
 };

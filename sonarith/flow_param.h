@@ -21,23 +21,6 @@ int subflow_clear(tFlowNode* node);
 
 #ifdef __cplusplus
 }
-
-namespace sonarith {
-
-// The parser's own instance for one node, filled line by line and applied only
-// once the whole text was accepted.
-struct TempInstance {
-    tModuleInst inst{};
-    char name[FLOW_NAME_SIZE]{};
-    bool refused = false;
-};
-
-// Returns 1 when a new instance was started (*started), 0 when the line went to
-// current, -1 when refused. A refused continuation marks current refused.
-int parse_param_line(tFlowSt* graph, const char* subflow, const char* current_name, char* line,
-                     TempInstance** started, TempInstance* current);
-
-}  // namespace sonarith
 #endif
 
 #endif

@@ -1,12 +1,15 @@
-#include "sonarith/flow_parse.h"
+#include "sonarith/internal/flow_parse.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -19,10 +22,6 @@ bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool isBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-
 void copyName(char* dst, const char* src) {
     if (!src)
         src = "";
@@ -30,7 +29,6 @@ void copyName(char* dst, const char* src) {
     std::memmove(dst, src, n);
     dst[n] = '\0';
 }
-
 
 // A whole-text decimal within [0, max]; false when the text is no number.
 // *inRange tells an index that is a number but out of bounds.
@@ -88,7 +86,7 @@ int parseSuffix(const char* suffix, int* out, int* in) {
         return 0;
     if (second && !take(*second, second + 1, end))
         return 0;
-    return ok ? 1 : -1;
+    return ok ? 1 : ERR_FAIL;
 }
 
 // Whether a name ends in what would read as an index suffix.
@@ -137,7 +135,7 @@ bool isBracketList(const char* field) {
 int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* name, const char* outbus,
                     const char* position) {
     if (!name || !*name)
-        return -1;
+        return ERR_FAIL;
     sonarith::ApiValue xy[2];
     float x = 0, y = 0;
     int got = sonarith::scanValues("[%f %f]", position, xy, 2);
@@ -148,7 +146,7 @@ int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* nam
     size_t length = std::strlen(outbus);
     if (length < 2 || (length > 2 && !isBracketList(outbus))) {
         rvk_log_printf(1, "outbus format not right\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tOutBus entries[FLOW_MAX_OUTBUS];
     int count = 0;
@@ -159,12 +157,12 @@ int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* nam
         for (int i = 0; i < count; ++i)
             if (!parseOutbusEntry(words[i], &entries[i])) {
                 RVK_LOG(1, kSrc, "outbus index out of range:%s\n\r", words[i]);
-                return -1;
+                return ERR_FAIL;
             }
     }
     tFlowNode* node = node_active(graph, type, name, x, y, level, 0);
     if (!node)
-        return -1;
+        return ERR_FAIL;
     node->outbus_count = count;
     for (int i = 0; i < count; ++i)
         node->outbus[i] = entries[i];
@@ -178,19 +176,19 @@ int parseNodeLine(tFlowSt* graph, tSubflowSt* level, char* line, bool topLevel) 
     int n = flow_split_fields(line, ",", fields, FLOW_MAX_FIELDS);
     if (n < 4) {
         rvk_log_printf(1, "flow file content is not illegal: %s\n\n\r", original.c_str());
-        return -1;
+        return ERR_FAIL;
     }
     int type = node_str2type(fields[1]);
     if (type < 0) {
         rvk_log_printf(1, "type is not support:%s\n\n\r", fields[1]);
-        return -1;
+        return ERR_FAIL;
     }
     if (node_parse_line(graph, level, type, fields[0], fields[2], fields[3]) != 0) {
         if (topLevel)
             RVK_LOG(1, kSrc, "flow file content is not illegal:%s\n\n\r", original.c_str());
         else
             rvk_log_printf(1, "flow file content is not illegal:%s\n\n\r", original.c_str());
-        return -1;
+        return ERR_FAIL;
     }
     return 0;
 }
@@ -202,44 +200,15 @@ tSubflowSt* findSlot(tFlowSt* graph, const char* name) {
     return nullptr;
 }
 
-bool growTo(tTextSink* sink, size_t need) {
-    if (need <= static_cast<size_t>(sink->capacity))
-        return true;
-    char* grown = static_cast<char*>(std::realloc(*sink->text, need));
-    if (!grown)
-        return false;
-    *sink->text = grown;
-    sink->capacity = static_cast<int>(need);
-    return true;
-}
-
 }  // namespace
 
 extern "C" char* flow_next_line(char** position) {
-    if (!position || !*position)
-        return nullptr;
-    char* p = *position;
-    while (isBreak(*p))
-        ++p;
-    if (!*p) {
-        *position = p;
-        return nullptr;
-    }
-    char* line = p;
-    while (*p && !isBreak(*p))
-        ++p;
-    if (*p) {
-        *p++ = '\0';
-        while (isBreak(*p))
-            ++p;
-    }
-    *position = p;
-    return line;
+    return sonarith::nextLine(position);
 }
 
-extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs) {
+extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs) try {
     if (!slot || !inputs || !outputs || !isBracketList(inputs) || !isBracketList(outputs))
-        return -1;
+        return ERR_FAIL;
     char names[2][FLOW_MAX_PORTS][FLOW_NAME_SIZE] = {};
     int counts[2];
     const char* lists[2] = {inputs, outputs};
@@ -248,7 +217,7 @@ extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const c
         char* words[FLOW_MAX_PORTS + 1];
         counts[k] = flow_split_fields(inside.data(), " ", words, FLOW_MAX_PORTS + 1);
         if (counts[k] < 1 || counts[k] > FLOW_MAX_PORTS)
-            return -1;
+            return ERR_FAIL;
         for (int i = 0; i < counts[k]; ++i)
             copyName(names[k][i], words[i]);
     }
@@ -258,16 +227,17 @@ extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const c
     slot->declared_outputs = counts[1];
     return 0;
 }
+SONARITH_C_CATCH(-1)
 
-extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* slot) {
+extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* slot) try {
     while (char* line = flow_next_line(position)) {
         if (std::strlen(line) >= FLOW_LINE_MAX) {
             rvk_log_printf(1, "line is too large:%s\n\n\r", line);
-            return -1;
+            return ERR_FAIL;
         }
         if (isLetter(line[0])) {
             if (parseNodeLine(graph, slot, line, false) != 0)
-                return -1;
+                return ERR_FAIL;
         } else if (line[0] == '$') {
             std::string original = line;
             char* fields[FLOW_MAX_FIELDS];
@@ -275,36 +245,37 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
             if (n == 1 && std::strcmp(fields[0] + 1, slot->name) == 0)
                 return 0;
             rvk_log_printf(1, "flow file content is not illegal:%s\n\n\r", original.c_str());
-            return -1;
+            return ERR_FAIL;
         } else if (line[0] == '@') {
-            return -1;
+            return ERR_FAIL;
         }
     }
     return 0;
 }
+SONARITH_C_CATCH(-1)
 
 extern "C" int subflow_verify(tSubflowSt* slot) {
     if (slot->input_count != slot->declared_inputs || slot->output_count != slot->declared_outputs)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; i < slot->input_count; ++i)
         if (!slot->inputs[i] || slot->inputs[i]->type != NODE_VIN) {
             RVK_LOG(1, kSrc, "subflow[%s] input not match\n\r", slot->name);
-            return -1;
+            return ERR_FAIL;
         }
     for (int i = 0; i < slot->output_count; ++i)
         if (!slot->outputs[i] || slot->outputs[i]->type != NODE_VOUT) {
             RVK_LOG(1, kSrc, "subflow[%s] output not match\n\r", slot->name);
-            return -1;
+            return ERR_FAIL;
         }
     return 0;
 }
 
-extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) {
+extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) try {
     if (!graph || !line)
-        return -1;
+        return ERR_FAIL;
     if (std::strlen(line) >= FLOW_LINE_MAX) {
         rvk_log_printf(1, "line is too large:%s\n\n\r", line);
-        return -1;
+        return ERR_FAIL;
     }
     if (isLetter(line[0]))
         return parseNodeLine(graph, &graph->main, line, true);
@@ -318,24 +289,25 @@ extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) {
     tSubflowSt* slot = graph->subflow_count >= FLOW_MAX_SUBFLOWS ? nullptr : findSlot(graph, fields[0] + 1);
     if (!slot || subflow_parse_ports(slot, fields[2], fields[3]) != 0) {
         RVK_LOG(1, kSrc, "flow add subflow is not illegal: %s\n\n\r", original.c_str());
-        return -1;
+        return ERR_FAIL;
     }
     rvk_log_printf(4, "subflow[%s] config start\n\n\r", slot->name);
     if (parse_subflow_body(graph, position, slot) != 0) {
         RVK_LOG(1, kSrc, "subflow string parse error\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     rvk_log_printf(4, "subflow[%s] config end\n\n\r", slot->name);
     if (subflow_verify(slot) != 0) {
         RVK_LOG(1, kSrc, "subflow string parse error\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     return 0;
 }
+SONARITH_C_CATCH(-1)
 
 extern "C" int flow_bind_subflows(tFlowSt* graph) {
     if (!graph)
-        return -1;
+        return ERR_FAIL;
     auto bindLevel = [&](tSubflowSt* level) -> bool {
         for (tNodeItem* item = level->nodes ? level->nodes->first : nullptr; item; item = item->next) {
             tFlowNode* node = item->node;
@@ -357,10 +329,10 @@ extern "C" int flow_bind_subflows(tFlowSt* graph) {
         return true;
     };
     if (!bindLevel(&graph->main))
-        return -1;
+        return ERR_FAIL;
     for (tSubflowSt& slot : graph->subflows)
         if (slot.used && !bindLevel(&slot))
-            return -1;
+            return ERR_FAIL;
     for (tSubflowSt& slot : graph->subflows)
         if (slot.used && !slot.owner)
             rvk_log_printf(1, "the subflow group[%s] no matched flow-node\n\n\r", slot.name);
@@ -392,8 +364,8 @@ extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) {
                 }
                 node_sync_derived_param(target);
             } else {
-                rvk_log_printf(1, "[%s] wrong:cannot find node for outbus:%s->%s\n\n\r", "gen_flow_outbusNode_relation",
-                               node->name, bus.target);
+                rvk_log_printf(1, "[%s] wrong:cannot find node for outbus:%s->%s\n\n\r",
+                               "gen_flow_outbusNode_relation", node->name, bus.target);
             }
             if (bus.out > highest)
                 highest = bus.out;
@@ -405,7 +377,7 @@ extern "C" void gen_flow_outbusNode_relation(tSubflowSt* level) {
 
 extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) {
     if (!level || !level->nodes)
-        return -1;
+        return ERR_FAIL;
     for (tNodeItem* item = level->nodes->first; item; item = item->next) {
         tFlowNode* node = item->node;
         for (int i = 0; i < node->in_channels; ++i) {
@@ -424,7 +396,7 @@ extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) {
                 continue;
             if (node->inbus_count >= FLOW_MAX_INBUS) {
                 RVK_LOG(1, kSrc, "node[%s] has more than %d inbus\n\r", node->name, FLOW_MAX_INBUS);
-                return -1;
+                return ERR_FAIL;
             }
             node->inbus[node->inbus_count++] = {source, i, feeder->out};
         }
@@ -434,18 +406,13 @@ extern "C" int gen_flow_inbusNode_relation(tSubflowSt* level) {
 
 extern "C" int flow_text_append(tTextSink* sink, const char* text) {
     if (!sink || !sink->text || !*sink->text || !text)
-        return -1;
-    size_t length = std::strlen(*sink->text);
-    size_t add = std::strlen(text);
-    if (!growTo(sink, length + add + 1))
-        return -1;
-    std::memcpy(*sink->text + length, text, add + 1);
-    return 0;
+        return ERR_FAIL;
+    return sonarith::appendText(sink->text, &sink->capacity, text, std::strlen(text), false) ? 0 : ERR_FAIL;
 }
 
-extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) {
+extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) try {
     if (!slot || !sink)
-        return -1;
+        return ERR_FAIL;
     std::string line = std::string("$") + slot->name + ",SUBFLOW,[";
     for (int i = 0; i < slot->input_count; ++i)
         line += (i ? " " : "") + std::string(slot->input_names[i]);
@@ -455,11 +422,12 @@ extern "C" int print_subFlowLine(tSubflowSt* slot, tTextSink* sink) {
     line += "]";
     if (line.size() >= FLOW_LINE_MAX) {
         RVK_LOG(1, kSrc, "subflow[%s] head line is too long\n\r", slot->name);
-        return -1;
+        return ERR_FAIL;
     }
     line += "\r\n";
     return flow_text_append(sink, line.c_str());
 }
+SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -471,21 +439,21 @@ int appendFlowLines(tSubflowSt* level, tTextSink* sink) {
         if (!node->operations || !node->operations->ops)
             continue;
         if (am_call(&node->module, AM_OP_GEN_FLOWSTR, sink) != 0)
-            return -1;
+            return ERR_FAIL;
     }
     return 0;
 }
 
 }  // namespace
 
-extern "C" int flow_gen_flowStr(tFlowSt* graph) {
+extern "C" int flow_gen_flowStr(tFlowSt* graph) try {
     if (!graph)
-        return -1;
+        return ERR_FAIL;
     if (!graph->flowstr_stale)
         return 0;
     char* text = static_cast<char*>(sonarith::zalloc(FLOW_GEN_CHUNK));
     if (!text)
-        return -1;
+        return ERR_FAIL;
     tTextSink sink = {&text, FLOW_GEN_CHUNK};
     std::string fir = "@FIR,[";
     for (int i = 0; i < FLOW_MAX_FIR; ++i)
@@ -495,7 +463,7 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) {
                 fir += ' ';
         }
     fir += "]";
-    int result = fir.size() < FLOW_LINE_MAX ? 0 : -1;
+    int result = fir.size() < FLOW_LINE_MAX ? 0 : ERR_FAIL;
     if (result != 0)
         RVK_LOG(1, kSrc, "fir line is too long\n\r");
     fir += "\r\n";
@@ -514,31 +482,15 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) {
     }
     if (result != 0) {
         std::free(text);
-        return -1;
+        return ERR_FAIL;
     }
     std::free(graph->flowstr);
     graph->flowstr = text;
     graph->flowstr_stale = 0;
     return 0;
 }
+SONARITH_C_CATCH(-1)
 
 extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) {
-    int n = 0;
-    char* p = text;
-    while (*p) {
-        while (*p && std::strchr(seps, *p))
-            ++p;
-        if (!*p)
-            break;
-        char* start = p;
-        while (*p && !std::strchr(seps, *p))
-            ++p;
-        if (n < max)
-            fields[n++] = start;
-        if (*p)
-            *p++ = '\0';
-        if (n >= max)
-            break;
-    }
-    return n;
+    return sonarith::splitFields(text, seps, fields, max);
 }

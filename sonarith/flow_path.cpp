@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "sonarith/bqf_design.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/rvk_log.h"
 #include "sonarith/xover_design.h"
@@ -60,7 +62,8 @@ struct PathSearch {
 bool storeBranch(PathSearch& s, int depth) {
     tFlowPath* path = s.path;
     if (path->branch_count >= FLOW_PATH_MAX_BRANCHES) {
-        rvk_log_console("[ERR] Too much branches for this path: [%s]->[%s]\n", path->from->name, path->to->name);
+        rvk_log_console("[ERR] Too much branches for this path: [%s]->[%s]\n", path->from->name,
+                        path->to->name);
         s.full = true;
         return true;
     }
@@ -102,8 +105,8 @@ bool flow_gen_path_dfs(PathSearch& s, tFlowNode* node, int depth) {
     // The next node would sit at depth + 1 and needs its own character.
     if (depth + 1 > FLOW_PATH_MAX_DEPTH) {
         if (!s.depthReported)
-            rvk_log_console("[ERR] Path deeper than %d hops: [%s]->[%s]\n", FLOW_PATH_MAX_DEPTH, path->from->name,
-                            path->to->name);
+            rvk_log_console("[ERR] Path deeper than %d hops: [%s]->[%s]\n", FLOW_PATH_MAX_DEPTH,
+                            path->from->name, path->to->name);
         s.depthReported = true;
         return false;
     }
@@ -136,7 +139,8 @@ void flow_path_node_resp(tFlowPath* path, tFlowNode* node, int in, float* curve)
     }
     case NODE_XOVER: {
         const auto* p = static_cast<const tXoverParam*>(param);
-        if (p->enable && xover_gen_freqResp_curv(nullptr, p, path->low, path->high, path->points, path->scratch) == 0)
+        if (p->enable &&
+            xover_gen_freqResp_curv(nullptr, p, path->low, path->high, path->points, path->scratch) == 0)
             addCurve(curve, path->scratch, path->points);
         break;
     }
@@ -191,7 +195,7 @@ void flow_path_branch_resp(tFlowPath* path, const char* tag, float* curve) {
 
 extern "C" int flow_set_freqResp_range(tFlow* flow, float low, float high, int points) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     flow->graph->fr_start = low;
     flow->graph->fr_end = high;
     flow->graph->fr_points = points;
@@ -226,7 +230,7 @@ extern "C" tFlowPath* flow_gen_path(tFlow* flow, tFlowNode* from, tFlowNode* to)
 
 extern "C" int flow_free_path(tFlowPath* path) {
     if (!path)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; i < FLOW_PATH_MAX_BRANCHES; ++i) {
         std::free(path->branches[i]);
         std::free(path->branch_curves[i]);
@@ -238,7 +242,7 @@ extern "C" int flow_free_path(tFlowPath* path) {
 
 extern "C" int flow_get_path_freqResp(tFlowPath* path, float* out) {
     if (!path || !out)
-        return -1;
+        return ERR_FAIL;
     const int points = path->points;
     for (int j = 0; j < points; ++j)
         out[j] = 0.0f;
@@ -264,7 +268,7 @@ extern "C" int flow_get_path_freqResp(tFlowPath* path, float* out) {
 
 extern "C" int flow_get_path_nodeList(tFlowPath* path, tFlowNode** nodes, int max) {
     if (!path || !nodes)
-        return -1;
+        return ERR_FAIL;
     int count = 0;
     auto append = [&](tFlowNode* node) {
         for (int i = 0; i < count; ++i)
@@ -292,18 +296,20 @@ extern "C" int flow_get_path_nodeList(tFlowPath* path, tFlowNode** nodes, int ma
 
 extern "C" int flow_get_all_freqResp(tFlow* flow) {
     if (!flow || !flow->graph)
-        return -1;
+        return ERR_FAIL;
     rvk_log_console("TODO: not finished yet\n");
     return 0;
 }
 
-extern "C" int flow_circle_check(void) { return 0; }
+extern "C" int flow_circle_check(void) {
+    return 0;
+}
 
-extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, float low, float high, int points,
-                                       float* out) {
+extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, float low, float high,
+                                       int points, float* out) {
     (void)unused;
     if (!param || !out)
-        return -1;
+        return ERR_FAIL;
     if (points <= 0)
         return 0;
     float* freqs = allocCurve(points);
@@ -311,7 +317,7 @@ extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, f
     if (!section_dB) {
         rvk_log_console("[%s][%d] rvk_malloc failed\n", __func__, __LINE__);
         std::free(freqs);
-        return -1;
+        return ERR_FAIL;
     }
     logGrid(low, high, points, freqs);
     tBqfSection sections[XOVER_SECTIONS];
@@ -338,19 +344,19 @@ extern "C" int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, f
 
 extern "C" int peq_gen_freqResp_curv(const tPeqParam* param, float low, float high, int points, float* out) {
     if (!param || !out)
-        return -1;
+        return ERR_FAIL;
     if (points <= 0)
         return 0;
     float* freqs = allocCurve(points);
     if (!freqs) {
         rvk_log_console("[%s][%d] rvk_malloc failed\n", __func__, __LINE__);
-        return -1;
+        return ERR_FAIL;
     }
     float* band_dB = allocCurve(points);
     if (!band_dB) {
         rvk_log_console("[%s][%d]rvk_malloc failed\n", __func__, __LINE__);
         std::free(freqs);
-        return -1;
+        return ERR_FAIL;
     }
     logGrid(low, high, points, freqs);
     for (int j = 0; j < points; ++j)

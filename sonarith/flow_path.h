@@ -42,7 +42,8 @@ int flow_get_all_freqResp(tFlow* flow);
 int flow_circle_check(void);
 
 // The first argument is not used.
-int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, float low, float high, int points, float* out);
+int xover_gen_freqResp_curv(void* unused, const tXoverParam* param, float low, float high, int points,
+                            float* out);
 int peq_gen_freqResp_curv(const tPeqParam* param, float low, float high, int points, float* out);
 
 #ifdef __cplusplus

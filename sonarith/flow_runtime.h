@@ -13,9 +13,9 @@ extern "C" {
 
 enum {
     FLOW_RUNTIME_BUFFER_SIZE = 2048,
-    FLOW_PRD_MAX = 256,         // a product command text or query
-    FLOW_QUERY_REPLY_MAX = 255, // data of a type-2 query reply
-    FLOW_VERSION_MAX = 510,     // characters of a version text
+    FLOW_PRD_MAX = 256,          // a product command text or query
+    FLOW_QUERY_REPLY_MAX = 255,  // data of a type-2 query reply
+    FLOW_VERSION_MAX = 510,      // characters of a version text
     FLOW_MAX_MODES = 16,
     FLOW_MODE_NAME_SIZE = 32,
     FLOW_WORD_MAX = 117,

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/msgCom_priv.h"
+#include "sonarith/internal/msgCom_priv.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -17,9 +17,9 @@ constexpr const char* kSrc = "msgCom";
 int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) {
     tMsgCom* link = static_cast<tMsgCom*>(user);
     if (!link)
-        return -1;
+        return ERR_FAIL;
     if (length > MSGCORE_MAX_FRAME)
-        return -8;
+        return ERR_FORMAT;
     if (type < MSGCORE_NO_REPLY) {
         std::lock_guard<std::mutex> lock(link->replyMutex);
         if (link->owed > 0) {
@@ -45,15 +45,20 @@ int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) 
         if (link->reportCallback)
             return link->reportCallback(payload, length);
         rvk_log_printf(1, "slave dataCallback, type:0x%02x,err:%d\n\n\r", type, -5);
-        return -5;
+        return ERR_UNSUPPORTED;
     }
     return 0;
 }
 
 bool carriesData(int type) {
     switch (type) {
-    case MSG_SYS_GET: case MSG_FILE_DOWNLOAD: case MSG_FILE_UPLOAD: case MSG_NOP:
-    case MSG_DEV_TEST: case MSG_TTS: case MSG_PRD_GET:
+    case MSG_SYS_GET:
+    case MSG_FILE_DOWNLOAD:
+    case MSG_FILE_UPLOAD:
+    case MSG_NOP:
+    case MSG_DEV_TEST:
+    case MSG_TTS:
+    case MSG_PRD_GET:
         return true;
     default:
         return false;
@@ -66,7 +71,7 @@ int takeReply(int t, const tMsgComReply& reply, void* request, int* echo) {
     if (echo)
         *echo = reply.length >= 2 ? reply.payload[1] : -1;
     if (reply.length == 0)
-        return -4;
+        return ERR_EMPTY;
     int status = static_cast<int8_t>(reply.payload[0]);
     if (reply.type == MSG_ERROR)
         return status;
@@ -74,12 +79,12 @@ int takeReply(int t, const tMsgComReply& reply, void* request, int* echo) {
         tAefReq* req = static_cast<tAefReq*>(request);
         int textLength = reply.length - 1;
         if (!req->text || req->text_cap <= 0)
-            return textLength > 0 ? -8 : -5;
+            return textLength > 0 ? ERR_FORMAT : ERR_UNSUPPORTED;
         req->text[0] = 0;
         if (textLength == 0)
-            return -5;
+            return ERR_UNSUPPORTED;
         if (textLength + 1 > req->text_cap)
-            return -8;
+            return ERR_FORMAT;
         std::memcpy(req->text, reply.payload + 1, static_cast<size_t>(textLength));
         req->text[textLength] = 0;
         return status;
@@ -97,7 +102,7 @@ int takeReply(int t, const tMsgComReply& reply, void* request, int* echo) {
         int n = reply.length - 2;
         if (n > req->cap) {
             req->len = 0;
-            return -8;
+            return ERR_FORMAT;
         }
         std::memcpy(req->data, reply.payload + 2, static_cast<size_t>(n));
         req->len = n;
@@ -116,196 +121,12 @@ int waitFeedback(tMsgCom* link, int t, void* request, int* echo) {
     return result;
 }
 
-// How long a command is held for the replies that timed-out commands still owe.
-std::chrono::milliseconds quietInterval(const tMsgCom* link) {
-    return std::chrono::milliseconds(std::clamp(link->timeoutMs, 100, 1000));
-}
-
-// The key of a text command "prefix=P;key=values" (or "key=values").
-bool commandKey(const uint8_t* data, int length, char* key, size_t cap) {
-    if (!data || length <= 0)
-        return false;
-    const char* text = reinterpret_cast<const char*>(data);
-    const char* end = text + length;
-    constexpr char kPrefix[] = "prefix=";
-    if (length >= static_cast<int>(sizeof kPrefix - 1) && std::memcmp(text, kPrefix, sizeof kPrefix - 1) == 0) {
-        const char* semicolon = std::find(text, end, ';');
-        if (semicolon == end)
-            return false;
-        text = semicolon + 1;
-    }
-    const char* equals = std::find(text, end, '=');
-    size_t n = static_cast<size_t>(equals - text);
-    if (equals == end || n == 0 || n >= cap)
-        return false;
-    std::memcpy(key, text, n);
-    key[n] = 0;
-    return true;
-}
-
-void setEcho(tMsgCom* link, int type, const void* request) {
-    link->echoType = 0;
-    link->echo[0] = 0;
-    if (!request)
-        return;
-    int m = type & 0x7F;
-    if (m == MSG_AEF_SET) {
-        const tAefReq* req = static_cast<const tAefReq*>(request);
-        std::snprintf(link->echo, sizeof link->echo, "%.*s", MSGCOM_NODE_NAME_SIZE - 1, req->name);
-        link->echoType = m;
-    } else if (m == MSG_PRD_GET) {
-        const tMsgReq* req = static_cast<const tMsgReq*>(request);
-        if (commandKey(req->data, req->len, link->echo, sizeof link->echo))
-            link->echoType = m;
-    }
-}
-
-// False when the reply carries an echo of another command: a type-5 reply
-// names its node, a type-11 reply begins with its key.
-bool echoMatches(const tMsgCom* link, const tMsgComReply& reply) {
-    if (link->echoType == MSG_AEF_SET && (reply.type == MSG_AEF_SET || reply.type == MSG_ERROR)) {
-        const char* name = reinterpret_cast<const char*>(reply.payload + 1);
-        size_t n = strnlen(name, static_cast<size_t>(std::max(reply.length - 1, 0)));
-        return n == 0 || (n == std::strlen(link->echo) && std::memcmp(name, link->echo, n) == 0);
-    }
-    if (link->echoType == MSG_PRD_GET && reply.type == MSG_PRD_GET && reply.length > 2) {
-        const char* text = reinterpret_cast<const char*>(reply.payload + 2);
-        const char* end = text + (reply.length - 2);
-        const char* equals = std::find(text, end, '=');
-        if (equals == end)
-            return true;
-        size_t n = static_cast<size_t>(equals - text);
-        return n == std::strlen(link->echo) && std::memcmp(text, link->echo, n) == 0;
-    }
-    return true;
-}
-
-// The reply this command waits for is still to come: the next command is held for it.
-void owe(tMsgCom* link) {
-    ++link->owed;
-    link->owedSince = std::chrono::steady_clock::now();
-}
-
 }  // namespace
-
-// ---- shared with the device role ----
-
-int msgCom_build_packet(tMsgCom* link, int type, const void* request, uint8_t* frame, int* frameLength) {
-    if (!link || !frame || !frameLength)
-        return -1;
-    if (type < 0 || type > 0xFF)
-        return -5;
-    int m = type & 0x7F;
-    uint8_t* payload = frame + 5;
-    int n = 0;
-    if (m == MSG_AEF_SET || m == MSG_AEF_GET) {
-        const tAefReq* req = static_cast<const tAefReq*>(request);
-        if (!req)
-            return -6;
-        char name[MSGCOM_NODE_NAME_SIZE];
-        std::memcpy(name, req->name, sizeof name);
-        name[sizeof name - 1] = 0;
-        char* out = reinterpret_cast<char*>(payload);
-        if (req->text && req->text[0])
-            n = std::snprintf(out, MSGCORE_MAX_PAYLOAD + 1, "%s,%d,%s", name, req->argtype, req->text);
-        else
-            n = std::snprintf(out, MSGCORE_MAX_PAYLOAD + 1, "%s,%d", name, req->argtype);
-        if (n < 0 || n > MSGCORE_MAX_PAYLOAD)
-            return -6;
-    } else if ((m >= 1 && m <= 4) || (m >= 7 && m <= 12)) {
-        const tMsgReq* req = static_cast<const tMsgReq*>(request);
-        if (!req || req->len < 0 || req->len > MSGCOM_MAX_REQ_DATA || (req->len > 0 && !req->data))
-            return -6;
-        payload[0] = static_cast<uint8_t>(req->sub & 0xFF);
-        if (req->len > 0)
-            std::memcpy(payload + 1, req->data, static_cast<size_t>(req->len));
-        n = req->len + 1;
-    } else {
-        return -5;
-    }
-    *frameLength = msgCore_seal_frame(frame, type, n);
-    return 0;
-}
-
-void msgCom_begin_wait(tMsgCom* link, int type, const void* request) {
-    std::unique_lock<std::mutex> lock(link->replyMutex);
-    if (link->owed > 0) {
-        link->replyArrived.wait_until(lock, link->owedSince + quietInterval(link),
-                                      [link] { return link->owed == 0 || link->cancelled.load(); });
-        if (link->owed > 0)
-            RVK_LOG(2, kSrc, "%d late replies never came\n\r", link->owed);
-        link->owed = 0;
-    }
-    // The end of every wait drains the counts of replies, so none should be
-    // left; a stray one must not satisfy this command.
-    while (link->replySem.try_acquire()) {
-    }
-    link->reply.present = false;
-    setEcho(link, type, request);
-    link->waiting.store(true);
-}
-
-void msgCom_end_wait(tMsgCom* link) {
-    std::lock_guard<std::mutex> lock(link->replyMutex);
-    link->waiting.store(false);
-    link->reply.present = false;
-    sonarith::wipe(link->reply.payload, static_cast<size_t>(link->reply.length) + 1);
-    link->reply.length = 0;
-    link->echoType = 0;
-    while (link->replySem.try_acquire()) {
-    }
-}
-
-int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out) {
-    link->errorValid.store(false);
-    bool released;
-    if (link->timeoutMs > 0)
-        released = link->replySem.try_acquire_for(std::chrono::milliseconds(link->timeoutMs));
-    else {
-        link->replySem.acquire();
-        released = true;
-    }
-    std::lock_guard<std::mutex> lock(link->replyMutex);
-    if (link->cancelled.load()) {
-        link->waiting.store(false);
-        return -2;
-    }
-    if (!released) {
-        // From now on the reply is late: should it still come, it is dropped.
-        link->waiting.store(false);
-        if (!link->reply.present)
-            owe(link);
-        link->reply.present = false;
-        return -10;
-    }
-    if (!link->reply.present)
-        return -1;
-    int expected = type & 0x7F;
-    if ((link->reply.type != expected && link->reply.type != MSG_ERROR) || !echoMatches(link, link->reply)) {
-        // Another command's reply: this command's own is still to come.
-        RVK_LOG(2, kSrc, "[type:%d] reply of another command dropped\n\r", expected);
-        link->waiting.store(false);
-        link->reply.present = false;
-        owe(link);
-        return -1;
-    }
-    *out = link->reply;
-    link->reply.present = false;
-    return 0;
-}
-
-void msgCom_record_error(tMsgCom* link, int code, int type) {
-    std::lock_guard<std::mutex> lock(link->errorMutex);
-    link->lastError = tMsgErr{};
-    link->lastError.code = code;
-    link->lastError.type = type;
-    link->errorValid.store(true);
-}
 
 extern "C" {
 
 tMsgCom* msgCom_open(int timeoutMs, int bufferSize) {
-    tMsgCom* link = new (std::nothrow) tMsgCom();
+    tMsgCom* link = sonarith::create<tMsgCom>();
     if (!link) {
         RVK_LOG(1, kSrc, "msgCom open malloc failed, used embeded\n\n\r");
         return nullptr;
@@ -314,7 +135,7 @@ tMsgCom* msgCom_open(int timeoutMs, int bufferSize) {
     link->core = msgCore_create(timeoutMs, bufferSize);
     if (!link->core) {
         RVK_LOG(1, kSrc, "msgCore create failed\n\n\r");
-        delete link;
+        sonarith::destroy(link);
         return nullptr;
     }
     msgCore_setSlaveCallBack(link->core, slaveDataCallback, link);
@@ -324,14 +145,14 @@ tMsgCom* msgCom_open(int timeoutMs, int bufferSize) {
 
 int msgCom_close(tMsgCom* link) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     msgCore_destroy(link->core);
     msgCom_release_device_state(link);
     // Nothing a command carried outlives the link.
     sonarith::wipe(link->commandFrame, sizeof link->commandFrame);
     sonarith::wipe(link->noWaitFrame, sizeof link->noWaitFrame);
     sonarith::wipe(link->reply.payload, sizeof link->reply.payload);
-    delete link;
+    sonarith::destroy(link);
     return 0;
 }
 
@@ -346,16 +167,17 @@ int msgCom_sendCmd_echo(tMsgCom* link, int type, void* request, int* echo) {
     if (echo)
         *echo = -1;
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     if (link->cancelled.load())
-        return -2;
+        return ERR_NOT_CONNECTED;
     std::lock_guard<std::mutex> command(link->commandMutex);
     int length = 0;
     int result = msgCom_build_packet(link, type, request, link->commandFrame, &length);
     if (result != 0)
         return result;
     msgCom_begin_wait(link, type, request);
-    result = link->cancelled.load() ? -2 : msgCore_writeSlavePacket(link->core, link->commandFrame, length);
+    result = link->cancelled.load() ? ERR_NOT_CONNECTED
+                                    : msgCore_writeSlavePacket(link->core, link->commandFrame, length);
     if (result == 0)
         result = waitFeedback(link, type, request, echo);
     msgCom_end_wait(link);
@@ -370,9 +192,9 @@ int msgCom_sendCmd(tMsgCom* link, int type, void* request) {
 
 int msgCom_sendCmd_noWait(tMsgCom* link, int type, void* request) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     if (link->cancelled.load())
-        return -2;
+        return ERR_NOT_CONNECTED;
     // Not the command mutex: a good-bye must not wait for a command in flight;
     // the frame goes out as soon as the writer is free.
     std::lock_guard<std::mutex> lock(link->noWaitMutex);
@@ -398,7 +220,7 @@ void msgCom_cancel(tMsgCom* link) {
 
 int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     if (link->clearSlave.exchange(false))
         msgCore_clear_slaveData(link->core);
     return msgCore_putSlaveData(link->core, data, length);
@@ -406,7 +228,7 @@ int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length) {
 
 int msgCom_get_errCode(tMsgCom* link, void* record) {
     if (!link || !link->core || !record || !link->errorValid.load())
-        return -1;
+        return ERR_FAIL;
     std::lock_guard<std::mutex> lock(link->errorMutex);
     std::memcpy(record, &link->lastError, sizeof link->lastError);
     return 0;
@@ -414,27 +236,27 @@ int msgCom_get_errCode(tMsgCom* link, void* record) {
 
 int msgCom_setSlaveComWrite(tMsgCom* link, tComWriteFn write, void* user) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     return msgCore_setSlaveComWrite(link->core, write, user);
 }
 
 int msgCom_setHostCB_sys(tMsgCom* link, tMsgReportFn callback) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     link->reportCallback = callback;
     return 0;
 }
 
 int msgCom_setHostCB_tts(tMsgCom* link, tMsgAnyFn callback) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     link->ttsCallback = callback;
     return 0;
 }
 
 int msgCom_setHostCB_audio(tMsgCom* link, tMsgAnyFn callback) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     link->audioCallback = callback;
     return 0;
 }

@@ -84,10 +84,26 @@ typedef struct tMsgErr {
 typedef int (*tMsgReportFn)(const uint8_t* payload, int length);
 typedef int (*tMsgAnyFn)(const uint8_t* payload, int length);
 
+// Results are tErrCode values; a null link gives -1. Callbacks are set before
+// traffic starts and are not changed while it runs.
+
 // ---- host role ----
+// A link whose commands wait timeoutMs for their reply (0 or less: forever);
+// bufferSize sizes the frame layer's receive buffers. Null when memory runs
+// out. Free it with msgCom_close.
 tMsgCom* msgCom_open(int timeoutMs, int bufferSize);
+// Frees the link; no command may be running and no thread may still feed it.
 int msgCom_close(tMsgCom* link);
+// Asks both receive sides to drop what they hold; done by the next call that
+// feeds each side. Never blocks.
 void msgCom_clear(tMsgCom* link);
+// Sends one command (request: a tAefReq for types 5 and 6, a tMsgReq for the
+// others) and waits for its reply: the device's status (0, or its own code), or
+// -10 after the timeout, -1 for a reply of another type, -4 for an empty one,
+// -8 for data that does not fit the request, -6/-5 for a request that cannot be
+// built, the send callback's failure (-2). Commands of one link run one at a
+// time; a second caller waits for the first. The reply arrives through
+// msgCom_writeRespData on another thread.
 int msgCom_sendCmd(tMsgCom* link, int type, void* request);
 // Sends type | 0x80 and returns once written; it does not wait for a command
 // that waits for its reply.
@@ -96,10 +112,19 @@ int msgCom_sendCmd_noWait(tMsgCom* link, int type, void* request);
 // returns -2) and makes every later command on the link fail with -2 at once.
 // Any thread; the link stays valid until msgCom_close.
 void msgCom_cancel(tMsgCom* link);
+// Feeds bytes received from the device (any split). On this thread a waiting
+// command's reply is handed over and the report callbacks run. The bytes are
+// only read.
 int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length);
+// Copies the last failed command (tMsgErr, 336 bytes) into record; -1 when
+// none failed since the last command started.
 int msgCom_get_errCode(tMsgCom* link, void* record);
+// The transport towards the device: write gets each encoded frame with user,
+// on the thread of the command that sends it.
 int msgCom_setSlaveComWrite(tMsgCom* link, tComWriteFn write, void* user);
+// Device reports (type 0x8C), run on the thread that feeds msgCom_writeRespData.
 int msgCom_setHostCB_sys(tMsgCom* link, tMsgReportFn callback);
+// Stored for the device's speech and audio messages.
 int msgCom_setHostCB_tts(tMsgCom* link, tMsgAnyFn callback);
 int msgCom_setHostCB_audio(tMsgCom* link, tMsgAnyFn callback);
 
@@ -112,17 +137,28 @@ typedef const char* (*tGetTextFn)(void);
 typedef int (*tGetIntFn)(void);
 typedef int (*tSetIntFn)(int value);
 typedef int (*tActionFn)(void);
-typedef int (*tOtaFrameWriteFn)(const char* name, int size, int id, int kind, const uint8_t* data, int length);
+typedef int (*tOtaFrameWriteFn)(const char* name, int size, int id, int kind, const uint8_t* data,
+                                int length);
 // Writes its reply data to reply (at most 510 bytes) and its count to *replyLength.
 typedef int (*tDevTestFn)(const uint8_t* payload, int length, uint8_t* reply, int* replyLength);
 typedef int (*tPrdSetFn)(const char* text, int length);
 typedef int (*tPrdGetFn)(const char* text, int length, char* reply, int* replyLength);
 
+// Feeds bytes from the host. Each whole request is answered on this thread:
+// the handler callbacks below run inside this call and the reply goes out
+// through the host transport.
 int msgCom_writeData(tMsgCom* link, const uint8_t* data, int length);
+// Sends one report (marked "no reply") to the host; never waits.
 int msgCom_reportCmd(tMsgCom* link, int type, tMsgReq* request);
+// The transport towards the host, called with each encoded reply or report.
 int msgCom_setHostComWrite(tMsgCom* link, tComWriteFn write, void* user);
+// Requests of type (0..11, -1 otherwise) are relayed to the slave side as
+// they are instead of being answered here.
 int msgCom_markSlavePacket(tMsgCom* link, int type);
 
+// Handlers of the device role, each run on the thread that feeds
+// msgCom_writeData; a request whose handler is not set is answered with an
+// error (logged). Every setter gives 0, or -1 for a null link.
 int msgCom_setCB_Aef(tMsgCom* link, tAefHandlerFn handler, void* user);
 int msgCom_setCB_FileOps(tMsgCom* link, tFileWrittenFn written, tFileReadFn read, void* user);
 int msgCom_setCB_getVersion(tMsgCom* link, tGetTextFn getter);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/msgCore_areas.h"
 #include "sonarith/rvk_log.h"
@@ -14,7 +15,9 @@ constexpr const char* kSrc = "msgCom_core";
 
 // CRC-8/MAXIM table of the reflected polynomial 0x8C.
 constexpr auto makeCrcTable() {
-    struct Table { uint8_t v[256]; } t{};
+    struct Table {
+        uint8_t v[256];
+    } t{};
     for (int i = 0; i < 256; ++i) {
         uint8_t crc = static_cast<uint8_t>(i);
         for (int b = 0; b < 8; ++b)
@@ -118,9 +121,9 @@ Scan scanOnce(RxBuffer& b, Frame* out) {
 
 int writeLocked(std::mutex& mutex, tComWriteFn write, void* user, const uint8_t* frame, int length) {
     if (!write)
-        return -7;
+        return ERR_NOT_ALLOWED;
     std::lock_guard<std::mutex> lock(mutex);
-    return write(user, frame, length) < 0 ? -2 : 0;
+    return write(user, frame, length) < 0 ? ERR_NOT_CONNECTED : 0;
 }
 
 // Builds and sends the reply to a host request; returns the write result.
@@ -148,11 +151,13 @@ uint8_t msgCore_crc8_update(uint8_t crc, const uint8_t* data, int length) {
     return crc;
 }
 
-uint8_t msgCore_crc8(const uint8_t* data, int length) { return msgCore_crc8_update(0, data, length); }
+uint8_t msgCore_crc8(const uint8_t* data, int length) {
+    return msgCore_crc8_update(0, data, length);
+}
 
 int msgCore_seal_frame(uint8_t* frame, int type, int payloadLength) {
     if (payloadLength < 0 || payloadLength > MSGCORE_MAX_PAYLOAD)
-        return -1;
+        return ERR_FAIL;
     frame[0] = MSGCORE_HEAD;
     frame[1] = static_cast<uint8_t>(payloadLength & 0xFF);
     frame[2] = static_cast<uint8_t>(payloadLength >> 8);
@@ -165,7 +170,7 @@ int msgCore_seal_frame(uint8_t* frame, int type, int payloadLength) {
 tMsgCore* msgCore_create(int timeoutMs, int bufferSize) {
     if (bufferSize <= 0)
         return nullptr;
-    tMsgCore* core = new (std::nothrow) tMsgCore();
+    tMsgCore* core = sonarith::create<tMsgCore>();
     if (!core)
         return nullptr;
     core->timeoutMs = timeoutMs;
@@ -193,7 +198,7 @@ void msgCore_destroy(tMsgCore* core) {
     std::free(core->slave.data);
     sonarith::wipe(core->replyData, sizeof core->replyData);
     sonarith::wipe(core->replyFrame, sizeof core->replyFrame);
-    delete core;
+    sonarith::destroy(core);
 }
 
 int msgCore_areas(tMsgCore* core, tMsgCoreArea* areas, int max) {
@@ -230,26 +235,26 @@ void msgCore_clear_hostData(tMsgCore* core) {
 
 int msgCore_writeSlavePacket(tMsgCore* core, const uint8_t* frame, int length) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     return writeLocked(core->slaveWriteMutex, core->slaveWrite, core->slaveWriteUser, frame, length);
 }
 
 int msgCore_writeHostPacket(tMsgCore* core, const uint8_t* frame, int length) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     return writeLocked(core->hostWriteMutex, core->hostWrite, core->hostWriteUser, frame, length);
 }
 
 int msgCore_putSlaveData(tMsgCore* core, const uint8_t* data, int length) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     if (length > MSGCORE_MAX_SLAVE_CHUNK) {
         RVK_LOG(1, kSrc, "recv feedback too long\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     // A buffer made smaller than the longest chunk refuses what it cannot hold.
     if (length < 0 || length > core->slave.capacity || (length > 0 && !data))
-        return -1;
+        return ERR_FAIL;
     append(core->slave, data, length);
     int result = 0;
     Frame frame;
@@ -263,10 +268,10 @@ int msgCore_putSlaveData(tMsgCore* core, const uint8_t* data, int length) {
 
 int msgCore_putHostData(tMsgCore* core, const uint8_t* data, int length) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     // Longer chunks than the buffer holds are refused rather than cut.
     if (length < 0 || length > core->host.capacity || (length > 0 && !data))
-        return -1;
+        return ERR_FAIL;
     append(core->host, data, length);
     int outcome = 0;
     Frame frame;
@@ -279,7 +284,7 @@ int msgCore_putHostData(tMsgCore* core, const uint8_t* data, int length) {
                                         core->replyData, &replyLength);
         if (status != 1 && (replyLength < 0 || replyLength > MSGCORE_MAX_REPLY_DATA)) {
             RVK_LOG(1, kSrc, "[type:%d] reply of %d bytes too long\n\r", frame.type, replyLength);
-            status = -8;
+            status = ERR_FORMAT;
             replyLength = 0;
         }
         outcome = status;
@@ -291,7 +296,7 @@ int msgCore_putHostData(tMsgCore* core, const uint8_t* data, int length) {
 
 int msgCore_setHostCallBack(tMsgCore* core, tHostCallbackFn callback, void* user) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     core->hostCallback = callback;
     core->hostUser = user;
     return 0;
@@ -299,7 +304,7 @@ int msgCore_setHostCallBack(tMsgCore* core, tHostCallbackFn callback, void* user
 
 int msgCore_setSlaveCallBack(tMsgCore* core, tSlaveCallbackFn callback, void* user) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     core->slaveCallback = callback;
     core->slaveUser = user;
     return 0;
@@ -307,7 +312,7 @@ int msgCore_setSlaveCallBack(tMsgCore* core, tSlaveCallbackFn callback, void* us
 
 int msgCore_setSlaveReportCallBack(tMsgCore* core, tSlaveCallbackFn callback, void* user) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     core->slaveReportCallback = callback;
     core->slaveUser = user;  // shares its slot with the slave callback's
     return 0;
@@ -315,7 +320,7 @@ int msgCore_setSlaveReportCallBack(tMsgCore* core, tSlaveCallbackFn callback, vo
 
 int msgCore_setHostComWrite(tMsgCore* core, tComWriteFn write, void* user) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     core->hostWrite = write;
     core->hostWriteUser = user;
     return 0;
@@ -323,7 +328,7 @@ int msgCore_setHostComWrite(tMsgCore* core, tComWriteFn write, void* user) {
 
 int msgCore_setSlaveComWrite(tMsgCore* core, tComWriteFn write, void* user) {
     if (!core)
-        return -1;
+        return ERR_FAIL;
     core->slaveWrite = write;
     core->slaveWriteUser = user;
     return 0;

@@ -36,8 +36,8 @@ typedef int (*tSlaveCallbackFn)(void* user, int type, const uint8_t* payload, in
 // A frame from the host side. Result: 0 success, 1 this layer sends no reply,
 // anything else an error code sent back in an error reply. The callback writes
 // its reply data to replyData and its length (at most 511) to *replyLength.
-typedef int (*tHostCallbackFn)(void* user, int type, const uint8_t* payload, int length,
-                               uint8_t* replyData, int* replyLength);
+typedef int (*tHostCallbackFn)(void* user, int type, const uint8_t* payload, int length, uint8_t* replyData,
+                               int* replyLength);
 
 tMsgCore* msgCore_create(int timeoutMs, int bufferSize);
 void msgCore_destroy(tMsgCore* core);

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/msgCom_priv.h"
+#include "sonarith/internal/msgCom_priv.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -17,8 +18,8 @@ constexpr int kParamTextCap = MSGCOM_BUFFER_SIZE;
 constexpr int kMaxHandlerReply = MSGCORE_MAX_REPLY_DATA - 1;  // after the sub/kind byte
 
 uint32_t readLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void writeLe32(uint8_t* p, uint32_t v) {
@@ -58,7 +59,7 @@ int relayToSlave(tMsgCom* link, int type, const uint8_t* payload, int length) {
 
 int sysSet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     if (length < 1)
-        return -1;
+        return ERR_FAIL;
     int sub = payload[0];
     reply[0] = static_cast<uint8_t>(sub);
     *replyLength = 1;
@@ -67,23 +68,23 @@ int sysSet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, in
         if (!link->reboot) {
             *replyLength = 0;
             rvk_log_printf(1, "sys_reboot not register\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         if (link->reboot() < 0) {
             rvk_log_printf(1, "sys-reboot failed\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         rvk_log_printf(3, "sys-reboot OK\n\n\r");
         return 0;
     case MSG_SYS_SET_MODE: {
         if (!link->setCurMode) {
             rvk_log_printf(1, "sys_set_cur_mode not register\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         int mode = static_cast<int>(std::strtol(reinterpret_cast<const char*>(payload + 1), nullptr, 10));
         if (link->setCurMode(mode) < 0) {
             rvk_log_printf(1, "sys-set-mode failed\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         rvk_log_printf(3, "sys-set-mode OK\n\n\r");
         return 0;
@@ -91,12 +92,12 @@ int sysSet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, in
     case MSG_SYS_SET_SAVE: {
         if (!link->saveAefParam) {
             rvk_log_printf(1, "sys_save_aefParam not register\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         int value = static_cast<int8_t>(payload[1]);
         if (link->saveAefParam(value) < 0) {
             rvk_log_printf(1, "sys save param[%d] failed\n\n\r", value);
-            return -1;
+            return ERR_FAIL;
         }
         return 0;
     }
@@ -104,23 +105,23 @@ int sysSet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, in
         if (!link->otaStart) {
             *replyLength = 0;
             rvk_log_printf(1, "sys_ota_start not register\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         if (link->otaStart() < 0) {
             rvk_log_printf(1, "sys-ota-start failed\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         rvk_log_printf(3, "sys-ota-start OK\n\n\r");
         return 0;
     default:
-        return -1;
+        return ERR_FAIL;
     }
 }
 
 // Type 2: the reply is [sub][text], the text's NUL not counted.
 int sysGet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     if (length < 1)
-        return -1;
+        return ERR_FAIL;
     int sub = payload[0];
     char text[MSGCORE_MAX_PAYLOAD];
     const char* missing = nullptr;
@@ -169,14 +170,14 @@ int sysGet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, in
         }
         break;
     default:
-        return -1;
+        return ERR_FAIL;
     }
     if (missing) {
         rvk_log_printf(1, "%s", missing);
-        return -5;
+        return ERR_UNSUPPORTED;
     }
     if (n < 0 || n > kMaxHandlerReply)
-        return -8;
+        return ERR_FORMAT;
     if (ok)
         rvk_log_printf(3, "%s", ok);
     reply[0] = static_cast<uint8_t>(sub);
@@ -187,7 +188,7 @@ int sysGet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, in
 
 void resetDownload(tMsgCom::Download& d) {
     d.received = 0;
-    d.state = 0;
+    d.state = tMsgCom::kDownloadIdle;
 }
 
 int percentOf(int64_t received, int64_t size) {
@@ -196,7 +197,7 @@ int percentOf(int64_t received, int64_t size) {
 
 int downloadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     if (length < 1)
-        return -1;
+        return ERR_FAIL;
     tMsgCom::Download& d = link->download;
     int kind = payload[0];
     const uint8_t* data = payload + 1;
@@ -207,7 +208,7 @@ int downloadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* rep
     const char* name;
     if (kind == DOWNLOAD_HEAD) {
         if (length < DOWNLOAD_HEAD_FIXED)
-            return -1;
+            return ERR_FAIL;
         id = payload[1];
         type = payload[2];
         size = readLe32(payload + 3);
@@ -220,7 +221,7 @@ int downloadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* rep
     }
     if (type & 0x80) {
         rvk_log_printf(1, "filehead type:%d\n\r", type);
-        return -1;
+        return ERR_FAIL;
     }
     bool streaming = type == FILE_TYPE_FIRMWARE && link->otaFrameWrite;
     int status = 0;
@@ -231,8 +232,8 @@ int downloadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* rep
         d.received = 0;
         d.counter = 0;
         if (size < 1 || (!streaming && size > FILE_MAX_SIZE))
-            return -1;
-        d.state = 1;
+            return ERR_FAIL;
+        d.state = tMsgCom::kDownloadReceiving;
         std::free(d.buffer);
         d.buffer = nullptr;
         d.capacity = 0;
@@ -242,7 +243,7 @@ int downloadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* rep
             if (!d.buffer) {
                 d.capacity = 0;
                 resetDownload(d);
-                return -1;
+                return ERR_FAIL;
             }
             rvk_log_console("file down buffer:%x, %d\n",
                             static_cast<unsigned>(reinterpret_cast<uintptr_t>(d.buffer) & 0xFFFFFFFFu),
@@ -256,41 +257,43 @@ int downloadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* rep
         break;
     case DOWNLOAD_DATA:
         if (!streaming) {
-            if (d.state != 1 || d.received + dataLength > d.capacity) {
+            if (d.state != tMsgCom::kDownloadReceiving || d.received + dataLength > d.capacity) {
                 resetDownload(d);
-                return -1;
+                return ERR_FAIL;
             }
             std::memcpy(d.buffer + d.received, data, static_cast<size_t>(dataLength));
             d.received += dataLength;
             percent = percentOf(d.received, d.size);
         }
         d.counter += dataLength;
-        rvk_log_console("get downfile frame[%d:%d/%d]\r", 1, static_cast<int>(d.counter), static_cast<int>(size));
+        rvk_log_console("get downfile frame[%d:%d/%d]\r", 1, static_cast<int>(d.counter),
+                        static_cast<int>(size));
         break;
     case DOWNLOAD_END:
-        if (d.state != 1) {
+        if (d.state != tMsgCom::kDownloadReceiving) {
             resetDownload(d);
-            return -1;
+            return ERR_FAIL;
         }
-        d.state = 2;
+        d.state = tMsgCom::kDownloadEnded;
         if (!streaming) {
             if (d.received + dataLength > d.capacity) {
                 resetDownload(d);
-                return -1;
+                return ERR_FAIL;
             }
             std::memcpy(d.buffer + d.received, data, static_cast<size_t>(dataLength));
             d.received += dataLength;
             if (d.received != d.size) {
-                rvk_log_printf(1, "##ERROR:downfile size not right[%d], expect: %d\n\r", static_cast<int>(d.received),
-                               static_cast<int>(d.size));
+                rvk_log_printf(1, "##ERROR:downfile size not right[%d], expect: %d\n\r",
+                               static_cast<int>(d.received), static_cast<int>(d.size));
                 resetDownload(d);
-                return -1;
+                return ERR_FAIL;
             }
             d.buffer[d.received] = 0;
             if (link->fileWritten) {
                 rvk_log_printf(3, "\nfile download all!\n\r");
-                if (link->fileWritten(link->fileUser, d.id, d.type, d.buffer, static_cast<int>(d.size), d.name) < 0)
-                    status = -1;
+                if (link->fileWritten(link->fileUser, d.id, d.type, d.buffer, static_cast<int>(d.size),
+                                      d.name) < 0)
+                    status = ERR_FAIL;
             }
             percent = percentOf(d.received, d.size);
         }
@@ -317,21 +320,21 @@ void releaseUpload(tMsgCom::Upload& u) {
     u.data = nullptr;
     u.size = 0;
     u.offset = 0;
-    u.state = 0;
+    u.state = tMsgCom::kUploadIdle;
 }
 
 int uploadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     if (length < 1)
-        return -1;
+        return ERR_FAIL;
     tMsgCom::Upload& u = link->upload;
     if (payload[0] == UPLOAD_OPEN) {
         releaseUpload(u);
         if (!link->fileRead) {
             rvk_log_printf(1, "read file not register\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         if (length < UPLOAD_OPEN_FIXED + 1)
-            return -1;
+            return ERR_FAIL;
         copyName(u.name, reinterpret_cast<const char*>(payload + UPLOAD_OPEN_FIXED));
         u.id = payload[1];
         u.type = payload[2];
@@ -341,12 +344,12 @@ int uploadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply
         if (rc < 0 || size < 0 || (size > 0 && !data) || size > FILE_MAX_SIZE) {
             std::free(data);
             rvk_log_printf(1, "read file error\n\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         u.data = data;
         u.size = size;
         u.offset = 0;
-        u.state = 1;
+        u.state = tMsgCom::kUploadOpen;
         std::memset(reply, 0, UPLOAD_OPEN_REPLY_SIZE);
         reply[0] = UPLOAD_OPEN;
         reply[1] = static_cast<uint8_t>(u.id);
@@ -357,9 +360,9 @@ int uploadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply
         return 0;
     }
 
-    if (u.state != 1 || !u.data) {
+    if (u.state != tMsgCom::kUploadOpen || !u.data) {
         rvk_log_printf(1, " no file data\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (length > 5 && payload[1] == UPLOAD_OFFSET_MARK) {
         int64_t offset = readLe32(payload + 2);
@@ -370,7 +373,7 @@ int uploadFile(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply
     int64_t chunk = std::min<int64_t>(UPLOAD_MAX_CHUNK, u.size - u.offset);
     if (chunk <= 0) {
         rvk_log_printf(1, "[%s] something wrong\n\n\r", "msg_cmd_uploadFile");
-        return -1;
+        return ERR_FAIL;
     }
     std::memcpy(reply + 1, u.data + u.offset, static_cast<size_t>(chunk));
     u.offset += chunk;
@@ -387,9 +390,10 @@ int aefSet(tMsgCom* link, const uint8_t* payload, uint8_t* reply, int* replyLeng
     char name[MSGCOM_NODE_NAME_SIZE] = {};
     char text[kParamTextCap] = {};
     int argtype = 0;
-    int n = std::sscanf(reinterpret_cast<const char*>(payload), "%63[^,],%d,%527[a-z0-9,.'\n'-]", name, &argtype, text);
+    int n = std::sscanf(reinterpret_cast<const char*>(payload), "%63[^,],%d,%527[a-z0-9,.'\n'-]", name,
+                        &argtype, text);
     if (n != 3)
-        return -4;
+        return ERR_EMPTY;
     int nameLength = static_cast<int>(std::strlen(name));
     std::memcpy(reply, name, static_cast<size_t>(nameLength));
     *replyLength = nameLength;
@@ -404,7 +408,7 @@ int aefGet(tMsgCom* link, const uint8_t* payload, uint8_t* reply, int* replyLeng
     int argtype = 0;
     int n = std::sscanf(reinterpret_cast<const char*>(payload), "%63[^,],%d,%527s", name, &argtype, text);
     if (n < 2)
-        return -4;
+        return ERR_EMPTY;
     if (!link->aefHandler)
         return -9;
     int status = link->aefHandler(link->aefUser, 1, name, argtype, text, kParamTextCap);
@@ -412,7 +416,7 @@ int aefGet(tMsgCom* link, const uint8_t* payload, uint8_t* reply, int* replyLeng
     if (status == 0) {
         int textLength = static_cast<int>(std::strlen(text));
         if (textLength > MSGCORE_MAX_REPLY_DATA)
-            return -8;
+            return ERR_FORMAT;
         std::memcpy(reply, text, static_cast<size_t>(textLength));
         *replyLength = textLength;
     }
@@ -421,12 +425,12 @@ int aefGet(tMsgCom* link, const uint8_t* payload, uint8_t* reply, int* replyLeng
 
 int devTest(tDevTestFn callback, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     if (!callback)
-        return -5;
+        return ERR_UNSUPPORTED;
     reply[0] = payload[0];
     int n = 0;
     int status = callback(payload, length, reply + 1, &n);
     if (n < 0 || n > kMaxHandlerReply)
-        return -8;
+        return ERR_FORMAT;
     *replyLength = n + 1;
     return status;
 }
@@ -441,14 +445,14 @@ int commandHead(const char* text) {
 
 int prdSet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     if (length < 1 || payload[0] != 0)
-        return -5;
+        return ERR_UNSUPPORTED;
     const char* text = reinterpret_cast<const char*>(payload + 1);
     rvk_log_printf(4, "prd-set general:%.*s\n\n\r", commandHead(text), text);
     reply[0] = 0;
     *replyLength = 1;
     if (!link->prdSet) {
         rvk_log_printf(1, "prd general not register\n\n\r");
-        return -5;
+        return ERR_UNSUPPORTED;
     }
     int rc = link->prdSet(text, length - 1);
     if (rc < 0) {
@@ -460,20 +464,20 @@ int prdSet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, in
 
 int prdGet(tMsgCom* link, const uint8_t* payload, int length, uint8_t* reply, int* replyLength) {
     if (length < 1 || payload[0] != 0)
-        return -1;
+        return ERR_FAIL;
     const char* text = reinterpret_cast<const char*>(payload + 1);
     rvk_log_printf(4, "prd-get general:%.*s\n\n\r", commandHead(text), text);
     reply[0] = 0;
     *replyLength = 1;
     if (!link->prdGet) {
         rvk_log_printf(1, "prd general not register\n\n\r");
-        return -5;
+        return ERR_UNSUPPORTED;
     }
     int n = 0;
     int rc = link->prdGet(text, length - 1, reinterpret_cast<char*>(reply + 1), &n);
     if (rc >= 0) {
         if (n < 0 || n > kMaxHandlerReply)
-            return -8;
+            return ERR_FORMAT;
         *replyLength = n + 1;
     } else {
         rvk_log_printf(1, "prd-get general failed\n\n\r");
@@ -493,7 +497,7 @@ int msgCom_hostDataCallback(void* user, int type, const uint8_t* payload, int le
                             int* replyLength) {
     tMsgCom* link = static_cast<tMsgCom*>(user);
     if (!link)
-        return -1;
+        return ERR_FAIL;
     if (type < 12 && link->relay[type].load())
         return relayToSlave(link, type, payload, length);
 
@@ -521,9 +525,9 @@ int msgCom_hostDataCallback(void* user, int type, const uint8_t* payload, int le
     case MSG_PRD_GET:
         return prdGet(link, payload, length, reply, replyLength);
     case MSG_REPORT:
-        return link->reportCallback ? link->reportCallback(payload, length) : -5;
+        return link->reportCallback ? link->reportCallback(payload, length) : ERR_UNSUPPORTED;
     default:
-        return -5;
+        return ERR_UNSUPPORTED;
     }
 }
 
@@ -531,7 +535,7 @@ extern "C" {
 
 int msgCom_writeData(tMsgCom* link, const uint8_t* data, int length) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     if (link->clearHost.exchange(false))
         msgCore_clear_hostData(link->core);
     return msgCore_putHostData(link->core, data, length);
@@ -539,7 +543,7 @@ int msgCom_writeData(tMsgCom* link, const uint8_t* data, int length) {
 
 int msgCom_reportCmd(tMsgCom* link, int type, tMsgReq* request) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     std::lock_guard<std::mutex> lock(link->reportMutex);
     int length = 0;
     int result = msgCom_build_packet(link, type | MSGCORE_NO_REPLY, request, link->reportFrame, &length);
@@ -550,13 +554,13 @@ int msgCom_reportCmd(tMsgCom* link, int type, tMsgReq* request) {
 
 int msgCom_setHostComWrite(tMsgCom* link, tComWriteFn write, void* user) {
     if (!link || !link->core)
-        return -1;
+        return ERR_FAIL;
     return msgCore_setHostComWrite(link->core, write, user);
 }
 
 int msgCom_markSlavePacket(tMsgCom* link, int type) {
     if (!link || !link->core || type < 0 || type > 11)
-        return -1;
+        return ERR_FAIL;
     link->relay[type].store(true);
     return 0;
 }
@@ -564,7 +568,7 @@ int msgCom_markSlavePacket(tMsgCom* link, int type) {
 #define SETTER(fn, field, T)            \
     int fn(tMsgCom* link, T callback) { \
         if (!link)                      \
-            return -1;                  \
+            return ERR_FAIL;            \
         link->field = callback;         \
         return 0;                       \
     }
@@ -587,7 +591,7 @@ SETTER(msgCom_setCB_PrdGetGeneral, prdGet, tPrdGetFn)
 
 int msgCom_setCB_Aef(tMsgCom* link, tAefHandlerFn handler, void* user) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     link->aefHandler = handler;
     link->aefUser = user;
     return 0;
@@ -595,7 +599,7 @@ int msgCom_setCB_Aef(tMsgCom* link, tAefHandlerFn handler, void* user) {
 
 int msgCom_setCB_FileOps(tMsgCom* link, tFileWrittenFn written, tFileReadFn read, void* user) {
     if (!link)
-        return -1;
+        return ERR_FAIL;
     link->fileWritten = written;
     link->fileRead = read;
     link->fileUser = user;

@@ -16,22 +16,22 @@ enum {
     FILE_TYPE_OTHER = 4,
 
     // Download records: [kind] ... ; each is answered [status][kind][percent].
-    DOWNLOAD_HEAD = 0,  // [0][id][type][size u32 LE][name <= 31][NUL]
-    DOWNLOAD_DATA = 1,  // [1][bytes]
-    DOWNLOAD_END = 2,   // [2]
-    DOWNLOAD_HEAD_FIXED = 7,  // kind, id, type, size
+    DOWNLOAD_HEAD = 0,         // [0][id][type][size u32 LE][name <= 31][NUL]
+    DOWNLOAD_DATA = 1,         // [1][bytes]
+    DOWNLOAD_END = 2,          // [2]
+    DOWNLOAD_HEAD_FIXED = 7,   // kind, id, type, size
     DOWNLOAD_MAX_CHUNK = 256,  // bytes of a byte file per data record
     DOWNLOAD_MAX_LINE = 509,   // characters of a text line before its CR LF
 
     // Upload records.
-    UPLOAD_OPEN = 0,       // [0][id 0][type][4 bytes ignored][name <= 31][NUL]
-    UPLOAD_CHUNK = 1,      // [1][0xF1][offset u32 LE]
-    UPLOAD_LAST_CHUNK = 2, // kind byte of the chunk reply that reaches the end
+    UPLOAD_OPEN = 0,        // [0][id 0][type][4 bytes ignored][name <= 31][NUL]
+    UPLOAD_CHUNK = 1,       // [1][0xF1][offset u32 LE]
+    UPLOAD_LAST_CHUNK = 2,  // kind byte of the chunk reply that reaches the end
     UPLOAD_OFFSET_MARK = 0xF1,
-    UPLOAD_OPEN_FIXED = 7,       // kind, id, type, 4 ignored bytes
-    UPLOAD_OPEN_REPLY_SIZE = 39, // [0][id][type][size i32 LE][name 32 bytes]
+    UPLOAD_OPEN_FIXED = 7,        // kind, id, type, 4 ignored bytes
+    UPLOAD_OPEN_REPLY_SIZE = 39,  // [0][id][type][size i32 LE][name 32 bytes]
     UPLOAD_CHUNK_REQUEST_SIZE = 6,
-    UPLOAD_MAX_CHUNK = 200,      // bytes per chunk a device on this library serves
+    UPLOAD_MAX_CHUNK = 200,  // bytes per chunk a device on this library serves
 
     FILE_NAME_MAX = 31,
     FILE_NAME_FIELD = 32,

@@ -104,8 +104,12 @@ int rvk_log_console(const char* format, ...) {
     return n;
 }
 
-void rvk_log_set_level(int level) { g_consoleLevel.store(level); }
-void rvk_log_set_file_level(int level) { g_fileLevel.store(level); }
+void rvk_log_set_level(int level) {
+    g_consoleLevel.store(level);
+}
+void rvk_log_set_file_level(int level) {
+    g_fileLevel.store(level);
+}
 
 void rvk_log_hex(const void* data, int length) {
     if (!data || length <= 0)
@@ -117,8 +121,12 @@ void rvk_log_hex(const void* data, int length) {
     std::fprintf(out, "\n");
 }
 
-void rvk_log_set_clock(tLogClockFn clock) { g_clock.store(clock); }
-void rvk_log_set_console(FILE* stream) { g_console.store(stream); }
+void rvk_log_set_clock(tLogClockFn clock) {
+    g_clock.store(clock);
+}
+void rvk_log_set_console(FILE* stream) {
+    g_console.store(stream);
+}
 
 void rvk_log_reset(void) {
     if (FILE* f = g_file.exchange(nullptr))

@@ -6,16 +6,27 @@
 namespace sonarith {
 
 namespace {
-std::atomic<int> g_failAfter{-1};
-}
 
-void* zalloc(std::size_t size) {
+std::atomic<int> g_failAfter{-1};
+
+// True when the seam makes this allocation fail.
+bool seamFails() {
     int left = g_failAfter.load();
     while (left >= 0) {
         if (g_failAfter.compare_exchange_weak(left, left - 1))
-            return left == 0 ? nullptr : std::calloc(1, size ? size : 1);
+            return left == 0;
     }
-    return std::calloc(1, size ? size : 1);
+    return false;
+}
+
+}  // namespace
+
+void* zalloc(std::size_t size) {
+    return seamFails() ? nullptr : std::calloc(1, size ? size : 1);
+}
+
+void* zrealloc(void* block, std::size_t size) {
+    return seamFails() ? nullptr : std::realloc(block, size ? size : 1);
 }
 
 void failAllocationAfter(int count) { g_failAfter.store(count); }

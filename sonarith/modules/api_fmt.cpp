@@ -1,4 +1,4 @@
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 
 #include <cctype>
 #include <charconv>
@@ -204,22 +204,6 @@ int scanValues(const char* format, const char* text, ApiValue* values, int max) 
         ++n;
     }
     return n;
-}
-
-std::string formatFixed(double value, int precision) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-    if (ec != std::errc())
-        return "0";
-    return std::string(buf, end);
-}
-
-std::string formatG(double value) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    if (ec != std::errc())
-        return "0";
-    return std::string(buf, end);
 }
 
 bool printValues(const char* format, const ApiValue* values, int count, char* out, size_t cap) {

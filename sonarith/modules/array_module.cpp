@@ -1,13 +1,15 @@
 // The table-driven core of the head-plus-entries modules.
-#include "sonarith/modules/array_module.h"
+#include "sonarith/internal/array_module.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_effects.h"
 #include "sonarith/rvk_log.h"
 
@@ -73,11 +75,6 @@ void* newItems(const ArrayModule& m, int count, bool* failed) {
         *failed = true;
     }
     return items;
-}
-
-int wrongCount(const ArrayModule& m) {
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", m.initName);
-    return -1;
 }
 
 // ---- parameter lines ----
@@ -166,24 +163,24 @@ int headLine(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
     if (inst->header_seen) {
         if (m.refuseRepeatedHead) {
             rvk_log_printf(1, "[%s] multi init param\n\r\n\r", m.initName);
-            return -1;
+            return ERR_FAIL;
         }
         // The array keeps its size, so only the same count can be taken.
         if (count != countOf(m, p)) {
             rvk_log_printf(1, "[%s] head line repeated with another count:%d\n\r\n\r", m.initName, count);
-            return -1;
+            return ERR_FAIL;
         }
         storeWords(m.head, p, words);
         return 0;
     }
     if (!validCount(count)) {
         rvk_log_printf(1, "%s count is invalid:%d\n\n\r", m.word, count);
-        return -1;
+        return ERR_FAIL;
     }
     bool failed;
     void* items = newItems(m, count, &failed);
     if (failed)
-        return -1;
+        return ERR_FAIL;
     std::free(itemsOf(m, p));
     setItems(m, p, items);
     storeWords(m.head, p, words);
@@ -193,85 +190,13 @@ int headLine(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
 
 }  // namespace
 
-// ---- shared pieces ----
-
-const tApiFmt* findApiRow(int classtype, int argtype) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    if (!row || !row->scan_fmt) {
-        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                       argtype);
-        return nullptr;
-    }
-    return row;
-}
-
-bool scanApiRow(const tApiFmt* row, const char* text, ApiValue* values) {
-    return row && text && row->scan_fmt && row->count <= kMaxApiValues &&
-           scanValues(row->scan_fmt, text, values, kMaxApiValues) == row->count;
-}
-
-int sendApiValues(tAefReq* req, int classtype, int argtype, const ApiValue* values, int count) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    char text[AM_LINE_BUFFER];
-    if (!row || !row->print_fmt || !printValues(row->print_fmt, values, count, text, sizeof text))
-        return -1;
-    return am_send_param_text(req, argtype, text);
-}
-
-int queryNamedPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
-    if (!inst || !inst->param || !inst->node || !req || !req->flow || !req->flow->link)
-        return -1;
-    char reply[AM_REPLY_BUFFER] = {};
-    if (part.size() >= sizeof reply)
-        return -1;
-    std::memcpy(reply, part.c_str(), part.size() + 1);
-    req->argtype = argtype;
-    req->text = reply;
-    req->text_cap = sizeof reply;
-    int result = msgCom_sendCmd(req->flow->link, MSG_AEF_GET, req);
-    req->text = nullptr;
-    req->text_cap = 0;
-    if (result != 0)
-        return result;
-    reply[sizeof reply - 1] = '\0';
-    tParamText text = {argtype, reply};
-    return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
-}
-
-bool refuseWhileRunning(tModuleInst* inst, const char* function) {
-    if (!inst->run_state)
-        return false;
-    rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kSrc, function, __LINE__);
-    return true;
-}
-
-int appendParamLine(tTextSink* sink, const std::string& line) {
-    if (line.size() >= AM_LINE_BUFFER)
-        return -1;
-    return am_append_param_line(sink, line.c_str());
-}
-
-ApiValue intValue(int v) {
-    ApiValue value;
-    value.conv = 'd';
-    value.i = v;
-    return value;
-}
-
-ApiValue floatValue(float v) {
-    ApiValue value;
-    value.conv = 'f';
-    value.f = v;
-    return value;
-}
-
 // ---- the core ----
 
 namespace {
 
 int paramInit(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
     if (!w || w->argc < 1)
-        return wrongCount(m);
+        return wrongCount(m.initName);
     int after = w->argc - 1;
     if (after == m.head.count)
         return headLine(m, inst, w);
@@ -281,10 +206,10 @@ int paramInit(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
             part = &m.parts[i];
     bool isItem = after == m.item.count + 1;
     if (!part && !isItem)
-        return wrongCount(m);
+        return wrongCount(m.initName);
     if (!inst->header_seen) {
         m.noHeader(m, w->argc);
-        return -1;
+        return ERR_FAIL;
     }
     void* p = inst->param;
     if (part) {
@@ -295,10 +220,10 @@ int paramInit(const ArrayModule& m, tModuleInst* inst, const tParamWords* w) {
     void* items = itemsOf(m, p);
     if (index < 0 || index >= countOf(m, p) || !items) {
         rvk_log_printf(1, m.badIndex, index);
-        return -1;
+        return ERR_FAIL;
     }
     if (!wordsValid(m, m.item, w->argv + 2, index))
-        return -1;
+        return ERR_FAIL;
     storeWords(m.item, item(m, items, index), w->argv + 2);
     return 0;
 }
@@ -310,14 +235,14 @@ int setDefault(const ArrayModule& m, tModuleInst* inst) {
     setItems(m, p, items);
     if (items) {
         rvk_log_printf(1, "{%s} [%s] <%d>...this case should not happen\n\r", kSrc, m.defaultName, __LINE__);
-        return -1;
+        return ERR_FAIL;
     }
     int count = countOf(m, p);
     bool failed;
     items = newItems(m, count, &failed);
     if (failed) {
         putInt(p, m.countOffset, 0);
-        return -1;
+        return ERR_FAIL;
     }
     for (int i = 0; i < count; ++i)
         std::memcpy(item(m, items, i), m.itemDefaults, m.itemSize);
@@ -345,7 +270,7 @@ int headText(const ArrayModule& m, tModuleInst* inst, const ApiValue* v) {
     const ArrayText& t = m.headText;
     int count = v[m.headCountField].i;
     if (!validCount(count))
-        return -1;
+        return ERR_FAIL;
     // The values ahead of the count are stored even when the resize is refused.
     for (int i = 0; i < m.headCountField; ++i)
         storeValue(p, t.fields[i], v[i]);
@@ -353,11 +278,11 @@ int headText(const ArrayModule& m, tModuleInst* inst, const ApiValue* v) {
     void* items = itemsOf(m, p);
     if (count != old || (count > 0 && !items)) {
         if (refuseWhileRunning(inst, m.setName))
-            return -1;
+            return ERR_FAIL;
         bool failed;
         void* fresh = newItems(m, count, &failed);
         if (failed)
-            return -1;
+            return ERR_FAIL;
         int kept = m.keepOnResize && items ? std::min(old, count) : 0;
         for (int i = 0; i < count; ++i) {
             if (i < kept)
@@ -375,19 +300,19 @@ int headText(const ArrayModule& m, tModuleInst* inst, const ApiValue* v) {
 
 int copyRecord(const ArrayModule& m, void* p, const void* src) {
     if (!src)
-        return -1;
+        return ERR_FAIL;
     if (src == p)
         return 0;
     const void* srcItems = itemsOf(m, src);
     int count = srcItems ? countOf(m, src) : 0;
     if (!validCount(count))
-        return -1;
+        return ERR_FAIL;
     void* items = itemsOf(m, p);
     if (count != countOf(m, p) || (count > 0 && !items)) {
         bool failed;
         void* fresh = newItems(m, count, &failed);
         if (failed)
-            return -1;
+            return ERR_FAIL;
         std::free(items);
         items = fresh;
     }
@@ -401,18 +326,18 @@ int copyRecord(const ArrayModule& m, void* p, const void* src) {
 
 int genParamStr(const ArrayModule& m, tModuleInst* inst, tTextSink* sink) {
     if (!inst->node || !sink)
-        return -1;
+        return ERR_FAIL;
     const void* p = inst->param;
     const std::string name = inst->node->name;
     if (appendParamLine(sink, name + printWords(m.head, p)) != 0)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; i < m.partCount; ++i)
         if (appendParamLine(sink, name + printWords(m.parts[i], p)) != 0)
-            return -1;
+            return ERR_FAIL;
     void* items = itemsOf(m, p);
     for (int i = 0; items && i < countOf(m, p); ++i)
         if (appendParamLine(sink, name + " " + std::to_string(i) + printWords(m.item, item(m, items, i))) != 0)
-            return -1;
+            return ERR_FAIL;
     return 0;
 }
 
@@ -425,7 +350,7 @@ int sendText(tAefReq* req, int type, const ArrayText& t, const void* base, int i
 
 int sync(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     const void* p = inst->param;
     int result = sendText(req, m.type, m.headText, p, -1);
     for (int i = 0; i < m.partTextCount; ++i)
@@ -439,7 +364,7 @@ int sync(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
 
 int syncup(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
@@ -462,13 +387,13 @@ int syncup(const ArrayModule& m, tModuleInst* inst, tAefReq* req) {
 
 int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const char* text) {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = findApiRow(m.type, argtype);
     if (!row)
-        return -1;
+        return ERR_FAIL;
     ApiValue v[kMaxApiValues];
     if (!scanApiRow(row, text, v))
-        return -1;
+        return ERR_FAIL;
     void* p = inst->param;
     if (argtype == m.headText.argtype)
         return headText(m, inst, v);
@@ -477,7 +402,7 @@ int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const ch
         if (t.argtype != argtype)
             continue;
         if (!checked(t, v))
-            return -1;
+            return ERR_FAIL;
         for (int k = 0; k < t.count; ++k)
             storeValue(p, t.fields[k], v[k]);
         return 0;
@@ -489,55 +414,45 @@ int arraySetParam(const ArrayModule& m, tModuleInst* inst, int argtype, const ch
         int index = v[0].i;
         void* items = itemsOf(m, p);
         if (index < 0 || index >= countOf(m, p) || !items || !checked(t, v))
-            return -1;
+            return ERR_FAIL;
         for (int k = 1; k < t.count; ++k)
             storeValue(item(m, items, index), t.fields[k], v[k]);
         return 0;
     }
-    return -1;
+    return ERR_FAIL;
 }
 
-int arrayModuleCmd(const ArrayModule& m, tModuleInst* inst, int op, void* arg) {
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    switch (op) {
-    case AM_OP_CREATE:
-        inst->param = zalloc(m.recordSize);
-        return inst->param ? 0 : -1;
-    case AM_OP_DESTROY:
-        if (inst->param)
-            std::free(itemsOf(m, inst->param));
-        std::free(inst->param);
-        inst->param = nullptr;
-        return 0;
-    case AM_OP_GEN_FLOWSTR:
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    default:
-        break;
-    }
-    if (!inst->param)
-        return -1;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return paramInit(m, inst, static_cast<const tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return setDefault(m, inst);
-    case AM_OP_SET_PARAM: {
+namespace {
+
+const ModuleType kArrayCore = {
+    .recordSize = 0,
+    .release = [](const ModuleType& t, void* record) { std::free(itemsOf(described<ArrayModule>(t), record)); },
+    .paramInit = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return paramInit(described<ArrayModule>(t), inst, static_cast<const tParamWords*>(arg));
+    },
+    .setDefault = [](const ModuleType& t, tModuleInst* inst, void*) { return setDefault(described<ArrayModule>(t), inst); },
+    .setParam = [](const ModuleType& t, tModuleInst* inst, void* arg) {
         auto* text = static_cast<const tParamText*>(arg);
-        return text ? arraySetParam(m, inst, text->argtype, text->text) : -1;
-    }
-    case AM_OP_COPY:
-        return copyRecord(m, inst->param, arg);
-    case AM_OP_GEN_PARAMSTR:
-        return genParamStr(m, inst, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return sync(m, inst, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return syncup(m, inst, static_cast<tAefReq*>(arg));
-    }
-    return 0;
+        return text ? arraySetParam(described<ArrayModule>(t), inst, text->argtype, text->text) : ERR_FAIL;
+    },
+    .copy = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return copyRecord(described<ArrayModule>(t), inst->param, arg);
+    },
+    .paramStr = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return genParamStr(described<ArrayModule>(t), inst, static_cast<tTextSink*>(arg));
+    },
+    .sync = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return sync(described<ArrayModule>(t), inst, static_cast<tAefReq*>(arg));
+    },
+    .syncup = [](const ModuleType& t, tModuleInst* inst, void* arg) {
+        return syncup(described<ArrayModule>(t), inst, static_cast<tAefReq*>(arg));
+    },
+};
+
+}  // namespace
+
+int arrayModuleCmd(const ArrayModule& m, tModuleInst* inst, int op, void* arg) {
+    return describedCmd(kArrayCore, m, inst, op, arg);
 }
 
 }  // namespace sonarith

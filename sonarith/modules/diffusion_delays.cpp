@@ -2,20 +2,17 @@
 // The four with entry arrays are rows of the array core; ALLPASS is a flat
 // enable-plus-values record.
 #include <cstddef>
+#include <iterator>
 
+#include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_effects.h"
-#include "sonarith/modules/array_module.h"
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/array_module.h"
+#include "sonarith/internal/value_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;
 
 namespace {
-
-constexpr int countOf(size_t n) {
-    return static_cast<int>(n);
-}
-#define COUNT(a) countOf(sizeof(a) / sizeof((a)[0]))
 
 // ---- DIFFUSION and DELAYCOMB ----
 
@@ -35,8 +32,8 @@ const RecordField kDiffusionText[] = {{kFieldInt, 0},          {kFieldInt, SEGI(
                                       {kFieldFloat, SEGI(c1)}, {kFieldFloat, SEGI(c3)},   {kFieldFloat, SEGI(c2)}};
 const RecordField kDelaycombText[] = {{kFieldInt, 0},          {kFieldInt, SEGI(enable)}, {kFieldFloat, SEGI(delay)},
                                       {kFieldFloat, SEGI(c3)}, {kFieldFloat, SEGI(c2)},   {kFieldFloat, SEGI(c1)}};
-const ArrayText kDiffusionItemText[] = {{1, kDiffusionText, COUNT(kDiffusionText), -1, 0}};
-const ArrayText kDelaycombItemText[] = {{1, kDelaycombText, COUNT(kDelaycombText), -1, 0}};
+const ArrayText kDiffusionItemText[] = {{1, kDiffusionText, std::size(kDiffusionText), -1, 0}};
+const ArrayText kDelaycombItemText[] = {{1, kDelaycombText, std::size(kDelaycombText), -1, 0}};
 
 const tSegmentParam kSegRecord = {1, 1, 0.1f, nullptr};
 const tSegment kDiffusionSegment = {1, 0.01f, 1.0f, 0.2f, -1.0f};
@@ -53,8 +50,8 @@ const ArrayModule kDiffusion = {
     NODE_DIFFUSION, "diffusion", "am_diffusion_param_init", "am_diffusion_set_param", "am_diffusion_set_default",
     sizeof(tSegmentParam), SEG(segment_count), SEG(segments), sizeof(tSegment), &kSegRecord, &kDiffusionSegment,
     true, false,
-    {kSegHead, COUNT(kSegHead)}, {kDiffusionItem, COUNT(kDiffusionItem)}, nullptr, 0,
-    {0, kSegHeadText, COUNT(kSegHeadText), -1, 0}, 1, nullptr, 0, kDiffusionItemText, 1,
+    {kSegHead, std::size(kSegHead)}, {kDiffusionItem, std::size(kDiffusionItem)}, nullptr, 0,
+    {0, kSegHeadText, std::size(kSegHeadText), -1, 0}, 1, nullptr, 0, kDiffusionItemText, std::size(kDiffusionItemText),
     diffusionNoHeader, "diffusion band id is invalid:%d\n\n\r",
 };
 
@@ -62,8 +59,8 @@ const ArrayModule kDelaycomb = {
     NODE_DELAYCOMB, "delaycomb", "am_delaycomb_param_init", "am_delaycomb_set_param", "am_delaycomb_set_default",
     sizeof(tSegmentParam), SEG(segment_count), SEG(segments), sizeof(tSegment), &kSegRecord, &kDelaycombSegment,
     true, false,
-    {kSegHead, COUNT(kSegHead)}, {kDelaycombItem, COUNT(kDelaycombItem)}, nullptr, 0,
-    {0, kSegHeadText, COUNT(kSegHeadText), -1, 0}, 1, nullptr, 0, kDelaycombItemText, 1,
+    {kSegHead, std::size(kSegHead)}, {kDelaycombItem, std::size(kDelaycombItem)}, nullptr, 0,
+    {0, kSegHeadText, std::size(kSegHeadText), -1, 0}, 1, nullptr, 0, kDelaycombItemText, std::size(kDelaycombItemText),
     delaycombNoHeader, "delaycomb band id is invalid:%d\n\n\r",
 };
 
@@ -84,8 +81,8 @@ const ArrayModule kDelaycomb = {
                                  {kFieldInt, offsetof(R, lodamp_slot)},                                          \
                                  {kFieldFloat, offsetof(R, lodamp_freq_Hz)},                                     \
                                  {kFieldFloat, offsetof(R, lodamp_Q)}};                                          \
-    const ArrayText R##Parts[] = {{2, R##Hi, COUNT(R##Hi), 1, AM_DAMP_SLOT_COUNT},                               \
-                                  {3, R##Lo, COUNT(R##Lo), 1, AM_DAMP_SLOT_COUNT}};
+    const ArrayText R##Parts[] = {{2, R##Hi, std::size(R##Hi), 1, AM_DAMP_SLOT_COUNT},                               \
+                                  {3, R##Lo, std::size(R##Lo), 1, AM_DAMP_SLOT_COUNT}};
 
 DAMP_TEXTS(tMtdelayParam)
 DAMP_TEXTS(tReverbDifsParam)
@@ -96,13 +93,13 @@ const WordField kMtHead[] = {{kWordOnOff, MT(enable)}, {kWordFloat, MT(maxdelay)
 const WordField kMtHi[] = {DAMP_LINES(tMtdelayParam)};
 const WordField kMtLo[] = {{kWordOnOff, MT(lodamp_enable)}, {kWordDampSlot, MT(lodamp_slot)},
                            {kWordFloat, MT(lodamp_freq_Hz)}, {kWordFloat, MT(lodamp_Q)}};
-const ArrayLine kMtParts[] = {{kMtHi, COUNT(kMtHi)}, {kMtLo, COUNT(kMtLo)}};
+const ArrayLine kMtParts[] = {{kMtHi, std::size(kMtHi)}, {kMtLo, std::size(kMtLo)}};
 const WordField kMtTap[] = {{kWordFloat, offsetof(tMtdelayTap, delay)}, {kWordFloat, offsetof(tMtdelayTap, gain)}};
 const RecordField kMtHeadText[] = {{kFieldInt, MT(enable)}, {kFieldFloat, MT(maxdelay)}, {kFieldInt, MT(tap_count)},
                                    {kFieldFloat, MT(p1)},   {kFieldFloat, MT(p2)},       {kFieldFloat, MT(p3)}};
 const RecordField kMtTapText[] = {
     {kFieldInt, 0}, {kFieldFloat, offsetof(tMtdelayTap, delay)}, {kFieldFloat, offsetof(tMtdelayTap, gain)}};
-const ArrayText kMtItemText[] = {{1, kMtTapText, COUNT(kMtTapText), -1, 0}};
+const ArrayText kMtItemText[] = {{1, kMtTapText, std::size(kMtTapText), -1, 0}};
 
 const tMtdelayParam kMtRecord = {1, 0.1f, 1, 0.01f, 0.15f, 0.5f, 1, 0, 2600.0f, 0.707f, 0.15f, 0, 0, 150.0f, 0.707f,
                                  nullptr};
@@ -116,8 +113,8 @@ const ArrayModule kMtdelay = {
     NODE_MTDELAY, "mtdelay", "am_mtdelay_param_init", "am_mtdelay_set_param", "am_mtdelay_set_default",
     sizeof(tMtdelayParam), MT(tap_count), MT(taps), sizeof(tMtdelayTap), &kMtRecord, &kMtTapDefault,
     true, false,
-    {kMtHead, COUNT(kMtHead)}, {kMtTap, COUNT(kMtTap)}, kMtParts, COUNT(kMtParts),
-    {0, kMtHeadText, COUNT(kMtHeadText), -1, 0}, 2, tMtdelayParamParts, 2, kMtItemText, 1,
+    {kMtHead, std::size(kMtHead)}, {kMtTap, std::size(kMtTap)}, kMtParts, std::size(kMtParts),
+    {0, kMtHeadText, std::size(kMtHeadText), -1, 0}, 2, tMtdelayParamParts, std::size(tMtdelayParamParts), kMtItemText, std::size(kMtItemText),
     mtdelayNoHeader, "mtdelay tap-id is invalid:%d\n\n\r",
 };
 
@@ -130,7 +127,7 @@ const WordField kRvHi[] = {DAMP_LINES(tReverbDifsParam)};
 const WordField kRvLo[] = {{kWordOnOff, RV(lodamp_enable)}, {kWordDampSlot, RV(lodamp_slot)},
                            {kWordFloat, RV(lodamp_freq_Hz)}, {kWordFloat, RV(lodamp_Q)},
                            {kWordFiller, 0},                 {kWordFiller, 0}};
-const ArrayLine kRvParts[] = {{kRvHi, COUNT(kRvHi)}, {kRvLo, COUNT(kRvLo)}};
+const ArrayLine kRvParts[] = {{kRvHi, std::size(kRvHi)}, {kRvLo, std::size(kRvLo)}};
 const WordField kRvTap[] = {{kWordInt, RVT(p1)},      {kWordInt, RVT(p2)},      {kWordFloat, RVT(p3)},
                             {kWordInt, RVT(p4)},      {kWordFloat, RVT(p5)},    {kWordFloat, RVT(delay1)},
                             {kWordFloat, RVT(coef1)}, {kWordFloat, RVT(delay2)}, {kWordFloat, RVT(coef2)},
@@ -141,7 +138,7 @@ const RecordField kRvTapText[] = {{kFieldInt, 0},            {kFieldInt, RVT(p1)
                                   {kFieldFloat, RVT(p3)},    {kFieldInt, RVT(p4)},      {kFieldFloat, RVT(p5)},
                                   {kFieldFloat, RVT(delay1)}, {kFieldFloat, RVT(coef1)}, {kFieldFloat, RVT(delay2)},
                                   {kFieldFloat, RVT(coef2)}, {kFieldFloat, RVT(delay3)}, {kFieldFloat, RVT(coef3)}};
-const ArrayText kRvItemText[] = {{1, kRvTapText, COUNT(kRvTapText), -1, 0}};
+const ArrayText kRvItemText[] = {{1, kRvTapText, std::size(kRvTapText), -1, 0}};
 
 const tReverbDifsParam kRvRecord = {1, 0.1f, 1, 0.15f, 1, 0, 2600.0f, 0.707f, 0.15f, 0, 0, 150.0f, 0.707f, nullptr};
 const tReverbDifsTap kRvTapDefault = {0, 1, 0.5f, 0, 1.0f, 0.08f, 0.02f, 0.03f, 0.3f, 0.3f, 0.4f};
@@ -156,8 +153,8 @@ const ArrayModule kReverbDifs = {
     NODE_REVERBDIFS, "reverb", "am_reverbdifs_param_init", "am_reverbdifs_set_param", "am_reverbdifs_set_default",
     sizeof(tReverbDifsParam), RV(tap_count), RV(taps), sizeof(tReverbDifsTap), &kRvRecord, &kRvTapDefault,
     false, false,
-    {kRvHead, COUNT(kRvHead)}, {kRvTap, COUNT(kRvTap)}, kRvParts, COUNT(kRvParts),
-    {0, kRvHeadText, COUNT(kRvHeadText), -1, 0}, 2, tReverbDifsParamParts, 2, kRvItemText, 1,
+    {kRvHead, std::size(kRvHead)}, {kRvTap, std::size(kRvTap)}, kRvParts, std::size(kRvParts),
+    {0, kRvHeadText, std::size(kRvHeadText), -1, 0}, 2, tReverbDifsParamParts, std::size(tReverbDifsParamParts), kRvItemText, std::size(kRvItemText),
     reverbNoHeader, "reverb tap-id is invalid:%d\n\n\r",
 };
 
@@ -170,34 +167,20 @@ const RecordField kAllpassFields[] = {
     AP(delay3), AP(coef3)};
 const float kAllpassDefaults[] = {0.1f, 0.08f, 0.3f, 0.02f, 0.3f, 0.03f, 0.4f};
 const ValueModule kAllpass = {NODE_ALLPASS,     "am_allpass_param_init", sizeof(tAllpassParam), kAllpassFields,
-                              COUNT(kAllpassFields), kAllpassDefaults,    nullptr,              0};
+                              std::size(kAllpassFields), kAllpassDefaults,    nullptr,              0};
 
 }  // namespace
 
-extern "C" int am_diffusion_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kDiffusion, inst, op, arg);
-}
+AM_EXPORT_CMD(am_diffusion_cmd, arrayModuleCmd, kDiffusion)
+AM_EXPORT_CMD(am_delaycomb_cmd, arrayModuleCmd, kDelaycomb)
+AM_EXPORT_CMD(am_mtdelay_cmd, arrayModuleCmd, kMtdelay)
+AM_EXPORT_CMD(am_reverbdifs_cmd, arrayModuleCmd, kReverbDifs)
+AM_EXPORT_CMD(am_allpass_cmd, valueModuleCmd, kAllpass)
 
-extern "C" int am_delaycomb_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kDelaycomb, inst, op, arg);
-}
-
-extern "C" int am_mtdelay_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kMtdelay, inst, op, arg);
-}
-
-extern "C" int am_reverbdifs_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kReverbDifs, inst, op, arg);
-}
-
-extern "C" int am_allpass_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kAllpass, inst, op, arg);
-}
-
-extern "C" int am_mtdelay_set_param(tModuleInst* inst, int argtype, const char* text) {
+extern "C" int am_mtdelay_set_param(tModuleInst* inst, int argtype, const char* text) try {
     return arraySetParam(kMtdelay, inst, argtype, text);
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_reverbdifs_set_param(tModuleInst* inst, int argtype, const char* text) {
+extern "C" int am_reverbdifs_set_param(tModuleInst* inst, int argtype, const char* text) try {
     return arraySetParam(kReverbDifs, inst, argtype, text);
-}
+} SONARITH_C_CATCH(-1)

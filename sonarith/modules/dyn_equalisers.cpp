@@ -3,15 +3,20 @@
 // and takes region actions (append, overlap check, removal) from its texts.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_effects.h"
-#include "sonarith/modules/array_module.h"
+#include "sonarith/internal/array_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;
@@ -19,11 +24,6 @@ using namespace sonarith;
 namespace {
 
 constexpr const char* kSrc = kModuleSrc;
-
-constexpr int countOf(size_t n) {
-    return static_cast<int>(n);
-}
-#define COUNT(a) countOf(sizeof(a) / sizeof((a)[0]))
 
 // ---- DEQ ----
 
@@ -45,9 +45,9 @@ const RecordField kDeqText2[] = {
     {kFieldInt, 0}, {kFieldInt, DB(a_type)}, {kFieldFloat, DB(a_Q)}, {kFieldFloat, DB(a_freq_Hz)}};
 const RecordField kDeqText3[] = {{kFieldInt, 0},         {kFieldInt, DB(mode)},        {kFieldInt, DB(b_type)},
                                  {kFieldFloat, DB(b_Q)}, {kFieldFloat, DB(b_freq_Hz)}, {kFieldFloat, DB(p2)}};
-const ArrayText kDeqBandTexts[] = {{1, kDeqText1, COUNT(kDeqText1), -1, 0},
-                                   {2, kDeqText2, COUNT(kDeqText2), 1, BQF_TYPE_COUNT},
-                                   {3, kDeqText3, COUNT(kDeqText3), 2, BQF_TYPE_COUNT}};
+const ArrayText kDeqBandTexts[] = {{1, kDeqText1, std::size(kDeqText1), -1, 0},
+                                   {2, kDeqText2, std::size(kDeqText2), 1, BQF_TYPE_COUNT},
+                                   {3, kDeqText3, std::size(kDeqText3), 2, BQF_TYPE_COUNT}};
 
 const tDeqParam kDeqRecord = {0, 1, nullptr};
 const tDeqBand kDeqBandDefault = {0, 0, -20.0f, 6.0f, 1.0f, 1.0f, 2.0f, 2.0f, BQF_BP2, 0.707f, 1000.0f,
@@ -62,8 +62,8 @@ const ArrayModule kDeq = {
     sizeof(tDeqParam), offsetof(tDeqParam, band_count), offsetof(tDeqParam, bands), sizeof(tDeqBand),
     &kDeqRecord, &kDeqBandDefault,
     false, true,
-    {kDeqHead, COUNT(kDeqHead)}, {kDeqBand, COUNT(kDeqBand)}, nullptr, 0,
-    {0, kDeqHeadText, COUNT(kDeqHeadText), -1, 0}, 1, nullptr, 0, kDeqBandTexts, COUNT(kDeqBandTexts),
+    {kDeqHead, std::size(kDeqHead)}, {kDeqBand, std::size(kDeqBand)}, nullptr, 0,
+    {0, kDeqHeadText, std::size(kDeqHeadText), -1, 0}, 1, nullptr, 0, kDeqBandTexts, std::size(kDeqBandTexts),
     deqNoHeader, "deq band id is invalid:%d\n\n\r",
 };
 
@@ -127,14 +127,14 @@ tBqfBand spacedBand(int enable, int k, int step) {
 
 int ldeqNoHeader() {
     rvk_log_printf(1, "[%s] not got init param first\n\r\n\r", kLdeqInit);
-    return -1;
+    return ERR_FAIL;
 }
 
 int ldeqRegionIndex(const tLdeqParam* p, const char* word, int* index) {
     *index = wordToInt(word);
     if (*index < 0 || *index >= p->region_count || !p->regions) {
         rvk_log_printf(1, "ldeq region id is invalid:%d\n\n\r", *index);
-        return -1;
+        return ERR_FAIL;
     }
     return 0;
 }
@@ -142,18 +142,18 @@ int ldeqRegionIndex(const tLdeqParam* p, const char* word, int* index) {
 int ldeqHeadLine(tModuleInst* inst, tLdeqParam* p, const tParamWords* w) {
     if (inst->header_seen) {
         rvk_log_printf(1, "[%s] multi init param\n\r\n\r", kLdeqInit);
-        return -1;
+        return ERR_FAIL;
     }
     int bands = wordToInt(w->argv[2]);
     int regions = wordToInt(w->argv[3]);
     if (!validShape(bands, regions)) {
         rvk_log_printf(1, "ldeq shape is invalid:%d, %d\n\n\r", bands, regions);
-        return -1;
+        return ERR_FAIL;
     }
     bool failed;
     tLdeqRegion* slots = newRegions(regions, bands, &failed);
     if (failed)
-        return -1;
+        return ERR_FAIL;
     freeRegions(p->regions, p->region_count);
     p->regions = slots;
     p->enable = am_parse_onoff(w->argv[1]);
@@ -170,13 +170,13 @@ int ldeqHeadLine(tModuleInst* inst, tLdeqParam* p, const tParamWords* w) {
 int ldeqRegionLine(tLdeqParam* p, const tParamWords* w) {
     int index;
     if (ldeqRegionIndex(p, w->argv[1], &index) != 0)
-        return -1;
+        return ERR_FAIL;
     tLdeqRegion& r = p->regions[index];
     r.enable = am_parse_onoff(w->argv[2]);
     int count = wordToInt(w->argv[3]);
     if (count < 1 || count > p->bands_per_region) {
         rvk_log_printf(1, "ldeq region[%d] bqfnum is invalid:%d\n\n\r", index, count);
-        return -1;
+        return ERR_FAIL;
     }
     r.band_count = count;
     r.low_dB = wordToFloat(w->argv[4]);
@@ -190,17 +190,17 @@ int ldeqRegionLine(tLdeqParam* p, const tParamWords* w) {
 int ldeqBandLine(tLdeqParam* p, const tParamWords* w) {
     int index;
     if (ldeqRegionIndex(p, w->argv[1], &index) != 0)
-        return -1;
+        return ERR_FAIL;
     tLdeqRegion& r = p->regions[index];
     int band = wordToInt(w->argv[2]);
     if (band < 0 || band >= r.band_count || band >= p->bands_per_region) {
         rvk_log_printf(1, "ldeq band id is invalid:%d\n\n\r", band);
-        return -1;
+        return ERR_FAIL;
     }
     int type = am_bqf_type_from_name(w->argv[4]);
     if (type < 0) {
         rvk_log_printf(1, "ldeq region[%d] band[%d] type is invalid:%s\n\n\r", index, band, w->argv[4]);
-        return -1;
+        return ERR_FAIL;
     }
     r.bands[band] = {am_parse_onoff(w->argv[3]), type, wordToFloat(w->argv[5]), wordToFloat(w->argv[6]),
                      wordToFloat(w->argv[7])};
@@ -211,7 +211,7 @@ int ldeqSetDefault(tLdeqParam* p) {
     bool failed;
     tLdeqRegion* slots = newRegions(4, 7, &failed);
     if (failed)
-        return -1;
+        return ERR_FAIL;
     freeRegions(p->regions, p->region_count);
     *p = {1, 7, 4, 0.5f, 2.0f, 2.0f, 0, slots};
     for (int i = 0; i < 4; ++i)
@@ -225,15 +225,15 @@ int ldeqShape(tModuleInst* inst, tLdeqParam* p, const ApiValue* v) {
     int regions = v[2].i;
     // A region in use holds at least one band.
     if (!validShape(bands, regions) || bands < 1)
-        return -1;
+        return ERR_FAIL;
     p->enable = v[0].i;
     if (regions != p->region_count || bands != p->bands_per_region) {
         if (refuseWhileRunning(inst, "am_loudeq_set_param"))
-            return -1;
+            return ERR_FAIL;
         bool failed;
         tLdeqRegion* slots = newRegions(regions, bands, &failed);
         if (failed)
-            return -1;
+            return ERR_FAIL;
         int kept = p->regions ? std::min(p->region_count, regions) : 0;
         for (int i = 0; i < regions; ++i) {
             tLdeqRegion& r = slots[i];
@@ -271,7 +271,7 @@ int ldeqRegion(tModuleInst* inst, tLdeqParam* p, const ApiValue* v) {
     int index = v[0].i;
     int action = v[1].i;
     if (index < 0 || index >= p->region_count || !p->regions)
-        return -1;
+        return ERR_FAIL;
     if (action == 2) {
         // The regions behind move down one slot, each keeping its own band array.
         if (index < p->regions_in_use) {
@@ -295,7 +295,7 @@ int ldeqRegion(tModuleInst* inst, tLdeqParam* p, const ApiValue* v) {
         for (int j = 0; j < p->regions_in_use; ++j) {
             const tLdeqRegion& r = p->regions[j];
             if (j != index && r.enable == 1 && low <= r.high_dB && r.low_dB < high)
-                return -1;
+                return ERR_FAIL;
         }
     int n = v[2].i;
     // A region in use holds 1 .. bands_per_region bands. A spare slot is sent
@@ -303,7 +303,7 @@ int ldeqRegion(tModuleInst* inst, tLdeqParam* p, const ApiValue* v) {
     // slot stays spare.
     bool spareText = n == 0 && action == 0 && index >= p->regions_in_use;
     if (n < 0 || n > p->bands_per_region || (n == 0 && !spareText))
-        return -1;
+        return ERR_FAIL;
     tLdeqRegion& r = p->regions[index];
     int step = n > 0 ? spacingStep(inst, n) : 0;
     for (int k = std::max(r.band_count, 0); k < n; ++k)
@@ -324,27 +324,27 @@ int ldeqBand(tLdeqParam* p, const ApiValue* v) {
     int index = v[0].i;
     int band = v[1].i;
     if (index < 0 || index >= p->region_count || !p->regions || band < 0 || band >= p->bands_per_region)
-        return -1;
+        return ERR_FAIL;
     if (v[3].i < 0 || v[3].i >= BQF_TYPE_COUNT)
-        return -1;
+        return ERR_FAIL;
     p->regions[index].bands[band] = {v[2].i, v[3].i, v[4].f, v[5].f, v[6].f};
     return 0;
 }
 
 int ldeqCopy(tLdeqParam* p, const tLdeqParam* src) {
     if (!src)
-        return -1;
+        return ERR_FAIL;
     if (src == p)
         return 0;
     int regions = src->regions ? src->region_count : 0;
     int bands = src->bands_per_region;
     if (!validShape(bands, regions))
-        return -1;
+        return ERR_FAIL;
     if (regions != p->region_count || bands != p->bands_per_region || (regions > 0 && !p->regions)) {
         bool failed;
         tLdeqRegion* slots = newRegions(regions, bands, &failed);
         if (failed)
-            return -1;
+            return ERR_FAIL;
         freeRegions(p->regions, p->region_count);
         p->regions = slots;
     }
@@ -375,25 +375,25 @@ int bandsOf(const tLdeqParam* p, const tLdeqRegion& r) {
 
 int ldeqParamStr(tModuleInst* inst, tLdeqParam* p, tTextSink* sink) {
     if (!inst->node || !sink)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->bands_per_region) +
                                   " " + std::to_string(p->region_count) + " " + formatG(p->p1) + " " +
                                   formatG(p->p2) + " " + formatG(p->p3)) != 0)
-        return -1;
+        return ERR_FAIL;
     for (int i = 0; p->regions && i < std::min(p->regions_in_use, p->region_count); ++i) {
         const tLdeqRegion& r = p->regions[i];
         const std::string region = name + " " + std::to_string(i);
         if (appendParamLine(sink, region + " " + am_onoff_word(r.enable) + " " + std::to_string(r.band_count) + " " +
                                       formatG(r.low_dB) + " " + formatG(r.high_dB)) != 0)
-            return -1;
+            return ERR_FAIL;
         for (int j = 0; j < bandsOf(p, r); ++j) {
             const tBqfBand& b = r.bands[j];
             const char* type = am_bqf_type_name(b.type);
             if (appendParamLine(sink, region + " " + std::to_string(j) + " " + am_onoff_word(b.enable) + " " +
                                           (type ? type : "PEAK") + " " + formatG(b.gain_dB) + " " +
                                           formatG(b.Q) + " " + formatG(b.freq_Hz)) != 0)
-                return -1;
+                return ERR_FAIL;
         }
     }
     return 0;
@@ -401,26 +401,26 @@ int ldeqParamStr(tModuleInst* inst, tLdeqParam* p, tTextSink* sink) {
 
 int ldeqSync(tModuleInst* inst, tLdeqParam* p, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     ApiValue head[] = {intValue(p->enable),   intValue(p->bands_per_region), intValue(p->region_count),
                        floatValue(p->p1),     floatValue(p->p2),             floatValue(p->p3)};
-    int result = sendApiValues(req, NODE_LDEQ, 0, head, COUNT(head));
+    int result = sendApiValues(req, NODE_LDEQ, 0, head, std::size(head));
     for (int i = 0; p->regions && i < p->region_count; ++i) {
         const tLdeqRegion& r = p->regions[i];
         if (i >= p->regions_in_use) {
             // Spare slots go out switched off and without bands.
             ApiValue spare[] = {intValue(i), intValue(0), intValue(0), floatValue(r.low_dB), floatValue(r.high_dB)};
-            result = sendApiValues(req, NODE_LDEQ, 1, spare, COUNT(spare));
+            result = sendApiValues(req, NODE_LDEQ, 1, spare, std::size(spare));
             continue;
         }
         ApiValue region[] = {intValue(i), intValue(r.enable), intValue(r.band_count), floatValue(r.low_dB),
                              floatValue(r.high_dB)};
-        result = sendApiValues(req, NODE_LDEQ, 1, region, COUNT(region));
+        result = sendApiValues(req, NODE_LDEQ, 1, region, std::size(region));
         for (int j = 0; j < bandsOf(p, r); ++j) {
             const tBqfBand& b = r.bands[j];
             ApiValue band[] = {intValue(i),         intValue(j),    intValue(b.enable),    intValue(b.type),
                                floatValue(b.gain_dB), floatValue(b.Q), floatValue(b.freq_Hz)};
-            result = sendApiValues(req, NODE_LDEQ, 2, band, COUNT(band));
+            result = sendApiValues(req, NODE_LDEQ, 2, band, std::size(band));
         }
     }
     return result;
@@ -428,7 +428,7 @@ int ldeqSync(tModuleInst* inst, tLdeqParam* p, tAefReq* req) {
 
 int ldeqSyncup(tModuleInst* inst, tLdeqParam* p, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
@@ -457,38 +457,36 @@ extern "C" int am_deq_param_init(tModuleInst* inst, const tParamWords* words) {
     return am_deq_cmd(inst, AM_OP_PARAM_INIT, const_cast<tParamWords*>(words));
 }
 
-extern "C" int am_deq_set_param(tModuleInst* inst, const tParamText* text) {
-    return text ? arraySetParam(kDeq, inst, text->argtype, text->text) : -1;
-}
+extern "C" int am_deq_set_param(tModuleInst* inst, const tParamText* text) try {
+    return text ? arraySetParam(kDeq, inst, text->argtype, text->text) : ERR_FAIL;
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_deq_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd(kDeq, inst, op, arg);
-}
+AM_EXPORT_CMD(am_deq_cmd, arrayModuleCmd, kDeq)
 
 extern "C" int am_loudeq_param_init(tModuleInst* inst, const tParamWords* words) {
     tLdeqParam* p = ldeqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     int argc = words ? words->argc : 0;
     if (argc == 7)
         return ldeqHeadLine(inst, p, words);
     if (argc != 6 && argc != 8) {
         rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", kLdeqInit);
-        return -1;
+        return ERR_FAIL;
     }
     if (!inst->header_seen)
         return ldeqNoHeader();
     return argc == 6 ? ldeqRegionLine(p, words) : ldeqBandLine(p, words);
 }
 
-extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) try {
     tLdeqParam* p = ldeqOf(inst);
     if (!p || !text)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = findApiRow(NODE_LDEQ, text->argtype);
     ApiValue v[kMaxApiValues];
     if (!row || !scanApiRow(row, text->text, v))
-        return -1;
+        return ERR_FAIL;
     switch (text->argtype) {
     case 0:
         return ldeqShape(inst, p, v);
@@ -497,45 +495,28 @@ extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) {
     case 2:
         return ldeqBand(p, v);
     }
-    return -1;
+    return ERR_FAIL;
+} SONARITH_C_CATCH(-1)
+
+namespace {
+
+void ldeqRelease(const ModuleType&, void* record) {
+    auto* p = static_cast<tLdeqParam*>(record);
+    freeRegions(p->regions, p->region_count);
 }
 
-extern "C" int am_loudeq_cmd(tModuleInst* inst, int op, void* arg) {
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    switch (op) {
-    case AM_OP_CREATE:
-        inst->param = zalloc(sizeof(tLdeqParam));
-        return inst->param ? 0 : -1;
-    case AM_OP_DESTROY:
-        if (tLdeqParam* p = ldeqOf(inst))
-            freeRegions(p->regions, p->region_count);
-        std::free(inst->param);
-        inst->param = nullptr;
-        return 0;
-    case AM_OP_GEN_FLOWSTR:
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    }
-    tLdeqParam* p = ldeqOf(inst);
-    if (!p)
-        return -1;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_loudeq_param_init(inst, static_cast<const tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return ldeqSetDefault(p);
-    case AM_OP_SET_PARAM:
-        return am_loudeq_set_param(inst, static_cast<const tParamText*>(arg));
-    case AM_OP_COPY:
-        return ldeqCopy(p, static_cast<const tLdeqParam*>(arg));
-    case AM_OP_GEN_PARAMSTR:
-        return ldeqParamStr(inst, p, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return ldeqSync(inst, p, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return ldeqSyncup(inst, p, static_cast<tAefReq*>(arg));
-    }
-    return 0;
-}
+const ModuleType kLdeq = {
+    .recordSize = sizeof(tLdeqParam),
+    .release = ldeqRelease,
+    .paramInit = step<am_loudeq_param_init>,
+    .setDefault = recordStep<ldeqSetDefault>,
+    .setParam = step<am_loudeq_set_param>,
+    .copy = recordStep<ldeqCopy>,
+    .paramStr = recordStep<ldeqParamStr>,
+    .sync = recordStep<ldeqSync>,
+    .syncup = recordStep<ldeqSyncup>,
+};
+
+}  // namespace
+
+AM_EXPORT_CMD(am_loudeq_cmd, moduleCmd, kLdeq)

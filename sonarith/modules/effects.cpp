@@ -3,11 +3,13 @@
 // enable-plus-values core with their own word-count message, enable default
 // and channel-count limit around it.
 #include <cstddef>
+#include <iterator>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/modules/am_surround.h"
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/value_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;
@@ -47,15 +49,15 @@ void clampChannels(const Effect& e, void* record) {
 
 int effectCmd(const Effect& e, tModuleInst* inst, int op, void* arg) {
     if (!inst)
-        return -1;
+        return ERR_FAIL;
     switch (op) {
     case AM_OP_PARAM_INIT: {
         auto* words = static_cast<const tParamWords*>(arg);
         if (!inst->param)
-            return -1;
+            return ERR_FAIL;
         if (!words || words->argc != e.core.fieldCount + 1) {
             rvk_log_console("[%s] param num is not right\n\r", e.core.initName);
-            return -1;
+            return ERR_FAIL;
         }
         int result = valueModuleCmd(e.core, inst, op, arg);
         if (result == 0)
@@ -79,7 +81,7 @@ int effectCmd(const Effect& e, tModuleInst* inst, int op, void* arg) {
     }
     case AM_OP_GEN_FLOWSTR:
         if (!inst->param)
-            return -1;
+            return ERR_FAIL;
         return valueModuleCmd(e.core, inst, op, arg);
     default:
         return valueModuleCmd(e.core, inst, op, arg);
@@ -126,57 +128,38 @@ const RecordField kPitchFields[] = {
 };
 const float kPitchDefaults[] = {0, 0.0f};
 
-constexpr int countOf(size_t n) {
-    return static_cast<int>(n);
-}
-#define COUNT(a) countOf(sizeof a / sizeof a[0])
-
 const Effect kFshift = {
-    {NODE_FSHIFT, "am_fshift_param_init", sizeof(tFshiftParam), kFshiftFields, COUNT(kFshiftFields),
+    {NODE_FSHIFT, "am_fshift_param_init", sizeof(tFshiftParam), kFshiftFields, std::size(kFshiftFields),
      kFshiftDefaults, nullptr, 0},
     0, -1, 0, -1};
 const Effect kClassify = {
-    {NODE_CLASSIFY, "am_classify_param_init", sizeof(tClassifyParam), kClassifyFields, COUNT(kClassifyFields),
+    {NODE_CLASSIFY, "am_classify_param_init", sizeof(tClassifyParam), kClassifyFields, std::size(kClassifyFields),
      kClassifyDefaults, kClassifyReading, 1},
     1, offsetof(tClassifyParam, channels), FLOW_MAX_INBUS, offsetof(tClassifyParam, reading)};
 const Effect kVbass = {
-    {NODE_VBASS, "am_vbass_param_init", sizeof(tVbassParam), kVbassFields, COUNT(kVbassFields), kVbassDefaults,
+    {NODE_VBASS, "am_vbass_param_init", sizeof(tVbassParam), kVbassFields, std::size(kVbassFields), kVbassDefaults,
      nullptr, 0},
     0, -1, 0, -1};
 // Its channel count is the output count as well; the input limit is the lower.
 const Effect kReverb = {
-    {NODE_REVERB, "am_reverb_param_init", sizeof(tReverbParam), kReverbFields, COUNT(kReverbFields),
+    {NODE_REVERB, "am_reverb_param_init", sizeof(tReverbParam), kReverbFields, std::size(kReverbFields),
      kReverbDefaults, nullptr, 0},
     1, offsetof(tReverbParam, channels), FLOW_MAX_INBUS, -1};
 const Effect kPitch = {
-    {NODE_PITCH, "am_pitch_param_init", sizeof(tPitchParam), kPitchFields, COUNT(kPitchFields), kPitchDefaults,
+    {NODE_PITCH, "am_pitch_param_init", sizeof(tPitchParam), kPitchFields, std::size(kPitchFields), kPitchDefaults,
      nullptr, 0},
     1, -1, 0, -1};
 
-static_assert(COUNT(kFshiftDefaults) + 1 == COUNT(kFshiftFields));
-static_assert(COUNT(kClassifyDefaults) + 1 == COUNT(kClassifyFields));
-static_assert(COUNT(kVbassDefaults) + 1 == COUNT(kVbassFields));
-static_assert(COUNT(kReverbDefaults) + 1 == COUNT(kReverbFields));
-static_assert(COUNT(kPitchDefaults) + 1 == COUNT(kPitchFields));
+static_assert(std::size(kFshiftDefaults) + 1 == std::size(kFshiftFields));
+static_assert(std::size(kClassifyDefaults) + 1 == std::size(kClassifyFields));
+static_assert(std::size(kVbassDefaults) + 1 == std::size(kVbassFields));
+static_assert(std::size(kReverbDefaults) + 1 == std::size(kReverbFields));
+static_assert(std::size(kPitchDefaults) + 1 == std::size(kPitchFields));
 
 }  // namespace
 
-extern "C" int am_fshift_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kFshift, inst, op, arg);
-}
-
-extern "C" int am_classify_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kClassify, inst, op, arg);
-}
-
-extern "C" int am_vbass_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kVbass, inst, op, arg);
-}
-
-extern "C" int am_reverb_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kReverb, inst, op, arg);
-}
-
-extern "C" int am_pitch_cmd(tModuleInst* inst, int op, void* arg) {
-    return effectCmd(kPitch, inst, op, arg);
-}
+AM_EXPORT_CMD(am_fshift_cmd, effectCmd, kFshift)
+AM_EXPORT_CMD(am_classify_cmd, effectCmd, kClassify)
+AM_EXPORT_CMD(am_vbass_cmd, effectCmd, kVbass)
+AM_EXPORT_CMD(am_reverb_cmd, effectCmd, kReverb)
+AM_EXPORT_CMD(am_pitch_cmd, effectCmd, kPitch)

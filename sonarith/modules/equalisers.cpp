@@ -7,11 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/modules/module.h"
 #include "sonarith/rvk_log.h"
 
@@ -40,17 +43,6 @@ const GeqLayout& geqLayout(int type) {
     return kGeqLayouts[type >= 0 && type < GEQ_LAYOUT_COUNT ? type : 0];
 }
 
-int wrongCount(const char* function) {
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
-    return -1;
-}
-
-int appendLine(tTextSink* sink, const std::string& line) {
-    if (line.size() >= AM_LINE_BUFFER)
-        return -1;
-    return am_append_param_line(sink, line.c_str());
-}
-
 bool validBandCount(int count) {
     return count >= 1 && count <= PEQ_MAX_BANDS;
 }
@@ -72,35 +64,6 @@ tBqfBand defaultBand(int index, int count) {
         band.freq_Hz = std::pow(10.0f, exponent);
     }
     return band;
-}
-
-bool refuseWhileRunning(tModuleInst* inst, const char* function) {
-    if (!inst->run_state)
-        return false;
-    rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kSrc, function, __LINE__);
-    return true;
-}
-
-// Scans one text with the row of (classtype, argtype); false unless every
-// value of the row converted.
-bool scanRow(const tApiFmt* row, const char* text, ApiValue* values) {
-    return text && row && row->scan_fmt && scanValues(row->scan_fmt, text, values, kMaxApiValues) == row->count;
-}
-
-const tApiFmt* findRow(int classtype, int argtype) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    if (!row)
-        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                       argtype);
-    return row;
-}
-
-// A query whose text names the part of the node to read (type 6 "%s,%d,%s"),
-// its reply applied with the node's own op 4.
-int queryPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
-    if (!inst || !inst->param)
-        return -1;
-    return sonarith::queryAndApply(inst, req, argtype, part.c_str());
 }
 
 // ---- PEQ ----
@@ -142,11 +105,11 @@ bool storePeqBand(tPeqParam* p, const ApiValue* v) {
 int resizePeq(tModuleInst* inst, int count) {
     tPeqParam* p = peqOf(inst);
     if (refuseWhileRunning(inst, "am_peq_set_param"))
-        return -1;
+        return ERR_FAIL;
     auto* bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(count)));
     if (!bands) {
         RVK_LOG(1, kSrc, "peq calloc failed\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     int kept = p->bands ? std::min(p->band_count, count) : 0;
     for (int i = 0; i < count; ++i)
@@ -159,18 +122,18 @@ int resizePeq(tModuleInst* inst, int count) {
 
 int copyPeq(tPeqParam* p, const tPeqParam* src) {
     if (!src)
-        return -1;
+        return ERR_FAIL;
     if (src == p)
         return 0;
     int count = src->bands ? src->band_count : 0;
     if (count < 0)
-        return -1;
+        return ERR_FAIL;
     if (count != p->band_count || !p->bands) {
         tBqfBand* bands = nullptr;
         if (count > 0) {
             bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(count)));
             if (!bands)
-                return -1;
+                return ERR_FAIL;
         }
         std::free(p->bands);
         p->bands = bands;
@@ -185,10 +148,10 @@ int copyPeq(tPeqParam* p, const tPeqParam* src) {
 int peqParamStr(tModuleInst* inst, tTextSink* sink) {
     tPeqParam* p = peqOf(inst);
     if (!inst->node || !sink)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
-    if (appendLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->band_count)) != 0)
-        return -1;
+    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->band_count)) != 0)
+        return ERR_FAIL;
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         const tBqfBand& b = p->bands[i];
         // A type outside the name list (only a device text can store one) is
@@ -197,8 +160,8 @@ int peqParamStr(tModuleInst* inst, tTextSink* sink) {
         std::string line = name + " " + std::to_string(i) + " " + am_onoff_word(b.enable) + " " +
                            (type ? type : "PEAK") + " " + formatG(b.gain_dB) + " " + formatG(b.Q) + " " +
                            formatG(b.freq_Hz);
-        if (appendLine(sink, line) != 0)
-            return -1;
+        if (appendParamLine(sink, line) != 0)
+            return ERR_FAIL;
     }
     return 0;
 }
@@ -206,52 +169,46 @@ int peqParamStr(tModuleInst* inst, tTextSink* sink) {
 int peqSend(tModuleInst* inst, tAefReq* req) {
     tPeqParam* p = peqOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     std::string head = std::to_string(p->enable) + "," + std::to_string(p->band_count);
     int result = am_send_param_text(req, 0, head.c_str());
     bool refused = false;
     for (int first = 0; p->bands && first < p->band_count; first += PEQ_GROUP_BANDS) {
         int last = std::min(first + PEQ_GROUP_BANDS, p->band_count) - 1;
-        char text[AM_LINE_BUFFER] = {};
-        size_t used = 0;
+        std::string text;
         bool fits = true;
         for (int i = first; i <= last && fits; ++i) {
             char band[AM_LINE_BUFFER];
             fits = peqBandText(p, i, band, sizeof band);
-            size_t length = fits ? std::strlen(band) : 0;
-            size_t need = used + (i > first ? 1 : 0) + length;
-            if (!fits || need >= sizeof text) {
-                fits = false;
+            if (!fits)
                 break;
-            }
             if (i > first)
-                text[used++] = '\n';
-            std::memcpy(text + used, band, length + 1);
-            used += length;
+                text += '\n';
+            text += band;
         }
-        if (!fits) {
-            // A cut text would write wrong values into the device's bands.
-            RVK_LOG(1, kSrc, "bands %d-%d of node[%s] do not fit one text\n\r", first, last, req->name);
+        // A group that does not fit one text is refused whole, the others still go.
+        int sent = fits ? am_send_param_text(req, 2, text.c_str()) : ERR_FORMAT;
+        if (sent == ERR_FORMAT) {
             refused = true;
-            result = -6;
+            result = ERR_FORMAT;
             continue;
         }
-        result = am_send_param_text(req, 2, text);
+        result = sent;
     }
-    return refused ? -6 : result;
+    return refused ? ERR_FORMAT : result;
 }
 
 int peqReadBack(tModuleInst* inst, tAefReq* req) {
     tPeqParam* p = peqOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
     // The head reply may have resized the list, so the count is read each time.
     for (int first = 0; first < p->band_count; first += PEQ_GROUP_BANDS) {
         int last = std::min(first + PEQ_GROUP_BANDS - 1, p->band_count - 1);
-        result = queryPart(inst, req, 2, std::to_string(first) + "," + std::to_string(last));
+        result = queryNamedPart(inst, req, 2, std::to_string(first) + "," + std::to_string(last));
         if (result < 0)
             return result;
     }
@@ -276,18 +233,18 @@ tGeqBand* geqBands(const GeqLayout& layout, bool centres) {
 
 int copyGeq(tGeqParam* p, const tGeqParam* src) {
     if (!src)
-        return -1;
+        return ERR_FAIL;
     if (src == p)
         return 0;
     int count = src->bands ? src->band_count : 0;
     if (count < 0)
-        return -1;
+        return ERR_FAIL;
     if (count != p->band_count || !p->bands) {
         tGeqBand* bands = nullptr;
         if (count > 0) {
             bands = static_cast<tGeqBand*>(zalloc(sizeof(tGeqBand) * static_cast<size_t>(count)));
             if (!bands)
-                return -1;
+                return ERR_FAIL;
         }
         std::free(p->bands);
         p->bands = bands;
@@ -303,15 +260,15 @@ int copyGeq(tGeqParam* p, const tGeqParam* src) {
 int geqParamStr(tModuleInst* inst, tTextSink* sink) {
     tGeqParam* p = geqOf(inst);
     if (!inst->node || !sink)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
-    if (appendLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->type) + "  ") != 0)
-        return -1;
+    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->type) + "  ") != 0)
+        return ERR_FAIL;
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         std::string line = name + " " + std::to_string(i) + " " + formatG(p->bands[i].freq_Hz) + " " +
                            formatG(p->bands[i].gain_dB);
-        if (appendLine(sink, line) != 0)
-            return -1;
+        if (appendParamLine(sink, line) != 0)
+            return ERR_FAIL;
     }
     return 0;
 }
@@ -319,24 +276,24 @@ int geqParamStr(tModuleInst* inst, tTextSink* sink) {
 int geqSend(tModuleInst* inst, tAefReq* req) {
     tGeqParam* p = geqOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* head = am_api_fmt_find(NODE_GEQ, 0);
     const tApiFmt* band = am_api_fmt_find(NODE_GEQ, 1);
     if (!head || !band)
-        return -1;
+        return ERR_FAIL;
     char text[AM_LINE_BUFFER];
     ApiValue v[3];
     v[0].i = p->enable;
     v[1].i = p->type;
     if (!printValues(head->print_fmt, v, 2, text, sizeof text))
-        return -1;
+        return ERR_FAIL;
     int result = am_send_param_text(req, 0, text);
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         v[0].i = i;
         v[1].f = p->bands[i].freq_Hz;
         v[2].f = p->bands[i].gain_dB;
         if (!printValues(band->print_fmt, v, 3, text, sizeof text)) {
-            result = -6;
+            result = ERR_RANGE;
             continue;
         }
         result = am_send_param_text(req, 1, text);
@@ -347,12 +304,12 @@ int geqSend(tModuleInst* inst, tAefReq* req) {
 int geqReadBack(tModuleInst* inst, tAefReq* req) {
     tGeqParam* p = geqOf(inst);
     if (!inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
     for (int i = 0; i < p->band_count; ++i) {
-        result = queryPart(inst, req, 1, std::to_string(i));
+        result = queryNamedPart(inst, req, 1, std::to_string(i));
         if (result < 0)
             return result;
     }
@@ -363,63 +320,31 @@ int geqReadBack(tModuleInst* inst, tAefReq* req) {
 
 int firSetParam(tFirParam* p, const tParamText* text) {
     if (!text)
-        return -1;
+        return ERR_FAIL;
     // Listed in the format table, but a FIR node takes only its head text.
     if (text->argtype == 1)
-        return -1;
-    const tApiFmt* row = findRow(NODE_FIR, text->argtype);
+        return ERR_FAIL;
+    const tApiFmt* row = findApiRow(NODE_FIR, text->argtype);
     if (!row)
-        return -1;
+        return ERR_FAIL;
     ApiValue v[kMaxApiValues];
-    if (!scanRow(row, text->text, v))
-        return -1;
+    if (!scanApiRow(row, text->text, v))
+        return ERR_FAIL;
     if (v[1].s.size() >= sizeof p->coeff_name)
-        return -1;
+        return ERR_FAIL;
     p->enable = v[0].i;
     std::memcpy(p->coeff_name, v[1].s.c_str(), v[1].s.size() + 1);
     return 0;
 }
 
-// Ops that need no record (create, destroy, the flow line, op numbers out of
-// range) and the refusal of the rest without one. *done is false when the op
-// is left to the module, which then has a record.
-template <typename T>
-int commonOp(tModuleInst* inst, int op, void* arg, bool* done, void (*release)(T*)) {
-    *done = true;
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    switch (op) {
-    case AM_OP_CREATE:
-        inst->param = zalloc(sizeof(T));
-        return inst->param ? 0 : -1;
-    case AM_OP_DESTROY:
-        if (inst->param)
-            release(static_cast<T*>(inst->param));
-        std::free(inst->param);
-        inst->param = nullptr;
-        return 0;
-    case AM_OP_GEN_FLOWSTR:
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    }
-    if (!inst->param)
-        return -1;
-    *done = false;
-    return 0;
+void releasePeq(const ModuleType&, void* record) {
+    std::free(static_cast<tPeqParam*>(record)->bands);
 }
-
-void releasePeq(tPeqParam* p) {
-    std::free(p->bands);
-    p->bands = nullptr;
+void releaseGeq(const ModuleType&, void* record) {
+    std::free(static_cast<tGeqParam*>(record)->bands);
 }
-void releaseGeq(tGeqParam* p) {
-    std::free(p->bands);
-    p->bands = nullptr;
-}
-void releaseFir(tFirParam* p) {
-    std::free(p->coeffs);
-    p->coeffs = nullptr;
+void releaseFir(const ModuleType&, void* record) {
+    std::free(static_cast<tFirParam*>(record)->coeffs);
 }
 
 }  // namespace
@@ -427,19 +352,19 @@ void releaseFir(tFirParam* p) {
 extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count) {
     tPeqParam* p = peqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     if (p->bands) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!validBandCount(band_count)) {
         RVK_LOG(1, kSrc, "peq band num is invalid:%d\n\r", band_count);
-        return -1;
+        return ERR_FAIL;
     }
     auto* bands = static_cast<tBqfBand*>(zalloc(sizeof(tBqfBand) * static_cast<size_t>(band_count)));
     if (!bands) {
         RVK_LOG(1, kSrc, "peq calloc failed\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     for (int i = 0; i < band_count; ++i)
         bands[i] = defaultBand(i, band_count);
@@ -452,17 +377,17 @@ extern "C" int am_peq_set_default(tModuleInst* inst, int enable, int band_count)
 extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) {
     tPeqParam* p = peqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     if (!words)
         return wrongCount("am_peq_param_init");
     if (words->argc == 3) {
         // A second head line would change the count of a list that exists.
         if (inst->header_seen || p->bands) {
             rvk_log_printf(1, "peq head line of [%s] is repeated\n\n\r", words->argv[0]);
-            return -1;
+            return ERR_FAIL;
         }
         if (am_peq_set_default(inst, am_parse_onoff(words->argv[1]), wordToInt(words->argv[2])) != 0)
-            return -1;
+            return ERR_FAIL;
         inst->header_seen = 1;
         return 0;
     }
@@ -470,17 +395,17 @@ extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) {
         return wrongCount("am_peq_param_init");
     if (!inst->header_seen || !p->bands) {
         rvk_log_printf(1, "peq params is not correct\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     int index = wordToInt(words->argv[1]);
     if (index < 0 || index >= p->band_count) {
         rvk_log_printf(1, "peq band id is invalid:%d\n\n\r", index);
-        return -1;
+        return ERR_FAIL;
     }
     int type = am_bqf_type_from_name(words->argv[3]);
     if (type < 0) {
         rvk_log_printf(1, "peq band-%d type is invalid:%s\n\n\r", index, words->argv[3]);
-        return -1;
+        return ERR_FAIL;
     }
     tBqfBand& b = p->bands[index];
     b.enable = am_parse_onoff(words->argv[2]);
@@ -491,31 +416,31 @@ extern "C" int am_peq_param_init(tModuleInst* inst, const tParamWords* words) {
     return 0;
 }
 
-extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) try {
     tPeqParam* p = peqOf(inst);
     if (!p || !text)
-        return -1;
-    const tApiFmt* row = findRow(NODE_PEQ, text->argtype);
+        return ERR_FAIL;
+    const tApiFmt* row = findApiRow(NODE_PEQ, text->argtype);
     if (!row || !text->text)
-        return -1;
+        return ERR_FAIL;
     ApiValue v[kMaxApiValues];
     if (text->argtype == 0) {
-        if (!scanRow(row, text->text, v))
-            return -1;
+        if (!scanApiRow(row, text->text, v))
+            return ERR_FAIL;
         int count = v[1].i;
         if (!validBandCount(count)) {
             RVK_LOG(1, kSrc, "peq band num is invalid:%d\n\r", count);
-            return -1;
+            return ERR_FAIL;
         }
         if (count != p->band_count || !p->bands)
             if (resizePeq(inst, count) != 0)
-                return -1;
+                return ERR_FAIL;
         p->enable = v[0].i;
         return 0;
     }
     if (text->argtype == 1) {
-        if (!scanRow(row, text->text, v) || !storePeqBand(p, v))
-            return -1;
+        if (!scanApiRow(row, text->text, v) || !storePeqBand(p, v))
+            return ERR_FAIL;
         return 0;
     }
     // Several band texts, one per line; the first bad one ends the set.
@@ -527,52 +452,50 @@ extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) {
             end = all.size();
         if (end > at) {
             std::string piece = all.substr(at, end - at);
-            if (!scanRow(row, piece.c_str(), v) || !storePeqBand(p, v))
-                return -1;
+            if (!scanApiRow(row, piece.c_str(), v) || !storePeqBand(p, v))
+                return ERR_FAIL;
         }
         at = all.find_first_not_of("\r\n", end);
         if (at == std::string::npos)
             break;
     }
     return 0;
+} SONARITH_C_CATCH(-1)
+
+namespace {
+
+int peqDefault(tModuleInst* inst) {
+    return am_peq_set_default(inst, 1, 1);
 }
 
-extern "C" int am_peq_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tPeqParam>(inst, op, arg, &done, releasePeq);
-    if (done)
-        return result;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_peq_param_init(inst, static_cast<tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return am_peq_set_default(inst, 1, 1);
-    case AM_OP_SET_PARAM:
-        return am_peq_set_param(inst, static_cast<tParamText*>(arg));
-    case AM_OP_COPY:
-        return copyPeq(peqOf(inst), static_cast<const tPeqParam*>(arg));
-    case AM_OP_GEN_PARAMSTR:
-        return peqParamStr(inst, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return peqSend(inst, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return peqReadBack(inst, static_cast<tAefReq*>(arg));
-    }
-    return 0;
-}
+const ModuleType kPeq = {
+    .recordSize = sizeof(tPeqParam),
+    .release = releasePeq,
+    .paramInit = step<am_peq_param_init>,
+    .setDefault = step<peqDefault>,
+    .setParam = step<am_peq_set_param>,
+    .copy = recordStep<copyPeq>,
+    .paramStr = step<peqParamStr>,
+    .sync = step<peqSend>,
+    .syncup = step<peqReadBack>,
+};
+
+}  // namespace
+
+AM_EXPORT_CMD(am_peq_cmd, moduleCmd, kPeq)
 
 extern "C" int am_geq_set_default(tModuleInst* inst) {
     tGeqParam* p = geqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     if (p->bands) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     tGeqBand* bands = geqBands(kGeqLayouts[0], true);
     if (!bands) {
         RVK_LOG(1, kSrc, "geq calloc failed\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     p->enable = 1;
     p->type = 0;
@@ -584,14 +507,14 @@ extern "C" int am_geq_set_default(tModuleInst* inst) {
 extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) {
     tGeqParam* p = geqOf(inst);
     if (!p)
-        return -1;
+        return ERR_FAIL;
     if (!words)
         return wrongCount("am_geq_param_init");
     if (words->argc == 3) {
         // A second head line would change the count of a list that exists.
         if (inst->header_seen) {
             rvk_log_printf(1, "geq head line of [%s] is repeated\n\n\r", words->argv[0]);
-            return -1;
+            return ERR_FAIL;
         }
         int type = wordToInt(words->argv[2]);
         if (type < 0 || type >= GEQ_LAYOUT_COUNT) {
@@ -601,7 +524,7 @@ extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) {
         tGeqBand* bands = geqBands(kGeqLayouts[type], true);
         if (!bands) {
             RVK_LOG(1, kSrc, "geq calloc failed\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         std::free(p->bands);
         p->bands = bands;
@@ -615,37 +538,37 @@ extern "C" int am_geq_param_init(tModuleInst* inst, const tParamWords* words) {
         return wrongCount("am_geq_param_init");
     if (!inst->header_seen || !p->bands) {
         rvk_log_printf(1, "geq params is not correct\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     int index = wordToInt(words->argv[1]);
     if (index < 0 || index >= p->band_count) {
         rvk_log_printf(1, "geq band id is invalid:%d\n\n\r", index);
-        return -1;
+        return ERR_FAIL;
     }
     p->bands[index].freq_Hz = wordToFloat(words->argv[2]);
     p->bands[index].gain_dB = wordToFloat(words->argv[3]);
     return 0;
 }
 
-extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) try {
     tGeqParam* p = geqOf(inst);
     if (!p || !text)
-        return -1;
+        return ERR_FAIL;
     // The table holds argument types 0 and 1 only.
-    const tApiFmt* row = findRow(NODE_GEQ, text->argtype);
+    const tApiFmt* row = findApiRow(NODE_GEQ, text->argtype);
     ApiValue v[kMaxApiValues];
-    if (!row || !scanRow(row, text->text, v))
-        return -1;
+    if (!row || !scanApiRow(row, text->text, v))
+        return ERR_FAIL;
     if (text->argtype == 0) {
         if (v[1].i != p->type || !p->bands) {
             if (refuseWhileRunning(inst, "am_geq_set_param"))
-                return -1;
+                return ERR_FAIL;
             // The device's band texts fill the new bands.
             const GeqLayout& layout = geqLayout(v[1].i);
             tGeqBand* bands = geqBands(layout, false);
             if (!bands) {
                 RVK_LOG(1, kSrc, "geq calloc failed\n\r");
-                return -1;
+                return ERR_FAIL;
             }
             std::free(p->bands);
             p->bands = bands;
@@ -657,93 +580,96 @@ extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) {
     }
     int index = v[0].i;
     if (index < 0 || index >= p->band_count || !p->bands)
-        return -1;
+        return ERR_FAIL;
     p->bands[index].freq_Hz = v[1].f;
     p->bands[index].gain_dB = v[2].f;
     return 0;
+} SONARITH_C_CATCH(-1)
+
+namespace {
+
+const ModuleType kGeq = {
+    .recordSize = sizeof(tGeqParam),
+    .release = releaseGeq,
+    .paramInit = step<am_geq_param_init>,
+    .setDefault = step<am_geq_set_default>,
+    .setParam = step<am_geq_set_param>,
+    .copy = recordStep<copyGeq>,
+    .paramStr = step<geqParamStr>,
+    .sync = step<geqSend>,
+    .syncup = step<geqReadBack>,
+};
+
+}  // namespace
+
+AM_EXPORT_CMD(am_geq_cmd, moduleCmd, kGeq)
+
+namespace {
+
+tFirParam* firOf(tModuleInst* inst) {
+    return static_cast<tFirParam*>(inst->param);
 }
 
-extern "C" int am_geq_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tGeqParam>(inst, op, arg, &done, releaseGeq);
-    if (done)
-        return result;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_geq_param_init(inst, static_cast<tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return am_geq_set_default(inst);
-    case AM_OP_SET_PARAM:
-        return am_geq_set_param(inst, static_cast<tParamText*>(arg));
-    case AM_OP_COPY:
-        return copyGeq(geqOf(inst), static_cast<const tGeqParam*>(arg));
-    case AM_OP_GEN_PARAMSTR:
-        return geqParamStr(inst, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return geqSend(inst, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return geqReadBack(inst, static_cast<tAefReq*>(arg));
+int firParamInit(tModuleInst* inst, const tParamWords* words) {
+    tFirParam* p = firOf(inst);
+    if (!words)
+        return 0;
+    if (words->argc >= 2)
+        p->enable = am_parse_onoff(words->argv[1]);
+    if (words->argc >= 3) {
+        size_t length = std::strlen(words->argv[2]);
+        if (length >= sizeof p->coeff_name)
+            rvk_log_printf(1, "fir[%s] params is not correct\n\n\r", words->argv[2]);
+        else
+            std::memcpy(p->coeff_name, words->argv[2], length + 1);
     }
     return 0;
 }
 
-extern "C" int am_fir_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tFirParam>(inst, op, arg, &done, releaseFir);
-    if (done)
-        return result;
-    auto* p = static_cast<tFirParam*>(inst->param);
-    switch (op) {
-    case AM_OP_PARAM_INIT: {
-        auto* words = static_cast<tParamWords*>(arg);
-        if (!words)
-            return 0;
-        if (words->argc >= 2)
-            p->enable = am_parse_onoff(words->argv[1]);
-        if (words->argc >= 3) {
-            size_t length = std::strlen(words->argv[2]);
-            if (length >= sizeof p->coeff_name)
-                rvk_log_printf(1, "fir[%s] params is not correct\n\n\r", words->argv[2]);
-            else
-                std::memcpy(p->coeff_name, words->argv[2], length + 1);
-        }
-        return 0;
-    }
-    case AM_OP_SET_DEFAULT:
-        p->enable = 0;
-        p->coeff_name[0] = '\0';
-        return 0;
-    case AM_OP_SET_PARAM:
-        return firSetParam(p, static_cast<tParamText*>(arg));
-    case AM_OP_COPY: {
-        auto* src = static_cast<const tFirParam*>(arg);
-        if (!src)
-            return -1;
-        p->enable = src->enable;
-        std::memmove(p->coeff_name, src->coeff_name, sizeof p->coeff_name);
-        p->coeff_name[sizeof p->coeff_name - 1] = '\0';
-        return 0;
-    }
-    case AM_OP_GEN_PARAMSTR:
-        if (!inst->node)
-            return -1;
-        return appendLine(static_cast<tTextSink*>(arg),
-                          std::string(inst->node->name) + " " + am_onoff_word(p->enable) + " " + p->coeff_name);
-    case AM_OP_SYNC_PARAM: {
-        auto* req = static_cast<tAefReq*>(arg);
-        if (!inst->node || !req)
-            return -1;
-        const tApiFmt* row = am_api_fmt_find(NODE_FIR, 0);
-        ApiValue v[2];
-        v[0].i = p->enable;
-        v[1].s = p->coeff_name;
-        char text[AM_LINE_BUFFER];
-        if (!row || !printValues(row->print_fmt, v, 2, text, sizeof text))
-            return -1;
-        return am_send_param_text(req, 0, text);
-    }
-    case AM_OP_SYNCUP_PARAM:
-        return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
-    }
+int firDefault(tModuleInst* inst) {
+    firOf(inst)->enable = 0;
+    firOf(inst)->coeff_name[0] = '\0';
     return 0;
 }
+
+int firCopy(tModuleInst* inst, const tFirParam* src) {
+    tFirParam* p = firOf(inst);
+    if (!src)
+        return ERR_FAIL;
+    p->enable = src->enable;
+    std::memmove(p->coeff_name, src->coeff_name, sizeof p->coeff_name);
+    p->coeff_name[sizeof p->coeff_name - 1] = '\0';
+    return 0;
+}
+
+int firParamStr(tModuleInst* inst, tTextSink* sink) {
+    tFirParam* p = firOf(inst);
+    if (!inst->node)
+        return ERR_FAIL;
+    return appendParamLine(sink, std::string(inst->node->name) + " " + am_onoff_word(p->enable) + " " + p->coeff_name);
+}
+
+int firSync(tModuleInst* inst, tAefReq* req) {
+    tFirParam* p = firOf(inst);
+    if (!inst->node || !req)
+        return ERR_FAIL;
+    ApiValue v[2];
+    v[0].i = p->enable;
+    v[1].s = p->coeff_name;
+    return sendApiValues(req, NODE_FIR, 0, v, 2);
+}
+
+const ModuleType kFir = {
+    .recordSize = sizeof(tFirParam),
+    .release = releaseFir,
+    .paramInit = step<firParamInit>,
+    .setDefault = step<firDefault>,
+    .setParam = recordStep<firSetParam>,
+    .copy = step<firCopy>,
+    .paramStr = step<firParamStr>,
+    .sync = step<firSync>,
+};
+
+}  // namespace
+
+AM_EXPORT_CMD(am_fir_cmd, moduleCmd, kFir)

@@ -1,14 +1,14 @@
 // GAIN, DELAY and XOVER modules: one small record each, one device text each.
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
-#include "sonarith/internal/alloc.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/modules/api_fmt.h"
-#include "sonarith/modules/module.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 #include "sonarith/xover_design.h"
 
@@ -40,11 +40,6 @@ constexpr int kFamilyCount = 7;
 const char* const* const kSlopeNames = xover_param_names;
 const char* const* const kFamilyNames = xover_param_names + XOVER_SLOPE_COUNT;
 
-int wrongCount(const char* function) {
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
-    return -1;
-}
-
 // Index of word in names, or -1.
 int lookupName(const char* word, const char* const* names, int count) {
     for (int i = 0; i < count; ++i)
@@ -64,54 +59,17 @@ std::string num(float value) {
     return formatG(value);
 }
 
-// Ops that need no record (create, destroy, the flow line, op numbers out of
-// range) and the refusal of the rest without one. *done is false when the op
-// is left to the module, which then has a record.
-template <typename T>
-int commonOp(tModuleInst* inst, int op, void* arg, bool* done) {
-    *done = true;
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    switch (op) {
-    case AM_OP_CREATE:
-        inst->param = zalloc(sizeof(T));
-        return inst->param ? 0 : -1;
-    case AM_OP_DESTROY:
-        std::free(inst->param);
-        inst->param = nullptr;
-        return 0;
-    case AM_OP_GEN_FLOWSTR:
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    }
-    if (!inst->param)
-        return -1;
-    *done = false;
-    return 0;
-}
-
-int setText(void* record, int classtype, void* arg, const RecordField* fields, int count) {
-    auto* text = static_cast<tParamText*>(arg);
-    if (!text)
-        return -1;
-    return applyFields(record, classtype, text->argtype, text->text, fields, count);
-}
-
-int appendLine(tModuleInst* inst, void* arg, const std::string& body) {
+int appendLine(tModuleInst* inst, tTextSink* sink, const std::string& body) {
     if (!inst->node)
-        return -1;
-    std::string line = std::string(inst->node->name) + " " + body;
-    if (line.size() >= AM_LINE_BUFFER)
-        return -1;
-    return am_append_param_line(static_cast<tTextSink*>(arg), line.c_str());
+        return ERR_FAIL;
+    return appendParamLine(sink, std::string(inst->node->name) + " " + body);
 }
 
 }  // namespace
 
 extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     if (!words || (words->argc != 5 && words->argc != 7))
         return wrongCount("am_gain_param_init");
     auto* p = static_cast<tGainParam*>(inst->param);
@@ -131,10 +89,10 @@ extern "C" int am_gain_param_init(tModuleInst* inst, const tParamWords* words) {
 
 extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     if (!words || words->argc != 4) {
         rvk_log_console("[%s] param num is not right\n\r", "am_delay_param_init");
-        return -1;
+        return ERR_FAIL;
     }
     auto* p = static_cast<tDelayParam*>(inst->param);
     p->enable = am_parse_onoff(words->argv[1]);
@@ -145,7 +103,7 @@ extern "C" int am_delay_param_init(tModuleInst* inst, const tParamWords* words) 
 
 extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     if (!words || words->argc != 6)
         return wrongCount("am_xover_param_init");
     auto* p = static_cast<tXoverParam*>(inst->param);
@@ -170,95 +128,51 @@ extern "C" int am_xover_param_init(tModuleInst* inst, const tParamWords* words) 
     return 0;
 }
 
-extern "C" int am_gain_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tGainParam>(inst, op, arg, &done);
-    if (done)
-        return result;
+// ---- the three types ----
+
+namespace {
+
+const tGainParam kGainDefaults = {1, 0.0f, 0, 0, -90.0f, 0.0f};
+const tDelayParam kDelayDefaults = {0, 0.1f, 0.0f};
+const tXoverParam kXoverDefaults = {1, 1, 80.0f, 0, 3};
+const FieldRecord kGainRecord = {NODE_GAIN, kGainFields, static_cast<int>(std::size(kGainFields)), &kGainDefaults};
+const FieldRecord kDelayRecord = {NODE_DELAY, kDelayFields, static_cast<int>(std::size(kDelayFields)),
+                                  &kDelayDefaults};
+const FieldRecord kXoverRecord = {NODE_XOVER, kXoverFields, static_cast<int>(std::size(kXoverFields)),
+                                  &kXoverDefaults};
+
+int gainParamStr(tModuleInst* inst, tTextSink* sink) {
     auto* p = static_cast<tGainParam*>(inst->param);
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_gain_param_init(inst, static_cast<tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        *p = {1, 0.0f, 0, 0, -90.0f, 0.0f};
-        return 0;
-    case AM_OP_SET_PARAM:
-        return setText(p, NODE_GAIN, arg, kGainFields, 6);
-    case AM_OP_COPY:
-        if (!arg)
-            return -1;
-        *p = *static_cast<const tGainParam*>(arg);
-        return 0;
-    case AM_OP_GEN_PARAMSTR:
-        return appendLine(inst, arg,
-                          std::string(am_onoff_word(p->enable)) + " " + num(p->gain_dB) + " " +
-                              std::to_string(p->phase) + " " + am_onoff_word(p->mute) + " " + num(p->min_dB) +
-                              " " + num(p->max_dB));
-    case AM_OP_SYNC_PARAM:
-        return sendFields(inst, static_cast<tAefReq*>(arg), NODE_GAIN, 0, kGainFields, 6);
-    case AM_OP_SYNCUP_PARAM:
-        return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
-    }
-    return 0;
+    return appendLine(inst, sink,
+                      std::string(am_onoff_word(p->enable)) + " " + num(p->gain_dB) + " " + std::to_string(p->phase) +
+                          " " + am_onoff_word(p->mute) + " " + num(p->min_dB) + " " + num(p->max_dB));
 }
-
-extern "C" int am_delay_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tDelayParam>(inst, op, arg, &done);
-    if (done)
-        return result;
+int delayParamStr(tModuleInst* inst, tTextSink* sink) {
     auto* p = static_cast<tDelayParam*>(inst->param);
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_delay_param_init(inst, static_cast<tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        *p = {0, 0.1f, 0.0f};
-        return 0;
-    case AM_OP_SET_PARAM:
-        return setText(p, NODE_DELAY, arg, kDelayFields, 3);
-    case AM_OP_COPY:
-        if (!arg)
-            return -1;
-        *p = *static_cast<const tDelayParam*>(arg);
-        return 0;
-    case AM_OP_GEN_PARAMSTR:
-        return appendLine(inst, arg, std::string(am_onoff_word(p->enable)) + " " + num(p->delay_s) + " " + num(p->max_s));
-    case AM_OP_SYNC_PARAM:
-        return sendFields(inst, static_cast<tAefReq*>(arg), NODE_DELAY, 0, kDelayFields, 3);
-    case AM_OP_SYNCUP_PARAM:
-        return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
-    }
-    return 0;
+    return appendLine(inst, sink, std::string(am_onoff_word(p->enable)) + " " + num(p->delay_s) + " " + num(p->max_s));
+}
+int xoverParamStr(tModuleInst* inst, tTextSink* sink) {
+    auto* p = static_cast<tXoverParam*>(inst->param);
+    return appendLine(inst, sink,
+                      std::string(am_onoff_word(p->enable)) + " " + nameOf(p->kind, kKindNames, kKindCount) + " " +
+                          num(p->freq_Hz) + " " + nameOf(p->func, kFamilyNames, kFamilyCount) + " " +
+                          nameOf(p->slope, kSlopeNames, XOVER_SLOPE_COUNT));
 }
 
-extern "C" int am_xover_cmd(tModuleInst* inst, int op, void* arg) {
-    bool done;
-    int result = commonOp<tXoverParam>(inst, op, arg, &done);
-    if (done)
-        return result;
-    auto* p = static_cast<tXoverParam*>(inst->param);
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return am_xover_param_init(inst, static_cast<tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        *p = {1, 1, 80.0f, 0, 3};
-        return 0;
-    case AM_OP_SET_PARAM:
-        return setText(p, NODE_XOVER, arg, kXoverFields, 5);
-    case AM_OP_COPY:
-        if (!arg)
-            return -1;
-        *p = *static_cast<const tXoverParam*>(arg);
-        return 0;
-    case AM_OP_GEN_PARAMSTR:
-        return appendLine(inst, arg,
-                          std::string(am_onoff_word(p->enable)) + " " + nameOf(p->kind, kKindNames, kKindCount) +
-                              " " + num(p->freq_Hz) + " " + nameOf(p->func, kFamilyNames, kFamilyCount) + " " +
-                              nameOf(p->slope, kSlopeNames, XOVER_SLOPE_COUNT));
-    case AM_OP_SYNC_PARAM:
-        return sendFields(inst, static_cast<tAefReq*>(arg), NODE_XOVER, 0, kXoverFields, 5);
-    case AM_OP_SYNCUP_PARAM:
-        return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
-    }
-    return 0;
-}
+// Each type: its record, its line reader and writer; texts and defaults come
+// from the record's description.
+const ModuleType kGain = {.recordSize = sizeof(tGainParam), .data = &kGainRecord,
+                          .paramInit = step<am_gain_param_init>, .setDefault = fieldRecordDefaults,
+                          .setParam = fieldRecordSetParam, .paramStr = step<gainParamStr>, .sync = fieldRecordSync};
+const ModuleType kDelay = {.recordSize = sizeof(tDelayParam), .data = &kDelayRecord,
+                           .paramInit = step<am_delay_param_init>, .setDefault = fieldRecordDefaults,
+                           .setParam = fieldRecordSetParam, .paramStr = step<delayParamStr>, .sync = fieldRecordSync};
+const ModuleType kXover = {.recordSize = sizeof(tXoverParam), .data = &kXoverRecord,
+                           .paramInit = step<am_xover_param_init>, .setDefault = fieldRecordDefaults,
+                           .setParam = fieldRecordSetParam, .paramStr = step<xoverParamStr>, .sync = fieldRecordSync};
+
+}  // namespace
+
+AM_EXPORT_CMD(am_gain_cmd, moduleCmd, kGain)
+AM_EXPORT_CMD(am_delay_cmd, moduleCmd, kDelay)
+AM_EXPORT_CMD(am_xover_cmd, moduleCmd, kXover)

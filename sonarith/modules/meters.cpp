@@ -1,9 +1,10 @@
 // RMS-LEVEL and PEAK-LEVEL: the meters' settings travel in lines and texts of
 // argument type 0; the reading only arrives in a text of argument type 1.
 #include <cstddef>
+#include <iterator>
 
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/value_module.h"
 
 using namespace sonarith;
 
@@ -24,17 +25,12 @@ const RecordField kRmsFields[] = {
 const RecordField kRmsReading[] = {{kFieldFloat, offsetof(tRmsLevelParam, reading)}};
 const float kRmsDefaults[] = {0.05f};
 
-const ValueModule kPeakLevel = {NODE_PEAK_LEVEL, "am_peaklevel_param_init", sizeof(tLevelParam), kPeakFields, 3,
-                                kPeakDefaults, kPeakReading, 1};
-const ValueModule kRmsLevel = {NODE_RMS_LEVEL, "am_rmslevel_param_init", sizeof(tRmsLevelParam), kRmsFields, 2,
-                               kRmsDefaults, kRmsReading, 1};
+const ValueModule kPeakLevel = {NODE_PEAK_LEVEL, "am_peaklevel_param_init", sizeof(tLevelParam), kPeakFields,
+                                std::size(kPeakFields), kPeakDefaults, kPeakReading, std::size(kPeakReading)};
+const ValueModule kRmsLevel = {NODE_RMS_LEVEL, "am_rmslevel_param_init", sizeof(tRmsLevelParam), kRmsFields,
+                               std::size(kRmsFields), kRmsDefaults, kRmsReading, std::size(kRmsReading)};
 
 }  // namespace
 
-extern "C" int am_peaklevel_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kPeakLevel, inst, op, arg);
-}
-
-extern "C" int am_rmslevel_cmd(tModuleInst* inst, int op, void* arg) {
-    return valueModuleCmd(kRmsLevel, inst, op, arg);
-}
+AM_EXPORT_CMD(am_peaklevel_cmd, valueModuleCmd, kPeakLevel)
+AM_EXPORT_CMD(am_rmslevel_cmd, valueModuleCmd, kRmsLevel)

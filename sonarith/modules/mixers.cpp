@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;
@@ -34,84 +38,36 @@ bool validDim(int n) {
     return n >= 0 && n <= AM_MATRIX_MAX_DIM;
 }
 
-int wrongCount(const char* function) {
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
-    return -1;
-}
-
 int noHeader(const char* function) {
     rvk_log_printf(1, "[%s] param is not right\n\r\n\r", function);
-    return -1;
+    return ERR_FAIL;
 }
 
 // A second head line would change the counts while the arrays keep their size.
 int repeatedHeader(const char* function) {
     rvk_log_printf(1, "[%s] param head line repeated\n\r\n\r", function);
-    return -1;
+    return ERR_FAIL;
 }
 
 int badCount(const char* function, const char* word) {
     rvk_log_printf(1, "[%s] param chan num not right:%s\n\r\n\r", function, word);
-    return -1;
-}
-
-int noRow(int classtype, int argtype) {
-    rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                   argtype);
-    return -1;
-}
-
-ApiValue intValue(int v) {
-    ApiValue value;
-    value.conv = 'd';
-    value.i = v;
-    return value;
-}
-
-ApiValue floatValue(float v) {
-    ApiValue value;
-    value.conv = 'f';
-    value.f = v;
-    return value;
-}
-
-// One type-5 text formatted with the row of (classtype, argtype).
-int sendValues(tAefReq* req, int classtype, int argtype, const std::vector<ApiValue>& values) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    if (!row || !row->print_fmt)
-        return -1;
-    char text[AM_LINE_BUFFER];
-    if (!printValues(row->print_fmt, values.data(), static_cast<int>(values.size()), text, sizeof text))
-        return -1;
-    return am_send_param_text(req, argtype, text);
-}
-
-// One read-back query that names an item: the request carries the index as its
-// text, the reply replaces it and is applied with the node's own op 4.
-int queryItem(tModuleInst* inst, tAefReq* req, int argtype, int index) {
-    return sonarith::queryAndApply(inst, req, argtype, std::to_string(index).c_str());
+    return ERR_FAIL;
 }
 
 // Op 9 of the array modules: the head, then every item; a negative result ends
 // it, a positive device status skips the item.
 int syncupItems(tModuleInst* inst, tAefReq* req, int itemArgtype, const int* items) {
     if (!inst->param || !inst->node)
-        return -1;
+        return ERR_FAIL;
     int result = am_get_param_from_dev(inst, req, 0);
     if (result < 0)
         return result;
     for (int i = 0; i < *items; ++i) {
-        result = queryItem(inst, req, itemArgtype, i);
+        result = queryNamedPart(inst, req, itemArgtype, std::to_string(i));
         if (result < 0)
             return result;
     }
     return result;
-}
-
-int appendLine(tTextSink* sink, const std::string& line, int* result) {
-    if (am_append_param_line(sink, line.c_str()) != 0)
-        *result = -1;
-    return *result;
 }
 
 // ---- MIXER ----
@@ -141,17 +97,17 @@ tMixerInput* mixerDefaults(int n) {
 int am_mixer_set_default(tMixerParam* p, int n) {
     if (p->in) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!(p->in = mixerDefaults(n)))
-        return -1;
+        return ERR_FAIL;
     p->inputs = n;
     return 0;
 }
 
 int am_mixer_param_init(tModuleInst* inst, tMixerParam* p, const tParamWords* w) {
     if (!w)
-        return -1;
+        return ERR_FAIL;
     if (w->argc == 2) {
         if (inst->header_seen)
             return repeatedHeader(__func__);
@@ -160,7 +116,7 @@ int am_mixer_param_init(tModuleInst* inst, tMixerParam* p, const tParamWords* w)
             return badCount(__func__, w->argv[1]);
         tMixerInput* in = newArray<tMixerInput>(n);
         if (!in)
-            return -1;
+            return ERR_FAIL;
         std::free(p->in);
         p->in = in;
         p->inputs = n;
@@ -173,7 +129,7 @@ int am_mixer_param_init(tModuleInst* inst, tMixerParam* p, const tParamWords* w)
         int index = wordToInt(w->argv[1]);
         if (index < 0 || index >= p->inputs) {
             rvk_log_printf(1, "[%s] param inID not right:%s\n\r\n\r", __func__, w->argv[1]);
-            return -1;
+            return ERR_FAIL;
         }
         p->in[index] = {am_parse_onoff(w->argv[2]), wordToFloat(w->argv[3]), wordToInt(w->argv[4])};
         return 0;
@@ -183,11 +139,11 @@ int am_mixer_param_init(tModuleInst* inst, tMixerParam* p, const tParamWords* w)
 
 int mixerCopy(tMixerParam* p, const tMixerParam* src) {
     if (!src || (src->inputs > 0 && !src->in) || src->inputs < 0)
-        return -1;
+        return ERR_FAIL;
     if (src->inputs != p->inputs || !p->in) {
         tMixerInput* in = newArray<tMixerInput>(src->inputs);
         if (!in)
-            return -1;
+            return ERR_FAIL;
         std::free(p->in);
         p->in = in;
     }
@@ -199,12 +155,12 @@ int mixerCopy(tMixerParam* p, const tMixerParam* src) {
 
 int mixerParamStr(tModuleInst* inst, const tMixerParam* p, tTextSink* sink) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     int result = 0;
-    appendLine(sink, name + " " + std::to_string(p->inputs), &result);
+    appendParamLineKeep(sink, name + " " + std::to_string(p->inputs), &result);
     for (int i = 0; i < p->inputs; ++i)
-        appendLine(sink,
+        appendParamLineKeep(sink,
                    name + " " + std::to_string(i) + " " + am_onoff_word(p->in[i].enable) + " " +
                        formatG(p->in[i].gain) + " " + std::to_string(p->in[i].aux),
                    &result);
@@ -213,11 +169,11 @@ int mixerParamStr(tModuleInst* inst, const tMixerParam* p, tTextSink* sink) {
 
 int mixerSync(tModuleInst* inst, const tMixerParam* p, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
-    int result = sendValues(req, NODE_MIXER, 0, {intValue(p->inputs)});
+        return ERR_FAIL;
+    int result = sendApiValues(req, NODE_MIXER, 0, {intValue(p->inputs)});
     for (int i = 0; i < p->inputs; ++i)
-        result = sendValues(req, NODE_MIXER, 1,
-                            {intValue(i), intValue(p->in[i].enable), floatValue(p->in[i].gain), intValue(p->in[i].aux)});
+        result = sendApiValues(req, NODE_MIXER, 1,
+                               {intValue(i), intValue(p->in[i].enable), floatValue(p->in[i].gain), intValue(p->in[i].aux)});
     return result;
 }
 
@@ -253,10 +209,10 @@ int* automixDefaults(int n) {
 int am_automixer_set_default(tAutomixParam* p, int n) {
     if (p->enables) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!(p->enables = automixDefaults(n)))
-        return -1;
+        return ERR_FAIL;
     p->inputs = n;
     p->p1 = 0.002f;
     p->p2 = 0.02f;
@@ -265,7 +221,7 @@ int am_automixer_set_default(tAutomixParam* p, int n) {
 
 int am_automixer_param_init(tModuleInst* inst, tAutomixParam* p, const tParamWords* w) {
     if (!w)
-        return -1;
+        return ERR_FAIL;
     if (w->argc == 4) {
         if (inst->header_seen)
             return repeatedHeader(__func__);
@@ -274,7 +230,7 @@ int am_automixer_param_init(tModuleInst* inst, tAutomixParam* p, const tParamWor
             return badCount(__func__, w->argv[1]);
         int* enables = newArray<int>(n);
         if (!enables)
-            return -1;
+            return ERR_FAIL;
         std::free(p->enables);
         p->enables = enables;
         p->inputs = n;
@@ -289,7 +245,7 @@ int am_automixer_param_init(tModuleInst* inst, tAutomixParam* p, const tParamWor
         int index = wordToInt(w->argv[1]);
         if (index < 0 || index >= p->inputs) {
             rvk_log_printf(1, "[%s] param inID not right:%s\n\r\n\r", __func__, w->argv[1]);
-            return -1;
+            return ERR_FAIL;
         }
         p->enables[index] = am_parse_onoff(w->argv[2]);
         return 0;
@@ -299,11 +255,11 @@ int am_automixer_param_init(tModuleInst* inst, tAutomixParam* p, const tParamWor
 
 int automixCopy(tAutomixParam* p, const tAutomixParam* src) {
     if (!src || (src->inputs > 0 && !src->enables) || src->inputs < 0)
-        return -1;
+        return ERR_FAIL;
     if (src->inputs != p->inputs || !p->enables) {
         int* enables = newArray<int>(src->inputs);
         if (!enables)
-            return -1;
+            return ERR_FAIL;
         std::free(p->enables);
         p->enables = enables;
     }
@@ -317,21 +273,21 @@ int automixCopy(tAutomixParam* p, const tAutomixParam* src) {
 
 int automixParamStr(tModuleInst* inst, const tAutomixParam* p, tTextSink* sink) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     int result = 0;
-    appendLine(sink, name + " " + std::to_string(p->inputs) + " " + formatG(p->p1) + " " + formatG(p->p2), &result);
+    appendParamLineKeep(sink, name + " " + std::to_string(p->inputs) + " " + formatG(p->p1) + " " + formatG(p->p2), &result);
     for (int i = 0; i < p->inputs; ++i)
-        appendLine(sink, name + " " + std::to_string(i) + " " + am_onoff_word(p->enables[i]), &result);
+        appendParamLineKeep(sink, name + " " + std::to_string(i) + " " + am_onoff_word(p->enables[i]), &result);
     return result;
 }
 
 int automixSync(tModuleInst* inst, const tAutomixParam* p, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
-    int result = sendValues(req, NODE_AUTOMIX, 0, {intValue(p->inputs), floatValue(p->p1), floatValue(p->p2)});
+        return ERR_FAIL;
+    int result = sendApiValues(req, NODE_AUTOMIX, 0, {intValue(p->inputs), floatValue(p->p1), floatValue(p->p2)});
     for (int i = 0; i < p->inputs; ++i)
-        result = sendValues(req, NODE_AUTOMIX, 1, {intValue(i), intValue(p->enables[i])});
+        result = sendApiValues(req, NODE_AUTOMIX, 1, {intValue(i), intValue(p->enables[i])});
     return result;
 }
 
@@ -404,18 +360,18 @@ bool matrixIdentity(int cols, int rows, MatrixArrays* out) {
 int am_matrix_set_default(tMatrixParam* p, int cols, int rows) {
     if (p->gains || p->enables) {
         RVK_LOG(1, kSrc, "this case should not happen\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     MatrixArrays arrays;
     if (!matrixIdentity(cols, rows, &arrays))
-        return -1;
+        return ERR_FAIL;
     adoptMatrixArrays(p, cols, rows, arrays);
     return 0;
 }
 
 int matrixBadSize(int cols, int rows) {
     RVK_LOG(1, kSrc, "matrix size %dx%d out of range\n\r", cols, rows);
-    return -1;
+    return ERR_FAIL;
 }
 
 int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* w) {
@@ -433,7 +389,7 @@ int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* 
             return matrixBadSize(cols, rows);
         MatrixArrays arrays;
         if (!newMatrixArrays(cols, rows, &arrays))
-            return -1;
+            return ERR_FAIL;
         for (int i = 0; i < cols * rows; ++i)
             arrays.enables[i] = 1;
         adoptMatrixArrays(p, cols, rows, arrays);
@@ -445,7 +401,7 @@ int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* 
     int row = wordToInt(w->argv[1]);
     if (row < 0 || row >= p->rows) {
         rvk_log_printf(1, "[%s] param outID not right:%s\n\r\n\r", __func__, w->argv[1]);
-        return -1;
+        return ERR_FAIL;
     }
     if (w->argc == p->cols + 2) {
         for (int c = 0; c < p->cols; ++c)
@@ -455,7 +411,7 @@ int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* 
     if (w->argc == p->cols + 3) {
         if (std::strcmp(w->argv[2], "EN") != 0) {
             rvk_log_printf(1, "[%s] param enable format is not right\n\r\n\r", __func__);
-            return -1;
+            return ERR_FAIL;
         }
         for (int c = 0; c < p->cols; ++c)
             p->enables[c + row * p->cols] = wordToInt(w->argv[3 + c]);
@@ -467,7 +423,7 @@ int am_matrix_param_init(tModuleInst* inst, tMatrixParam* p, const tParamWords* 
 // Type 3: one column as "col,en0,gain0,en1,gain1,...".
 int matrixOneColumn(tMatrixParam* p, const char* text) {
     if (!text)
-        return -1;
+        return ERR_FAIL;
     std::vector<std::string> fields;
     for (const char* s = text; *s && static_cast<int>(fields.size()) <= kOneColumnMaxFields;) {
         const char* end = std::strchr(s, ',');
@@ -481,22 +437,22 @@ int matrixOneColumn(tMatrixParam* p, const char* text) {
     int n = static_cast<int>(fields.size());
     if (n > kOneColumnMaxFields || n != 2 * p->rows + 1) {
         rvk_log_printf(1, "matrix oneline format not right\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     ApiValue value;
     if (scanValues("%d", fields[0].c_str(), &value, 1) != 1)
-        return -1;
+        return ERR_FAIL;
     int col = value.i;
     if (col < 0 || col >= p->cols)
-        return -1;
+        return ERR_FAIL;
     std::vector<int> enables(static_cast<size_t>(p->rows));
     std::vector<float> gains(static_cast<size_t>(p->rows));
     for (int r = 0; r < p->rows; ++r) {
         if (scanValues("%d", fields[static_cast<size_t>(2 * r + 1)].c_str(), &value, 1) != 1)
-            return -1;
+            return ERR_FAIL;
         enables[static_cast<size_t>(r)] = value.i;
         if (scanValues("%f", fields[static_cast<size_t>(2 * r + 2)].c_str(), &value, 1) != 1)
-            return -1;
+            return ERR_FAIL;
         gains[static_cast<size_t>(r)] = value.f;
     }
     for (int r = 0; r < p->rows; ++r) {
@@ -508,14 +464,14 @@ int matrixOneColumn(tMatrixParam* p, const char* text) {
 
 int matrixCopy(tMatrixParam* p, const tMatrixParam* src) {
     if (!src || !validDim(src->cols) || !validDim(src->rows))
-        return -1;
+        return ERR_FAIL;
     int cells = src->cols * src->rows;
     if (cells > 0 && (!src->gains || !src->enables))
-        return -1;
+        return ERR_FAIL;
     if (cells != p->cols * p->rows || !p->gains || !p->enables) {
         MatrixArrays arrays;
         if (!newMatrixArrays(src->cols, src->rows, &arrays))
-            return -1;
+            return ERR_FAIL;
         adoptMatrixArrays(p, src->cols, src->rows, arrays);
     }
     p->cols = src->cols;
@@ -529,10 +485,10 @@ int matrixCopy(tMatrixParam* p, const tMatrixParam* src) {
 
 int matrixParamStr(tModuleInst* inst, const tMatrixParam* p, tTextSink* sink) {
     if (!inst->node)
-        return -1;
+        return ERR_FAIL;
     const std::string name = inst->node->name;
     int result = 0;
-    appendLine(sink, name + " " + std::to_string(p->cols) + " " + std::to_string(p->rows), &result);
+    appendParamLineKeep(sink, name + " " + std::to_string(p->cols) + " " + std::to_string(p->rows), &result);
     // Rows without columns would give lines that cannot be read back.
     if (p->cols <= 0)
         return result;
@@ -540,13 +496,13 @@ int matrixParamStr(tModuleInst* inst, const tMatrixParam* p, tTextSink* sink) {
         std::string line = name + " " + std::to_string(r);
         for (int c = 0; c < p->cols; ++c)
             line += " " + formatG(p->gains[c + r * p->cols]);
-        appendLine(sink, line, &result);
+        appendParamLineKeep(sink, line, &result);
     }
     for (int r = 0; r < p->rows; ++r) {
         std::string line = name + " " + std::to_string(r) + " EN";
         for (int c = 0; c < p->cols; ++c)
             line += " " + std::to_string(p->enables[c + r * p->cols]);
-        appendLine(sink, line, &result);
+        appendParamLineKeep(sink, line, &result);
     }
     return result;
 }
@@ -554,12 +510,12 @@ int matrixParamStr(tModuleInst* inst, const tMatrixParam* p, tTextSink* sink) {
 // The size, then one text per cell, column by column.
 int matrixSync(tModuleInst* inst, const tMatrixParam* p, tAefReq* req) {
     if (!inst->node || !req)
-        return -1;
-    int result = sendValues(req, NODE_MATRIX, 0, {intValue(p->cols), intValue(p->rows)});
+        return ERR_FAIL;
+    int result = sendApiValues(req, NODE_MATRIX, 0, {intValue(p->cols), intValue(p->rows)});
     for (int c = 0; c < p->cols; ++c)
         for (int r = 0; r < p->rows; ++r) {
             int cell = c + r * p->cols;
-            result = sendValues(req, NODE_MATRIX, 2,
+            result = sendApiValues(req, NODE_MATRIX, 2,
                                 {intValue(c), intValue(r), intValue(p->enables[cell]), floatValue(p->gains[cell])});
         }
     return result;
@@ -568,63 +524,18 @@ int matrixSync(tModuleInst* inst, const tMatrixParam* p, tAefReq* req) {
 // The head query may rebuild the matrix; no columns means nothing more to ask.
 int matrixSyncup(tModuleInst* inst, tAefReq* req) {
     auto* p = static_cast<tMatrixParam*>(inst->param);
-    return p ? syncupItems(inst, req, 3, &p->cols) : -1;
+    return p ? syncupItems(inst, req, 3, &p->cols) : ERR_FAIL;
 }
 
-// The shape every operation function of the three shares.
-template <typename Param>
-int arrayModuleCmd(tModuleInst* inst, int op, void* arg, void (*release)(Param*), int (*defaults)(Param*),
-                   int (*init)(tModuleInst*, Param*, const tParamWords*), int (*set)(tModuleInst*, const tParamText*),
-                   int (*copy)(Param*, const Param*), int (*paramStr)(tModuleInst*, const Param*, tTextSink*),
-                   int (*sync)(tModuleInst*, const Param*, tAefReq*), int (*syncup)(tModuleInst*, tAefReq*)) {
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    if (op == AM_OP_CREATE) {
-        inst->param = zalloc(sizeof(Param));
-        return inst->param ? 0 : -1;
-    }
-    if (op == AM_OP_GEN_FLOWSTR)
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    auto* p = static_cast<Param*>(inst->param);
-    if (op == AM_OP_DESTROY) {
-        if (p)
-            release(p);
-        std::free(p);
-        inst->param = nullptr;
-        return 0;
-    }
-    if (!p)
-        return -1;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return init(inst, p, static_cast<const tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        return defaults(p);
-    case AM_OP_SET_PARAM:
-        return set(inst, static_cast<const tParamText*>(arg));
-    case AM_OP_COPY:
-        return copy(p, static_cast<const Param*>(arg));
-    case AM_OP_GEN_PARAMSTR:
-        return paramStr(inst, p, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return sync(inst, p, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return syncup(inst, static_cast<tAefReq*>(arg));
-    }
-    return 0;
+void mixerRelease(const ModuleType&, void* record) {
+    std::free(static_cast<tMixerParam*>(record)->in);
 }
-
-void mixerRelease(tMixerParam* p) {
-    std::free(p->in);
+void automixRelease(const ModuleType&, void* record) {
+    std::free(static_cast<tAutomixParam*>(record)->enables);
 }
-void automixRelease(tAutomixParam* p) {
-    std::free(p->enables);
-}
-void matrixRelease(tMatrixParam* p) {
-    std::free(p->gains);
-    std::free(p->enables);
+void matrixRelease(const ModuleType&, void* record) {
+    std::free(static_cast<tMatrixParam*>(record)->gains);
+    std::free(static_cast<tMatrixParam*>(record)->enables);
 }
 int mixerDefault(tMixerParam* p) {
     return am_mixer_set_default(p, 2);
@@ -637,34 +548,34 @@ int matrixDefault(tMatrixParam* p) {
 }
 int mixerSyncup(tModuleInst* inst, tAefReq* req) {
     auto* p = static_cast<tMixerParam*>(inst->param);
-    return p ? syncupItems(inst, req, 1, &p->inputs) : -1;
+    return p ? syncupItems(inst, req, 1, &p->inputs) : ERR_FAIL;
 }
 int automixSyncup(tModuleInst* inst, tAefReq* req) {
     auto* p = static_cast<tAutomixParam*>(inst->param);
-    return p ? syncupItems(inst, req, 1, &p->inputs) : -1;
+    return p ? syncupItems(inst, req, 1, &p->inputs) : ERR_FAIL;
 }
 
 }  // namespace
 
-extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tMixerParam*>(inst->param);
     if (text->argtype == 0) {
         int n = 0;
-        if (applyFields(&n, NODE_MIXER, 0, text->text, kMixerSize, 1) != 0)
-            return -1;
+        if (applyFields(&n, NODE_MIXER, 0, text->text, kMixerSize) != 0)
+            return ERR_FAIL;
         if (n == p->inputs)
             return 0;
         if (inst->run_state) {
             RVK_LOG(1, kSrc, "aef is running, cann't change the param\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         if (!validInputs(n))
-            return -1;
+            return ERR_FAIL;
         tMixerInput* in = mixerDefaults(n);
         if (!in)
-            return -1;
+            return ERR_FAIL;
         std::free(p->in);
         p->in = in;
         p->inputs = n;
@@ -672,34 +583,34 @@ extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) {
     }
     if (text->argtype == 1) {
         MixerItem item{};
-        if (applyFields(&item, NODE_MIXER, 1, text->text, kMixerItem, 4) != 0)
-            return -1;
+        if (applyFields(&item, NODE_MIXER, 1, text->text, kMixerItem) != 0)
+            return ERR_FAIL;
         if (item.index < 0 || item.index >= p->inputs)
-            return -1;
+            return ERR_FAIL;
         p->in[item.index] = {item.enable, item.gain, item.aux};
         return 0;
     }
-    return noRow(NODE_MIXER, text->argtype);
-}
+    return noApiRow(NODE_MIXER, text->argtype);
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tAutomixParam*>(inst->param);
     if (text->argtype == 0) {
         AutomixSize size{};
-        if (applyFields(&size, NODE_AUTOMIX, 0, text->text, kAutomixSize, 3) != 0)
-            return -1;
+        if (applyFields(&size, NODE_AUTOMIX, 0, text->text, kAutomixSize) != 0)
+            return ERR_FAIL;
         if (size.inputs != p->inputs) {
             if (inst->run_state) {
                 RVK_LOG(1, kSrc, "aef is running, cann't change the param\n\r");
-                return -1;
+                return ERR_FAIL;
             }
             if (!validInputs(size.inputs))
-                return -1;
+                return ERR_FAIL;
             int* enables = automixDefaults(size.inputs);
             if (!enables)
-                return -1;
+                return ERR_FAIL;
             std::free(p->enables);
             p->enables = enables;
             p->inputs = size.inputs;
@@ -710,36 +621,36 @@ extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text)
     }
     if (text->argtype == 1) {
         AutomixItem item{};
-        if (applyFields(&item, NODE_AUTOMIX, 1, text->text, kAutomixItem, 2) != 0)
-            return -1;
+        if (applyFields(&item, NODE_AUTOMIX, 1, text->text, kAutomixItem) != 0)
+            return ERR_FAIL;
         if (item.index < 0 || item.index >= p->inputs)
-            return -1;
+            return ERR_FAIL;
         p->enables[item.index] = item.enable;
         return 0;
     }
-    return noRow(NODE_AUTOMIX, text->argtype);
-}
+    return noApiRow(NODE_AUTOMIX, text->argtype);
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
+extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
-        return -1;
+        return ERR_FAIL;
     auto* p = static_cast<tMatrixParam*>(inst->param);
     switch (text->argtype) {
     case 0: {
         MatrixSize size{};
-        if (applyFields(&size, NODE_MATRIX, 0, text->text, kMatrixSize, 2) != 0)
-            return -1;
+        if (applyFields(&size, NODE_MATRIX, 0, text->text, kMatrixSize) != 0)
+            return ERR_FAIL;
         if (size.cols == p->cols && size.rows == p->rows)
             return 0;
         if (inst->run_state) {
             RVK_LOG(1, kSrc, "aef is running, cann't change the chan num\n\r");
-            return -1;
+            return ERR_FAIL;
         }
         if (!validDim(size.cols) || !validDim(size.rows))
             return matrixBadSize(size.cols, size.rows);
         MatrixArrays arrays;
         if (!matrixIdentity(size.cols, size.rows, &arrays))
-            return -1;
+            return ERR_FAIL;
         adoptMatrixArrays(p, size.cols, size.rows, arrays);
         return 0;
     }
@@ -748,10 +659,10 @@ extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
         MatrixCell cell{};
         bool withEnable = text->argtype == 2;
         if (applyFields(&cell, NODE_MATRIX, text->argtype, text->text, withEnable ? kMatrixCell : kMatrixGain,
-                        withEnable ? 4 : 3) != 0)
-            return -1;
+                        static_cast<int>(withEnable ? std::size(kMatrixCell) : std::size(kMatrixGain))) != 0)
+            return ERR_FAIL;
         if (cell.col < 0 || cell.col >= p->cols || cell.row < 0 || cell.row >= p->rows)
-            return -1;
+            return ERR_FAIL;
         int at = cell.col + cell.row * p->cols;
         if (withEnable)
             p->enables[at] = cell.enable;
@@ -761,22 +672,48 @@ extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) {
     case 3:
         return matrixOneColumn(p, text->text);
     default:
-        return noRow(NODE_MATRIX, text->argtype);
+        return noApiRow(NODE_MATRIX, text->argtype);
     }
-}
+} SONARITH_C_CATCH(-1)
 
-extern "C" int am_mixer_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd<tMixerParam>(inst, op, arg, mixerRelease, mixerDefault, am_mixer_param_init,
-                                       am_mixer_set_param, mixerCopy, mixerParamStr, mixerSync, mixerSyncup);
-}
+namespace {
 
-extern "C" int am_automixer_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd<tAutomixParam>(inst, op, arg, automixRelease, automixDefault, am_automixer_param_init,
-                                         am_automixer_set_param, automixCopy, automixParamStr, automixSync,
-                                         automixSyncup);
-}
+const ModuleType kMixer = {
+    .recordSize = sizeof(tMixerParam),
+    .release = mixerRelease,
+    .paramInit = recordStep<am_mixer_param_init>,
+    .setDefault = recordStep<mixerDefault>,
+    .setParam = step<am_mixer_set_param>,
+    .copy = recordStep<mixerCopy>,
+    .paramStr = recordStep<mixerParamStr>,
+    .sync = recordStep<mixerSync>,
+    .syncup = step<mixerSyncup>,
+};
+const ModuleType kAutomix = {
+    .recordSize = sizeof(tAutomixParam),
+    .release = automixRelease,
+    .paramInit = recordStep<am_automixer_param_init>,
+    .setDefault = recordStep<automixDefault>,
+    .setParam = step<am_automixer_set_param>,
+    .copy = recordStep<automixCopy>,
+    .paramStr = recordStep<automixParamStr>,
+    .sync = recordStep<automixSync>,
+    .syncup = step<automixSyncup>,
+};
+const ModuleType kMatrix = {
+    .recordSize = sizeof(tMatrixParam),
+    .release = matrixRelease,
+    .paramInit = recordStep<am_matrix_param_init>,
+    .setDefault = recordStep<matrixDefault>,
+    .setParam = step<am_matrix_set_param>,
+    .copy = recordStep<matrixCopy>,
+    .paramStr = recordStep<matrixParamStr>,
+    .sync = recordStep<matrixSync>,
+    .syncup = step<matrixSyncup>,
+};
 
-extern "C" int am_matrix_cmd(tModuleInst* inst, int op, void* arg) {
-    return arrayModuleCmd<tMatrixParam>(inst, op, arg, matrixRelease, matrixDefault, am_matrix_param_init,
-                                        am_matrix_set_param, matrixCopy, matrixParamStr, matrixSync, matrixSyncup);
-}
+}  // namespace
+
+AM_EXPORT_CMD(am_mixer_cmd, moduleCmd, kMixer)
+AM_EXPORT_CMD(am_automixer_cmd, moduleCmd, kAutomix)
+AM_EXPORT_CMD(am_matrix_cmd, moduleCmd, kMatrix)

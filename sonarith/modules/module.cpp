@@ -8,66 +8,19 @@
 #include <strings.h>
 
 #include "sonarith/bqf_design.h"
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/alloc.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/module_core.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/rvk_log.h"
 
 using sonarith::kModuleSrc;
 
 namespace {
-
-int moduleStub() {
-    return 0;
-}
-
-tModuleDef kModules[] = {
-    {NODE_VIN, 0, 1, am_input_cmd, moduleStub, am_input_process},
-    {NODE_VOUT, 1, 0, am_output_cmd, moduleStub, am_output_process},
-    {NODE_SUBFLOW, 0, 0, am_subflow_cmd, moduleStub, nullptr},
-    {NODE_CPU, 0, 0, am_cpu_cmd, moduleStub, nullptr},
-    {NODE_INPUT, 0, 1, am_input_cmd, moduleStub, am_input_process},
-    {NODE_OUTPUT, 1, 0, am_output_cmd, moduleStub, am_output_process},
-    {NODE_ASRC, 1, 1, nullptr, nullptr, nullptr},
-    {NODE_DELAY, 1, 1, am_delay_cmd, moduleStub, am_passthrough_process},
-    {NODE_NLP, 1, 1, am_nlp_cmd, moduleStub, am_passthrough_process},
-    {NODE_GAIN, 1, 1, am_gain_cmd, moduleStub, am_passthrough_process},
-    {NODE_NOISEGATE, 1, 1, am_noisegt_cmd, moduleStub, am_passthrough_process},
-    {NODE_SIL_CHECK, 1, 0, am_sildt_cmd, moduleStub, am_passthrough_process},
-    {NODE_RMS_LEVEL, 1, 0, am_rmslevel_cmd, moduleStub, am_passthrough_process},
-    {NODE_PEAK_LEVEL, 1, 0, am_peaklevel_cmd, moduleStub, am_passthrough_process},
-    {NODE_XOVER, 1, 1, am_xover_cmd, moduleStub, am_passthrough_process},
-    {NODE_COMPR, 1, 1, am_compr_cmd, moduleStub, am_passthrough_process},
-    {NODE_COMPAND, 1, 1, am_compand_cmd, moduleStub, am_passthrough_process},
-    {NODE_AGC, 1, 1, am_agc_cmd, moduleStub, am_passthrough_process},
-    {NODE_LIMITER, 1, 1, am_limiter_cmd, moduleStub, am_passthrough_process},
-    {NODE_PEQ, 1, 1, am_peq_cmd, moduleStub, am_passthrough_process},
-    {NODE_GEQ, 1, 1, am_geq_cmd, moduleStub, am_passthrough_process},
-    {NODE_DEQ, 1, 1, am_deq_cmd, moduleStub, am_passthrough_process},
-    {NODE_LDEQ, 1, 1, am_loudeq_cmd, moduleStub, am_passthrough_process},
-    {NODE_FIR, 1, 1, am_fir_cmd, moduleStub, am_passthrough_process},
-    {NODE_MIXER, 0, 1, am_mixer_cmd, moduleStub, am_passthrough_process},
-    {NODE_AUTOMIX, 0, 1, am_automixer_cmd, moduleStub, am_passthrough_process},
-    {NODE_SURROUND, 2, 2, am_surround_cmd, moduleStub, am_passthrough_process},
-    {NODE_DIFFUSION, 1, 1, am_diffusion_cmd, moduleStub, am_passthrough_process},
-    {NODE_DELAYCOMB, 1, 1, am_delaycomb_cmd, moduleStub, am_passthrough_process},
-    {NODE_MTDELAY, 1, 1, am_mtdelay_cmd, moduleStub, am_passthrough_process},
-    {NODE_ALLPASS, 1, 1, am_allpass_cmd, moduleStub, am_passthrough_process},
-    {NODE_REVERBDIFS, 1, 1, am_reverbdifs_cmd, moduleStub, am_passthrough_process},
-    {NODE_FSHIFT, 1, 1, am_fshift_cmd, moduleStub, am_passthrough_process},
-    {NODE_CLASSIFY, 0, 0, am_classify_cmd, moduleStub, am_passthrough_process},
-    {NODE_VBASS, 1, 1, am_vbass_cmd, moduleStub, am_passthrough_process},
-    {NODE_REVERB, 0, 0, am_reverb_cmd, moduleStub, am_passthrough_process},
-    {NODE_MATRIX, 0, 0, am_matrix_cmd, moduleStub, am_passthrough_process},
-    {NODE_PITCH, 1, 1, am_pitch_cmd, moduleStub, am_passthrough_process},
-    {NODE_CENTRAL, 2, 3, am_cse_cmd, moduleStub, am_passthrough_process},
-    {NODE_SURROUND_SG1, 3, 3, am_surrSG1_cmd, moduleStub, am_passthrough_process},
-    {NODE_SWITCH, 0, 1, am_switch_cmd, moduleStub, am_passthrough_process},
-    {NODE_SURROUND_QO, 3, 3, am_surrQOR1_cmd, moduleStub, am_passthrough_process},
-};
-
-constexpr int kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
-static_assert(kModuleCount == NODE_TYPE_COUNT);
 
 // One out-bus entry as the flow line writes it.
 std::string outbusEntry(const tOutBus& bus) {
@@ -81,36 +34,11 @@ std::string outbusEntry(const tOutBus& bus) {
     return entry;
 }
 
-// Grows the sink to hold need bytes; false when it cannot.
-bool growSink(tTextSink* sink, size_t need) {
-    if (need <= static_cast<size_t>(sink->capacity))
-        return true;
-    char* grown = static_cast<char*>(std::realloc(*sink->text, need));
-    if (!grown)
-        return false;
-    *sink->text = grown;
-    sink->capacity = static_cast<int>(need);
-    return true;
-}
-
 }  // namespace
-
-extern "C" const tModuleDef* am_module_table(int* count) {
-    if (count)
-        *count = kModuleCount;
-    return kModules;
-}
-
-extern "C" const tModuleDef* am_find_module(int type) {
-    for (const tModuleDef& row : kModules)
-        if (row.type == type)
-            return &row;
-    return nullptr;
-}
 
 extern "C" int am_call(tModuleInst* inst, int op, void* arg) {
     if (!inst || !inst->operations || !inst->operations->ops)
-        return -1;
+        return ERR_FAIL;
     return inst->operations->ops(inst, op, arg);
 }
 
@@ -145,9 +73,9 @@ extern "C" const char* am_bqf_type_name(int type) {
     return type >= 0 && type < BQF_TYPE_COUNT ? bqf_type_names[type] : nullptr;
 }
 
-extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) {
+extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) try {
     if (!inst || !inst->node || !sink || !sink->text)
-        return -1;
+        return ERR_FAIL;
     const tFlowNode* node = inst->node;
     std::string list;
     for (int i = 0; i < node->outbus_count && i < FLOW_MAX_OUTBUS; ++i) {
@@ -161,33 +89,28 @@ extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) {
     // The parser refuses lines of 512 characters or more (the break not counted).
     if (line.size() - 1 >= AM_FLOW_LINE_MAX) {
         RVK_LOG(1, kModuleSrc, "flow line of node[%s] is too long\n\r", node->name);
-        return -1;
+        return ERR_FAIL;
     }
-    size_t length = *sink->text ? std::strlen(*sink->text) : 0;
-    if (!growSink(sink, length + line.size() + 1))
-        return -1;
-    std::memcpy(*sink->text + length, line.c_str(), line.size() + 1);
-    return 0;
-}
+    return sonarith::appendText(sink->text, &sink->capacity, line.data(), line.size(), false) ? 0 : ERR_FAIL;
+} SONARITH_C_CATCH(-1)
 
 extern "C" int am_append_param_line(tTextSink* sink, const char* line) {
     if (!sink || !sink->text || !*sink->text || !line)
-        return -1;
-    size_t length = std::strlen(*sink->text);
-    size_t add = std::strlen(line);
-    if (!growSink(sink, length + add + 3))
-        return -1;
-    std::memcpy(*sink->text + length, line, add);
-    (*sink->text)[length + add] = '\n';
-    (*sink->text)[length + add + 1] = '\0';
-    return 0;
+        return ERR_FAIL;
+    return sonarith::appendText(sink->text, &sink->capacity, line, std::strlen(line), true) ? 0 : ERR_FAIL;
 }
 
 extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) {
     if (!req || !req->flow || !req->flow->link || !text)
-        return -1;
+        return ERR_FAIL;
     char buffer[AM_LINE_BUFFER] = {};
-    std::strncpy(buffer, text, sizeof buffer - 1);
+    size_t length = strnlen(text, sizeof buffer);
+    // A cut text would write wrong values into the device, so a long one is refused whole.
+    if (length >= sizeof buffer) {
+        RVK_LOG(1, kModuleSrc, "text of node[%s] does not fit one text\n\r", req->name);
+        return ERR_FORMAT;
+    }
+    std::memcpy(buffer, text, length + 1);
     req->argtype = argtype;
     req->text = buffer;
     req->text_cap = sizeof buffer;
@@ -199,7 +122,7 @@ extern "C" int am_send_param_text(tAefReq* req, int argtype, const char* text) {
 
 extern "C" int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype) {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     return sonarith::queryAndApply(inst, req, argtype, nullptr);
 }
 
@@ -225,7 +148,7 @@ struct IoHead {
 
 extern "C" int am_input_process(tModuleInst* inst, int, float** samples, int count) {
     if (!inst || !inst->param)
-        return -1;
+        return ERR_FAIL;
     if (static_cast<IoHead*>(inst->param)->enable == 0)
         return clearProcess(samples, count);
     return count;
@@ -241,11 +164,11 @@ namespace sonarith {
 
 int queryAndApply(tModuleInst* inst, tAefReq* req, int argtype, const char* index) {
     if (!inst || !inst->node || !req || !req->flow || !req->flow->link)
-        return -1;
+        return ERR_FAIL;
     char reply[AM_REPLY_BUFFER] = {};
     if (index) {
         if (std::strlen(index) >= sizeof reply)
-            return -1;
+            return ERR_FAIL;
         std::strcpy(reply, index);
     }
     req->argtype = argtype;
@@ -261,34 +184,22 @@ int queryAndApply(tModuleInst* inst, tAefReq* req, int argtype, const char* inde
     return am_call(&inst->node->module, AM_OP_SET_PARAM, &text);
 }
 
-tModuleOpFn replaceModuleOps(int type, tModuleOpFn ops) {
-    for (tModuleDef& row : kModules)
-        if (row.type == type) {
-            tModuleOpFn previous = row.ops;
-            row.ops = ops;
-            return previous;
-        }
-    return nullptr;
-}
-
 int applyFields(void* record, int classtype, int argtype, const char* text, const RecordField* fields,
                 int count, bool* rowMissing) {
     if (rowMissing)
         *rowMissing = false;
     if (!record)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = am_api_fmt_find(classtype, argtype);
     if (!row || !row->scan_fmt) {
-        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                       argtype);
         if (rowMissing)
             *rowMissing = true;
-        return -1;
+        return noApiRow(classtype, argtype);
     }
     ApiValue values[kMaxApiValues];
     int n = scanValues(row->scan_fmt, text, values, kMaxApiValues);
     if (n != row->count || n > count)
-        return -1;
+        return ERR_FAIL;
     char* base = static_cast<char*>(record);
     for (int i = 0; i < n; ++i) {
         if (fields[i].kind == kFieldInt)
@@ -302,10 +213,10 @@ int applyFields(void* record, int classtype, int argtype, const char* text, cons
 int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, const RecordField* fields,
                int count) {
     if (!inst || !inst->param || !inst->node || !req)
-        return -1;
+        return ERR_FAIL;
     const tApiFmt* row = am_api_fmt_find(classtype, argtype);
     if (!row || !row->print_fmt || row->count > count)
-        return -1;
+        return ERR_FAIL;
     ApiValue values[kMaxApiValues];
     const char* base = static_cast<const char*>(inst->param);
     for (int i = 0; i < row->count; ++i) {
@@ -319,8 +230,148 @@ int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, cons
     }
     char text[AM_LINE_BUFFER];
     if (!printValues(row->print_fmt, values, row->count, text, sizeof text))
-        return -1;
+        return ERR_FAIL;
     return am_send_param_text(req, argtype, text);
+}
+
+int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) try {
+    if (!inst)
+        return ERR_FAIL;
+    if (op < 0 || op >= AM_OP_COUNT)
+        return 0;
+    switch (op) {
+    case AM_OP_CREATE:
+        inst->param = zalloc(type.recordSize);
+        if (!inst->param)
+            return ERR_FAIL;
+        if (type.created)
+            type.created(type, inst->param);
+        return 0;
+    case AM_OP_DESTROY:
+        if (inst->param && type.release)
+            type.release(type, inst->param);
+        std::free(inst->param);
+        inst->param = nullptr;
+        return 0;
+    case AM_OP_GEN_FLOWSTR:
+        if (type.flowLineNeedsRecord && !inst->param)
+            return ERR_FAIL;
+        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
+    default:
+        break;
+    }
+    if (!inst->param)
+        return ERR_FAIL;
+    ModuleStep steps[AM_OP_COUNT] = {};
+    steps[AM_OP_PARAM_INIT] = type.paramInit;
+    steps[AM_OP_SET_DEFAULT] = type.setDefault;
+    steps[AM_OP_SET_PARAM] = type.setParam;
+    steps[AM_OP_COPY] = type.copy;
+    steps[AM_OP_GEN_PARAMSTR] = type.paramStr;
+    steps[AM_OP_SYNC_PARAM] = type.sync;
+    steps[AM_OP_SYNCUP_PARAM] = type.syncup;
+    if (steps[op])
+        return steps[op](type, inst, arg);
+    if (op == AM_OP_COPY) {
+        if (!arg)
+            return ERR_FAIL;
+        std::memmove(inst->param, arg, type.recordSize);
+        return 0;
+    }
+    if (op == AM_OP_SYNCUP_PARAM)
+        return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
+    return 0;
+} SONARITH_C_CATCH(-1)
+
+int fieldRecordDefaults(const ModuleType& type, tModuleInst* inst, void*) {
+    std::memcpy(inst->param, described<FieldRecord>(type).defaults, type.recordSize);
+    return 0;
+}
+
+int fieldRecordSetParam(const ModuleType& type, tModuleInst* inst, void* arg) {
+    const FieldRecord& r = described<FieldRecord>(type);
+    auto* text = static_cast<const tParamText*>(arg);
+    if (!text)
+        return ERR_FAIL;
+    return applyFields(inst->param, r.classtype, text->argtype, text->text, r.fields, r.count);
+}
+
+int fieldRecordSync(const ModuleType& type, tModuleInst* inst, void* arg) {
+    const FieldRecord& r = described<FieldRecord>(type);
+    return sendFields(inst, static_cast<tAefReq*>(arg), r.classtype, 0, r.fields, r.count);
+}
+
+int noApiRow(int classtype, int argtype) {
+    rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
+                   argtype);
+    return ERR_FAIL;
+}
+
+const tApiFmt* findApiRow(int classtype, int argtype) {
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    if (!row || !row->scan_fmt) {
+        noApiRow(classtype, argtype);
+        return nullptr;
+    }
+    return row;
+}
+
+bool scanApiRow(const tApiFmt* row, const char* text, ApiValue* values) {
+    return row && text && row->scan_fmt && row->count <= kMaxApiValues &&
+           scanValues(row->scan_fmt, text, values, kMaxApiValues) == row->count;
+}
+
+int sendApiValues(tAefReq* req, int classtype, int argtype, const ApiValue* values, int count) {
+    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
+    char text[AM_LINE_BUFFER];
+    if (!row || !row->print_fmt || !printValues(row->print_fmt, values, count, text, sizeof text))
+        return ERR_FAIL;
+    return am_send_param_text(req, argtype, text);
+}
+
+ApiValue intValue(int v) {
+    ApiValue value;
+    value.conv = 'd';
+    value.i = v;
+    return value;
+}
+
+ApiValue floatValue(float v) {
+    ApiValue value;
+    value.conv = 'f';
+    value.f = v;
+    return value;
+}
+
+int queryNamedPart(tModuleInst* inst, tAefReq* req, int argtype, const std::string& part) {
+    if (!inst || !inst->param)
+        return ERR_FAIL;
+    return queryAndApply(inst, req, argtype, part.c_str());
+}
+
+int wrongCount(const char* function) {
+    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", function);
+    return ERR_FAIL;
+}
+
+int appendParamLine(tTextSink* sink, const std::string& line) {
+    if (line.size() >= AM_LINE_BUFFER)
+        return ERR_FAIL;
+    return am_append_param_line(sink, line.c_str());
+}
+
+int appendParamLineKeep(tTextSink* sink, const std::string& line, int* result) {
+    if (am_append_param_line(sink, line.c_str()) != 0)
+        *result = ERR_FAIL;
+    return *result;
+}
+
+bool refuseWhileRunning(tModuleInst* inst, const char* function) {
+    if (!inst->run_state)
+        return false;
+    rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kModuleSrc, function,
+                   __LINE__);
+    return true;
 }
 
 int wordToInt(const char* word) {

@@ -60,6 +60,11 @@ enum {
     NODE_TYPE_COUNT = 42,
 };
 
+// Node type by its name ("PEQ"), -1 (logged) for an unknown name; the name of
+// a type, null for an unknown type. Names are static texts.
+int node_str2type(const char* name);
+const char* node_type2str(int type);
+
 // Operation numbers of tModuleOpFn.
 enum {
     AM_OP_CREATE = 0,
@@ -146,7 +151,8 @@ int am_print_flow_line(tModuleInst* inst, tTextSink* sink);
 int am_append_param_line(tTextSink* sink, const char* line);
 // One read-back query (type 6) applied with the node's own op 4.
 int am_get_param_from_dev(tModuleInst* inst, tAefReq* req, int argtype);
-// One set text (type 5) sent for the node the request names.
+// One set text (type 5) sent for the node the request names. A text of
+// AM_LINE_BUFFER bytes or more is refused (-8) and nothing is sent.
 int am_send_param_text(tAefReq* req, int argtype, const char* text);
 
 int am_passthrough_process(tModuleInst* inst, int unused, float** samples, int count);
@@ -196,42 +202,6 @@ int am_surrQOR1_cmd(tModuleInst* inst, int op, void* arg);
 
 #ifdef __cplusplus
 }
-
-namespace sonarith {
-
-constexpr const char* kModuleSrc = "sonarith_module_v2";
-
-// Test seam: replaces the operation function of a type's table row and returns
-// the previous one, so tests can stand in a module that is not built yet.
-tModuleOpFn replaceModuleOps(int type, tModuleOpFn ops);
-
-// Single-record modules describe how their record maps onto the values of one
-// format-table row; op 4 and op 8 then run on the shared core below.
-enum FieldKind { kFieldInt, kFieldFloat };
-struct RecordField {
-    FieldKind kind;
-    size_t offset;
-};
-
-// Op 4 core: scan text with the row of (classtype, argtype) and, only when every
-// value converted, store them into the record in field order. -1 when the row
-// is missing (logged) or a value does not convert; the record is then unchanged.
-// rowMissing (optional) tells the two failures apart.
-int applyFields(void* record, int classtype, int argtype, const char* text, const RecordField* fields,
-                int count, bool* rowMissing = nullptr);
-// Op 8 core: formats the record with the row's print format and sends it.
-int sendFields(tModuleInst* inst, tAefReq* req, int classtype, int argtype, const RecordField* fields,
-               int count);
-
-// One read-back query (type 6) of argtype, naming one item with index (or
-// none when null), its reply applied with the node's own op 4.
-int queryAndApply(tModuleInst* inst, tAefReq* req, int argtype, const char* index);
-
-// Param-line numbers: base-10 integers and floats, 0 for text that is no number.
-int wordToInt(const char* word);
-float wordToFloat(const char* word);
-
-}  // namespace sonarith
 #endif
 
 #endif

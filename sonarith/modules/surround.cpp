@@ -2,15 +2,16 @@
 // SURROUND_SG1 with its two 3-band equalisers and SURROUND_QO with its
 // switchable third output.
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
-#include "sonarith/internal/alloc.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_surround.h"
-#include "sonarith/modules/api_fmt.h"
-#include "sonarith/modules/value_module.h"
+#include "sonarith/internal/api_fmt.h"
+#include "sonarith/internal/value_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;
@@ -28,7 +29,7 @@ const RecordField kSurroundFields[] = {
 };
 const float kSurroundDefaults[] = {5, 5};
 const ValueModule kSurround = {NODE_SURROUND, "am_surround_param_init", sizeof(tSurroundParam), kSurroundFields,
-                               3, kSurroundDefaults, nullptr, 0};
+                               static_cast<int>(std::size(kSurroundFields)), kSurroundDefaults, nullptr, 0};
 
 // ---- CENTRAL ----
 
@@ -39,52 +40,16 @@ const RecordField kCentralFields[] = {
     FIELD(tCentralParam, p3),
 };
 const float kCentralDefaults[] = {100, 0, 20000};
-const ValueModule kCentral = {NODE_CENTRAL, "am_cse_param_init", sizeof(tCentralParam), kCentralFields, 4,
+const ValueModule kCentral = {NODE_CENTRAL, "am_cse_param_init", sizeof(tCentralParam), kCentralFields,
+                              static_cast<int>(std::size(kCentralFields)),
                               kCentralDefaults, nullptr, 0};
 
 // ---- shared by SURROUND_SG1 and SURROUND_QO ----
 
-ApiValue intValue(int v) {
-    ApiValue value;
-    value.conv = 'd';
-    value.i = v;
-    return value;
-}
-
-ApiValue floatValue(float v) {
-    ApiValue value;
-    value.conv = 'f';
-    value.f = v;
-    return value;
-}
-
-// Scans a text with the row of (classtype, argtype). The value count, or -1
-// when the row is missing (logged).
-int scanRow(int classtype, const tParamText* text, ApiValue* values) {
-    const tApiFmt* row = text ? am_api_fmt_find(classtype, text->argtype) : nullptr;
-    if (!row || !row->scan_fmt) {
-        rvk_log_printf(1, "can not find api, or set fun is null, [classtype-argtype]:[%d-%d] \n\n\r", classtype,
-                       text ? text->argtype : -1);
-        return -1;
-    }
-    int n = scanValues(row->scan_fmt, text->text, values, kMaxApiValues);
-    return n == row->count ? n : -1;
-}
-
-int sendValues(tAefReq* req, int classtype, int argtype, const ApiValue* values, int count) {
-    const tApiFmt* row = am_api_fmt_find(classtype, argtype);
-    if (!row || !row->print_fmt)
-        return -1;
-    char text[AM_LINE_BUFFER];
-    if (!printValues(row->print_fmt, values, count, text, sizeof text))
-        return -1;
-    return am_send_param_text(req, argtype, text);
-}
-
-int appendLine(tTextSink* sink, const std::string& line, int* result) {
-    if (am_append_param_line(sink, line.c_str()) != 0)
-        *result = -1;
-    return *result;
+// Scans a text with the row of (classtype, argtype); false when the row is
+// missing (logged) or a value does not convert.
+bool scanText(int classtype, const tParamText* text, ApiValue* values) {
+    return scanApiRow(findApiRow(classtype, text->argtype), text->text, values);
 }
 
 // ---- SURROUND_SG1 ----
@@ -134,32 +99,30 @@ int sg1ParamInit(tSurrSg1Param* p, const tParamWords* w) {
         int band = wordToInt(w->argv[2]);
         if (eq < 0 || eq >= SURR_SG1_EQS) {
             rvk_log_printf(1, "surr sg1 filter type invalid:%d\n\n\r", eq);
-            return -1;
+            return ERR_FAIL;
         }
         if (band < 0 || band >= SURR_SG1_EQ_BANDS) {
             rvk_log_printf(1, "surr sg1 eq band id is invalid:%d\n\n\r", band);
-            return -1;
+            return ERR_FAIL;
         }
         int type = am_bqf_type_from_name(w->argv[4]);
         if (type < 0) {
             rvk_log_printf(1, "peq band-%d type is invalid:%s\n\n\r", band, w->argv[4]);
-            return -1;
+            return ERR_FAIL;
         }
         p->eq[eq][band] = {am_parse_onoff(w->argv[3]), type, wordToFloat(w->argv[5]), wordToFloat(w->argv[6]),
                            wordToFloat(w->argv[7])};
         return 0;
     }
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", "am_surrSG1_param_init");
-    return -1;
+    return wrongCount("am_surrSG1_param_init");
 }
 
 // Nothing is stored unless the whole text fits its row and names a band that
 // exists with a known filter type.
 int sg1SetParam(tSurrSg1Param* p, const tParamText* text) {
     ApiValue v[kMaxApiValues];
-    int n = scanRow(NODE_SURROUND_SG1, text, v);
-    if (n < 0)
-        return -1;
+    if (!scanText(NODE_SURROUND_SG1, text, v))
+        return ERR_FAIL;
     switch (text->argtype) {
     case 0:
         p->enable = v[0].i;
@@ -172,9 +135,9 @@ int sg1SetParam(tSurrSg1Param* p, const tParamText* text) {
         int eq = v[0].i;
         int band = v[1].i;
         if (eq < 0 || eq >= SURR_SG1_EQS || band < 0 || band >= SURR_SG1_EQ_BANDS)
-            return -1;
+            return ERR_FAIL;
         if (!am_bqf_type_name(v[3].i))
-            return -1;
+            return ERR_FAIL;
         p->eq[eq][band] = {v[2].i, v[3].i, v[4].f, v[5].f, v[6].f};
         return 0;
     }
@@ -183,15 +146,15 @@ int sg1SetParam(tSurrSg1Param* p, const tParamText* text) {
         p->out_channels = outputLimit(v[1].i);
         return 0;
     }
-    return -1;
+    return ERR_FAIL;
 }
 
 int sg1ParamStr(tModuleInst* inst, tTextSink* sink) {
     const tSurrSg1Param* p = sg1Of(inst);
     const std::string name = inst->node->name;
     int result = 0;
-    appendLine(sink, name + " " + std::to_string(p->p1) + " " + std::to_string(p->out_channels), &result);
-    appendLine(sink,
+    appendParamLineKeep(sink, name + " " + std::to_string(p->p1) + " " + std::to_string(p->out_channels), &result);
+    appendParamLineKeep(sink,
                name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->p2) + " " + std::to_string(p->p3) +
                    " " + std::to_string(p->p4) + " " + std::to_string(p->p5),
                &result);
@@ -203,9 +166,9 @@ int sg1ParamStr(tModuleInst* inst, tTextSink* sink) {
             if (!type) {
                 RVK_LOG(1, kModuleSrc, "node[%s] eq %d band-%d type %d has no name\n\r", inst->node->name, eq, band,
                         b.type);
-                return -1;
+                return ERR_FAIL;
             }
-            appendLine(sink,
+            appendParamLineKeep(sink,
                        name + " " + std::to_string(eq) + " " + std::to_string(band) + " " +
                            am_onoff_word(b.enable) + " " + type + " " + formatG(b.gain_dB) + " " + formatG(b.Q) +
                            " " + formatG(b.freq_Hz),
@@ -218,13 +181,13 @@ int sg1Sync(tModuleInst* inst, tAefReq* req) {
     const tSurrSg1Param* p = sg1Of(inst);
     const ApiValue head[] = {intValue(p->enable), intValue(p->p2), intValue(p->p3), intValue(p->p4),
                              intValue(p->p5)};
-    int result = sendValues(req, NODE_SURROUND_SG1, 0, head, 5);
+    int result = sendApiValues(req, NODE_SURROUND_SG1, 0, head, static_cast<int>(std::size(head)));
     for (int eq = 0; eq < SURR_SG1_EQS; ++eq)
         for (int band = 0; band < SURR_SG1_EQ_BANDS; ++band) {
             const tBqfBand& b = p->eq[eq][band];
             const ApiValue values[] = {intValue(eq),       intValue(band),  intValue(b.enable),     intValue(b.type),
                                        floatValue(b.gain_dB), floatValue(b.Q), floatValue(b.freq_Hz)};
-            result = sendValues(req, NODE_SURROUND_SG1, 1, values, 7);
+            result = sendApiValues(req, NODE_SURROUND_SG1, 1, values, static_cast<int>(std::size(values)));
             if (result < 0)
                 return result;
         }
@@ -272,15 +235,14 @@ int qoParamInit(tSurrQoParam* p, const tParamWords* w) {
         am_bqf_type_from_name(w->argv[4]);
         return 0;
     }
-    rvk_log_printf(1, "[%s] param num is not right\n\r\n\r", "am_surrQOR1_param_init");
-    return -1;
+    return wrongCount("am_surrQOR1_param_init");
 }
 
 // p6 and third_output travel in the text but only parameter lines set them.
 int qoSetParam(tSurrQoParam* p, const tParamText* text) {
     ApiValue v[kMaxApiValues];
-    if (scanRow(NODE_SURROUND_QO, text, v) < 0)
-        return -1;
+    if (!scanText(NODE_SURROUND_QO, text, v))
+        return ERR_FAIL;
     if (text->argtype == 0) {
         p->enable = v[0].i;
         p->p1 = v[1].i;
@@ -304,74 +266,57 @@ int qoSync(tModuleInst* inst, tAefReq* req) {
     const tSurrQoParam* p = qoOf(inst);
     const ApiValue values[] = {intValue(p->enable), intValue(p->p1), intValue(p->p2), intValue(p->p3),
                                intValue(p->p4),     intValue(p->p5), intValue(p->p6), intValue(p->third_output)};
-    return sendValues(req, NODE_SURROUND_QO, 0, values, 8);
-}
-
-// Ops 0, 1, 3, 5 and 6 of the two record modules; the rest go to their own
-// functions once the record and the node are there.
-template <typename Param>
-int recordCmd(tModuleInst* inst, int op, void* arg, void (*defaults)(Param*),
-              int (*paramInit)(Param*, const tParamWords*), int (*setParam)(Param*, const tParamText*),
-              int (*paramStr)(tModuleInst*, tTextSink*), int (*sync)(tModuleInst*, tAefReq*),
-              int (*syncup)(tModuleInst*, tAefReq*)) {
-    if (!inst)
-        return -1;
-    if (op < 0 || op >= AM_OP_COUNT)
-        return 0;
-    if (op == AM_OP_CREATE) {
-        inst->param = zalloc(sizeof(Param));
-        return inst->param ? 0 : -1;
-    }
-    if (op == AM_OP_DESTROY) {
-        std::free(inst->param);
-        inst->param = nullptr;
-        return 0;
-    }
-    auto* p = static_cast<Param*>(inst->param);
-    if (!p)
-        return -1;
-    switch (op) {
-    case AM_OP_PARAM_INIT:
-        return paramInit(p, static_cast<const tParamWords*>(arg));
-    case AM_OP_SET_DEFAULT:
-        defaults(p);
-        return 0;
-    case AM_OP_SET_PARAM:
-        return arg ? setParam(p, static_cast<const tParamText*>(arg)) : -1;
-    case AM_OP_COPY:
-        if (!arg)
-            return -1;
-        std::memcpy(p, arg, sizeof(Param));
-        return 0;
-    case AM_OP_GEN_FLOWSTR:
-        return am_print_flow_line(inst, static_cast<tTextSink*>(arg));
-    }
-    if (!inst->node || !arg)
-        return -1;
-    switch (op) {
-    case AM_OP_GEN_PARAMSTR:
-        return paramStr(inst, static_cast<tTextSink*>(arg));
-    case AM_OP_SYNC_PARAM:
-        return sync(inst, static_cast<tAefReq*>(arg));
-    case AM_OP_SYNCUP_PARAM:
-        return syncup(inst, static_cast<tAefReq*>(arg));
-    }
-    return 0;
+    return sendApiValues(req, NODE_SURROUND_QO, 0, values, static_cast<int>(std::size(values)));
 }
 
 void qoDefaults(tSurrQoParam* p) {
     *p = {0, 0, 0, 127, 103, 127, 40, 0};
 }
 
+// The two record modules: a text needs an argument; lines, texts and
+// read-back need the node and an argument; the flow line needs the record.
+template <auto Fn>
+int withText(const ModuleType& type, tModuleInst* inst, void* arg) {
+    return arg ? recordStep<Fn>(type, inst, arg) : ERR_FAIL;
+}
+
+template <auto Fn>
+int withNode(const ModuleType& type, tModuleInst* inst, void* arg) {
+    if (!inst->node || !arg)
+        return ERR_FAIL;
+    return step<Fn>(type, inst, arg);
+}
+
 int qoSyncup(tModuleInst* inst, tAefReq* req) {
     return am_get_param_from_dev(inst, req, 0);
 }
+
+const ModuleType kSurrSg1 = {
+    .recordSize = sizeof(tSurrSg1Param),
+    .flowLineNeedsRecord = true,
+    .paramInit = recordStep<sg1ParamInit>,
+    .setDefault = recordStep<sg1Defaults>,
+    .setParam = withText<sg1SetParam>,
+    .paramStr = withNode<sg1ParamStr>,
+    .sync = withNode<sg1Sync>,
+    .syncup = withNode<sg1Syncup>,
+};
+const ModuleType kSurrQo = {
+    .recordSize = sizeof(tSurrQoParam),
+    .flowLineNeedsRecord = true,
+    .paramInit = recordStep<qoParamInit>,
+    .setDefault = recordStep<qoDefaults>,
+    .setParam = withText<qoSetParam>,
+    .paramStr = withNode<qoParamStr>,
+    .sync = withNode<qoSync>,
+    .syncup = withNode<qoSyncup>,
+};
 
 }  // namespace
 
 extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) {
     if (!inst)
-        return -1;
+        return ERR_FAIL;
     switch (op) {
     case AM_OP_SET_DEFAULT: {
         int result = valueModuleCmd(kSurround, inst, op, arg);
@@ -393,27 +338,20 @@ extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) {
 
 extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) {
     if (!inst)
-        return -1;
+        return ERR_FAIL;
     if (op == AM_OP_PARAM_INIT) {
         auto* words = static_cast<const tParamWords*>(arg);
         if (!inst->param)
-            return -1;
+            return ERR_FAIL;
         if (!words || words->argc != 5) {
             rvk_log_console("[%s] param num is not right\n\r", "am_cse_param_init");
-            return -1;
+            return ERR_FAIL;
         }
     }
     if (op == AM_OP_GEN_FLOWSTR && !inst->param)
-        return -1;
+        return ERR_FAIL;
     return valueModuleCmd(kCentral, inst, op, arg);
 }
 
-extern "C" int am_surrSG1_cmd(tModuleInst* inst, int op, void* arg) {
-    return recordCmd<tSurrSg1Param>(inst, op, arg, sg1Defaults, sg1ParamInit, sg1SetParam, sg1ParamStr, sg1Sync,
-                                    sg1Syncup);
-}
-
-extern "C" int am_surrQOR1_cmd(tModuleInst* inst, int op, void* arg) {
-    return recordCmd<tSurrQoParam>(inst, op, arg, qoDefaults, qoParamInit, qoSetParam, qoParamStr, qoSync,
-                                   qoSyncup);
-}
+AM_EXPORT_CMD(am_surrSG1_cmd, moduleCmd, kSurrSg1)
+AM_EXPORT_CMD(am_surrQOR1_cmd, moduleCmd, kSurrQo)

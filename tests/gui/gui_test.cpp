@@ -14,7 +14,7 @@
 
 #include "app/appdata.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 #include "sonarith/rvk_log.h"
 
 // Qt Test keeps its list of expected messages in this exported class; the

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/msgCom_records.h"
 
 namespace sim {
@@ -54,9 +54,15 @@ bool ints(const std::string& text, size_t n, int* out) {
     return true;
 }
 
-std::string g(double v) { return sonarith::formatG(v); }
-std::string fixed(double v, int precision) { return sonarith::formatFixed(v, precision); }
-std::string num(int v) { return std::to_string(v); }
+std::string g(double v) {
+    return sonarith::formatG(v);
+}
+std::string fixed(double v, int precision) {
+    return sonarith::formatFixed(v, precision);
+}
+std::string num(int v) {
+    return std::to_string(v);
+}
 
 constexpr float kBandCorners[7][2] = {
     {70, 20000}, {3400, 20000}, {600, 1900}, {70, 320}, {600, 20000}, {70, 1900}, {27, 80},
@@ -148,7 +154,9 @@ CarAudio::CarAudio(const std::string& model, int relayTimeoutMs)
     h.prdSet = [this](const std::string& text) { return onSet(text); };
     h.prdGet = [this](const std::string& text, std::string& reply) { return onGet(text, reply); };
     h.version = [this] { return state().version; };
-    h.fileRead = [this](const std::string& name, int, int type, Bytes& data) { return onFileRead(name, type, data); };
+    h.fileRead = [this](const std::string& name, int, int type, Bytes& data) {
+        return onFileRead(name, type, data);
+    };
     h.fileWritten = [this](int, int type, const Bytes& data, const std::string& name) {
         return onFileWritten(type, data, name);
     };
@@ -322,7 +330,8 @@ bool CarAudio::parse(const std::string& text, Command& command) {
 
 const CarAudio::KeyRow* CarAudio::find(const Command& command, bool set) const {
     for (const KeyRow& row : kKeys) {
-        if (row.prefix == command.prefix && command.key == row.key && (set ? row.set != nullptr : row.get != nullptr))
+        if (row.prefix == command.prefix && command.key == row.key &&
+            (set ? row.set != nullptr : row.get != nullptr))
             return &row;
     }
     return nullptr;
@@ -531,7 +540,9 @@ int CarAudio::setPresetRename(const std::string& v) {
     return 0;
 }
 
-int CarAudio::setNoisegate(const std::string& v) { return toInt(v, state_.noisegate) ? 0 : -6; }
+int CarAudio::setNoisegate(const std::string& v) {
+    return toInt(v, state_.noisegate) ? 0 : -6;
+}
 
 int CarAudio::setInVol(const std::string& v) {
     int f[2];
@@ -565,7 +576,9 @@ int CarAudio::setMixSrc(const std::string& v) {
     return 0;
 }
 
-int CarAudio::setMainSrcDecay(const std::string& v) { return toInt(v, state_.mainSrcDecay) ? 0 : -6; }
+int CarAudio::setMainSrcDecay(const std::string& v) {
+    return toInt(v, state_.mainSrcDecay) ? 0 : -6;
+}
 
 int CarAudio::setMainVol(const std::string& v) {
     std::vector<std::string> f = pieces(v, '&');
@@ -793,7 +806,8 @@ int CarAudio::getOutphase(const std::string&, std::string& r) {
 
 int CarAudio::getSpeaker(const std::string&, std::string& r) {
     for (size_t i = 0; i < state_.outputs.size(); ++i)
-        r += (i ? "," : "") + num(state_.outputs[i].speakerPosition) + "&" + num(state_.outputs[i].speakerBand);
+        r += (i ? "," : "") + num(state_.outputs[i].speakerPosition) + "&" +
+             num(state_.outputs[i].speakerBand);
     return 0;
 }
 

@@ -58,10 +58,10 @@ struct CarAudioState {
     int mainSrcDecay = 50;
     float mainVolDb = 0.0f;
     int mainMute = 0;
-    int startupDelay[2] = {1, 2};     // enable, tenths of a second
-    int shutdownDelay[2] = {1, 15};   // enable, tenths of a second
-    int powersave[2] = {0, 10};       // enable, seconds
-    int carback[3] = {1, 1, 0};       // enable, type, value
+    int startupDelay[2] = {1, 2};    // enable, tenths of a second
+    int shutdownDelay[2] = {1, 15};  // enable, tenths of a second
+    int powersave[2] = {0, 10};      // enable, seconds
+    int carback[3] = {1, 1, 0};      // enable, type, value
     int outJoint = 0;
     int voice = 0;
     int encrypt = 0;
@@ -73,7 +73,7 @@ struct CarAudioState {
     std::vector<CarOutput> outputs;
     std::string presets[kCarPresetSlots];
     int presetCur = 0;
-    int swc[kCarSwcFunctions] = {};   // packed: index << 24 | state << 20 | value << 16 | key code
+    int swc[kCarSwcFunctions] = {};  // packed: index << 24 | state << 20 | value << 16 | key code
     int swcLearning = 0;
     std::string wifiName;
     std::string wifiPassword;

@@ -7,8 +7,8 @@
 #include "sim/wire.h"
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/modules/api_fmt.h"
 #include "sonarith/modules/module.h"
 #include "support/reply_timeout.h"
 
@@ -22,7 +22,9 @@ DeviceGraph::DeviceGraph() {
     flow_runtime_open(flow_, 3, &cfg);
 }
 
-DeviceGraph::~DeviceGraph() { flow_destroy(flow_); }
+DeviceGraph::~DeviceGraph() {
+    flow_destroy(flow_);
+}
 
 int DeviceGraph::load(const char* flowStr, const char* paramStr) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -35,7 +37,8 @@ tFlowNode* DeviceGraph::node(const std::string& deviceName) {
     size_t colon = deviceName.find(':');
     if (colon == std::string::npos)
         return flow_get_node_byName(flow_, nullptr, deviceName.c_str());
-    return flow_get_node_byName(flow_, deviceName.substr(0, colon).c_str(), deviceName.substr(colon + 1).c_str());
+    return flow_get_node_byName(flow_, deviceName.substr(0, colon).c_str(),
+                                deviceName.substr(colon + 1).c_str());
 }
 
 int DeviceGraph::capture(void* self, const uint8_t* frame, int length) {
@@ -50,7 +53,8 @@ int DeviceGraph::capture(void* self, const uint8_t* frame, int length) {
         graph->captured_.emplace_back(std::atoi(payload.c_str() + first + 1), payload.substr(second + 1));
     wire::Bytes reply = wire::concat({wire::Bytes{0}, wire::bytes(name)});
     wire::Bytes answer = wire::frame(frame[4] & 0x7F, reply);
-    msgCom_writeRespData(flow_runtime_get_comIns(graph->flow_), answer.data(), static_cast<int>(answer.size()));
+    msgCom_writeRespData(flow_runtime_get_comIns(graph->flow_), answer.data(),
+                         static_cast<int>(answer.size()));
     return length;
 }
 

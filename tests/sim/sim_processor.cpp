@@ -13,7 +13,9 @@ thread_local Processor* t_current = nullptr;
 
 constexpr auto kSpin = std::chrono::microseconds(300);
 
-Bytes toBytes(const uint8_t* data, int length) { return Bytes(data, data + std::max(length, 0)); }
+Bytes toBytes(const uint8_t* data, int length) {
+    return Bytes(data, data + std::max(length, 0));
+}
 }  // namespace
 
 struct Trampolines {
@@ -36,7 +38,9 @@ struct Trampolines {
         return t_current->textSlot_.c_str();
     }
 
-    static const char* version() { return has(&Handlers::version) ? keepText(call(&Handlers::version)) : nullptr; }
+    static const char* version() {
+        return has(&Handlers::version) ? keepText(call(&Handlers::version)) : nullptr;
+    }
     static const char* modeList() {
         return has(&Handlers::modeList) ? keepText(call(&Handlers::modeList)) : nullptr;
     }
@@ -175,7 +179,8 @@ void Processor::installCallbacks() {
     msgCom_setCB_otaPercent(device_, h.otaPercent ? T::otaPercent : nullptr);
     msgCom_setCB_getRegisted(device_, h.registered ? T::registered : nullptr);
     msgCom_setCB_Aef(device_, h.aef ? T::aef : nullptr, this);
-    msgCom_setCB_FileOps(device_, h.fileWritten ? T::fileWritten : nullptr, h.fileRead ? T::fileRead : nullptr, this);
+    msgCom_setCB_FileOps(device_, h.fileWritten ? T::fileWritten : nullptr,
+                         h.fileRead ? T::fileRead : nullptr, this);
     msgCom_setCB_otaFrameWrite(device_, h.otaFrame ? T::otaFrame : nullptr);
     msgCom_setCB_devTest(device_, h.devTest ? T::devTest : nullptr);
     msgCom_setCB_tts(device_, h.tts ? T::tts : nullptr);
@@ -229,7 +234,8 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
         delay = p->replyDelayMs_ + p->nextDelayMs_;
         p->nextDelayMs_ = 0;
         if (p->replyDelayMaxMs_ > 0)
-            delay += std::uniform_int_distribution<int>(p->replyDelayMinMs_, p->replyDelayMaxMs_)(p->delayRandom_);
+            delay +=
+                std::uniform_int_distribution<int>(p->replyDelayMinMs_, p->replyDelayMaxMs_)(p->delayRandom_);
         if (!p->slowDelays_.empty()) {
             if (p->slowAfter_ > 0) {
                 --p->slowAfter_;
@@ -252,7 +258,8 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
 void Processor::pushOutgoing(Bytes bytes, int delayMs) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        outbox_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), std::move(bytes)});
+        outbox_.push_back(
+            {std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), std::move(bytes)});
     }
     wake_.notify_all();
 }
@@ -288,7 +295,8 @@ void Processor::loop() {
         } else if (outbox_.front().due - now > kSpin) {
             // Sleep most of a delay; a sleeping thread wakes late, and a late
             // reply would count against the link, not the device.
-            wake_.wait_until(lock, outbox_.front().due - kSpin, [this] { return stopping_ || !inbox_.empty(); });
+            wake_.wait_until(lock, outbox_.front().due - kSpin,
+                             [this] { return stopping_ || !inbox_.empty(); });
         } else {
             lock.unlock();
             std::this_thread::yield();
@@ -305,10 +313,17 @@ void Processor::deliverFront(std::unique_lock<std::mutex>& lock) {
     for (size_t pos = 0; pos < bytes.size();) {
         size_t n = bytes.size() - pos;
         switch (split_) {
-        case Split::Whole: break;
-        case Split::OneByte: n = 1; break;
-        case Split::HidReport: n = std::min<size_t>(n, 63); break;
-        case Split::Random: n = std::min<size_t>(n, 1 + random_() % 64); break;
+        case Split::Whole:
+            break;
+        case Split::OneByte:
+            n = 1;
+            break;
+        case Split::HidReport:
+            n = std::min<size_t>(n, 63);
+            break;
+        case Split::Random:
+            n = std::min<size_t>(n, 1 + random_() % 64);
+            break;
         }
         cuts.push_back(n);
         pos += n;
@@ -447,12 +462,14 @@ void Processor::clearReceived() {
 
 bool Processor::waitReceived(size_t count, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= count; });
+    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return received_.size() >= count; });
 }
 
 bool Processor::waitReceivedUntil(const std::function<bool(const std::vector<Frame>&)>& done, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done(framesOf(received_)); });
+    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return done(framesOf(received_)); });
 }
 
 size_t Processor::deliveredFrames() const {
@@ -462,7 +479,8 @@ size_t Processor::deliveredFrames() const {
 
 bool Processor::waitDelivered(size_t frames, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return delivered_ >= frames; });
+    return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return delivered_ >= frames; });
 }
 
 bool Processor::waitIdle(int timeoutMs) {

@@ -79,13 +79,13 @@ public:
 
     // Faults on the way to the host.
     void setSplit(Split split, unsigned seed = 1);
-    void setGarbage(const Bytes& garbage);   // sent before every frame
+    void setGarbage(const Bytes& garbage);  // sent before every frame
     void flipNextReply(int byteOffset = 5, uint8_t mask = 0x01);
     // Drops `count` replies after letting `after` replies through.
     void dropNextReplies(int count, int after = 0);
-    void setSilent(bool silent);            // no reply at all
-    void delayNextReply(int ms);            // the next reply is held back
-    void setReplyDelay(int ms);             // every reply is held back
+    void setSilent(bool silent);  // no reply at all
+    void delayNextReply(int ms);  // the next reply is held back
+    void setReplyDelay(int ms);   // every reply is held back
     // Every reply is held back between minMs and maxMs, drawn per reply.
     void setReplyDelayRange(int minMs, int maxMs, unsigned seed = 1);
     // After `after` replies, the next ones are held back by these delays, one each.
@@ -93,7 +93,7 @@ public:
     // Replies are kept back until released; released, they go out after delayMs.
     void holdReplies();
     void releaseHeld(int delayMs);
-    void failSends(bool fail);              // the send callback returns -1
+    void failSends(bool fail);  // the send callback returns -1
     // The next request is not given to the device; this frame answers it.
     void answerNextWith(int type, const Bytes& payload);
     void answerNextWithBytes(const Bytes& raw);

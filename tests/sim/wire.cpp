@@ -35,9 +35,13 @@ Bytes frame(uint8_t type, const Bytes& payload) {
     return out;
 }
 
-Bytes frame(uint8_t type, const std::string& payload) { return frame(type, bytes(payload)); }
+Bytes frame(uint8_t type, const std::string& payload) {
+    return frame(type, bytes(payload));
+}
 
-Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;

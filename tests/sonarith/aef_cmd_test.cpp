@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -22,7 +24,9 @@ std::string g_out;
 std::vector<std::vector<std::string>> g_calls;
 std::string g_leave;  // what the recording handler leaves in the result
 
-void capture(const char* text, int length) { g_out.append(text, static_cast<size_t>(length)); }
+void capture(const char* text, int length) {
+    g_out.append(text, static_cast<size_t>(length));
+}
 
 int record(tAefCmd*, int argc, char** argv, char* result) {
     g_calls.emplace_back(argv, argv + argc);
@@ -79,7 +83,8 @@ TEST_F(ShellTest, LinesPrintTheirOutputAndThePrompt) {
         {"help\n", helpAll + kPrompt},
         {"  help   \r", helpAll + kPrompt},
         {"help tone\r", std::string("tone\t\t tone band gaindB\r\n") + kPrompt},
-        {"help time\n", std::string("time\t\t time [reset/check] #show audio module cost time\r\n") + kPrompt},
+        {"help time\n",
+         std::string("time\t\t time [reset/check] #show audio module cost time\r\n") + kPrompt},
         {"help nothing\r", std::string("Cmd not found\r\n") + kPrompt},
         {"tone 1\r", std::string("There are not enough parameters!\n\r") + kPrompt},
         {"tone\r", std::string("There are not enough parameters!\n\r") + kPrompt},
@@ -162,10 +167,8 @@ TEST_F(ShellTest, IgnoredInput) {
         const char* chars;
         int count;
     } cases[] = {
-        {"null characters", nullptr, 3},
-        {"count 0", "x\r", 0},
-        {"negative count", "x\r", -1},
-        {"count above 255", "x\r", 256},
+        {"null characters", nullptr, 3},     {"count 0", "x\r", 0},
+        {"negative count", "x\r", -1},       {"count above 255", "x\r", 256},
         {"first character NUL", "\0x\r", 3},
     };
     for (const Case& c : cases) {
@@ -196,8 +199,8 @@ TEST_F(ShellTest, AddFillsSlotsInOrderUntilTheTableIsFull) {
         ASSERT_EQ(aef_cmd_add(shell, name.c_str(), 0, record, nullptr), 0) << i;
         EXPECT_EQ(shell->commands[i].name, name);
     }
-    EXPECT_EQ(aef_cmd_add(shell, "c64", 0, record, "x"), -1);
-    EXPECT_EQ(aef_cmd_register("c64", 0, record, "x"), -1);
+    EXPECT_EQ(aef_cmd_add(shell, "c64", 0, record, "x"), ERR_FAIL);
+    EXPECT_EQ(aef_cmd_register("c64", 0, record, "x"), ERR_FAIL);
     EXPECT_EQ(run("c64\r"), std::string("cmd err\r\n") + kPrompt);
     EXPECT_EQ(run("c63\r"), kPrompt);
     EXPECT_EQ(g_calls.size(), 1u);
@@ -289,16 +292,10 @@ TEST(ShellLifecycle, NoShellWithoutInitAndWhenAllocationFails) {
 }
 
 TEST(ShellLifecycle, ConsolePrinterWritesTheText) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* console = open_memstream(&buffer, &size);
-    rvk_log_set_console(console);
+    testlog::LogCapture console;
     ASSERT_EQ(aef_cmd_init(), 0);
     aef_cmd_select("help\r", 5);
-    rvk_log_set_console(nullptr);
-    std::fclose(console);
-    EXPECT_EQ(std::string(buffer, size), std::string(kHelpAll) + kPrompt);
-    std::free(buffer);
+    EXPECT_EQ(console.text(), std::string(kHelpAll) + kPrompt);
     aef_cmd_destroy();
 }
 

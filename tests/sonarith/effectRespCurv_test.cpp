@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/rvk_log.h"
 
@@ -27,67 +29,62 @@ using Curv = std::unique_ptr<tRespCurv, CurvDeleter>;
 
 // A channel as the plot builds it: 31 biquad rows, low-pass, high-pass, on
 // 20 Hz .. 20 kHz.
-Curv channel(int fs = 48000)
-{
+Curv channel(int fs = 48000) {
     Curv c(effectRespCurv_create(kBands, kPoints, fs, 0));
     EXPECT_NE(c, nullptr);
-    for (int b = 0; b < 31; ++b) EXPECT_EQ(effectRespCurv_add_bqf(c.get(), b), 0);
+    for (int b = 0; b < 31; ++b)
+        EXPECT_EQ(effectRespCurv_add_bqf(c.get(), b), 0);
     EXPECT_EQ(effectRespCurv_add_xover(c.get(), kLowPass), 0);
     EXPECT_EQ(effectRespCurv_add_xover(c.get(), kHighPass), 0);
     EXPECT_EQ(effectRespCurv_set_xZone(c.get(), 20, 20000), 0);
     return c;
 }
 
-std::vector<float> nodeLine(tRespCurv* c, int band)
-{
+std::vector<float> nodeLine(tRespCurv* c, int band) {
     std::vector<float> out(c->points, 123.0f);
     EXPECT_EQ(effectRespCurv_get_nodeline(c, band, out.data()), 0);
     return out;
 }
 
-std::vector<float> line(tRespCurv* c)
-{
+std::vector<float> line(tRespCurv* c) {
     std::vector<float> out(c->points, 123.0f);
     EXPECT_EQ(effectRespCurv_get_line(c, out.data()), 0);
     return out;
 }
 
-std::vector<float> axis(tRespCurv* c)
-{
+std::vector<float> axis(tRespCurv* c) {
     std::vector<float> out(c->points);
     EXPECT_EQ(effectRespCurv_get_axisX(c, out.data()), 0);
     return out;
 }
 
-bool allZero(const std::vector<float>& v)
-{
+bool allZero(const std::vector<float>& v) {
     for (float x : v) {
-        if (x != 0.0f) return false;
+        if (x != 0.0f)
+            return false;
     }
     return true;
 }
 
 // The response of one section along the object's axis, point by point.
-std::vector<float> pointResponse(tRespCurv* c, const tBqfSection& s)
-{
+std::vector<float> pointResponse(tRespCurv* c, const tBqfSection& s) {
     std::vector<float> ax = axis(c), out(ax.size());
     bqf_freq_response_array(c->fs, &s, ax.data(), out.data(), int(ax.size()));
     return out;
 }
 
-void expectCurvesNear(const std::vector<float>& got, const std::vector<float>& want, const char* what)
-{
+void expectCurvesNear(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t j = 0; j < got.size(); ++j) {
         // Single-precision agreement; near a zero of the response both sides
         // only say "very deep".
-        if (want[j] < -150 && got[j] < -150) continue;
+        if (want[j] < -150 && got[j] < -150)
+            continue;
         ASSERT_NEAR(got[j], want[j], 2e-4 + 2e-6 * std::fabs(want[j])) << what << " point " << j;
     }
 }
 
-TEST(RespCurv, AxisEndPoints)
-{
+TEST(RespCurv, AxisEndPoints) {
     Curv c(effectRespCurv_create(kBands, kPoints, 48000, 0));
     ASSERT_NE(c, nullptr);
     std::vector<float> ax = axis(c.get());
@@ -106,21 +103,22 @@ TEST(RespCurv, AxisEndPoints)
     ASSERT_NE(lin, nullptr);
     const float want[] = {10.0f, 5007.5f, 10005.0f, 15002.5f, 20000.0f};
     ax = axis(lin.get());
-    for (int j = 0; j < 5; ++j) EXPECT_EQ(ax[j], want[j]) << j;
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ(ax[j], want[j]) << j;
     ASSERT_EQ(effectRespCurv_set_xZone(lin.get(), 100, 500), 0);
     const float want2[] = {100, 200, 300, 400, 500};
     ax = axis(lin.get());
-    for (int j = 0; j < 5; ++j) EXPECT_EQ(ax[j], want2[j]) << j;
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ(ax[j], want2[j]) << j;
 }
 
 // A range that a frequency axis cannot span is refused; axis and curves stay.
-TEST(RespCurv, RangeWithoutPositiveRisingEdgesIsRefused)
-{
+TEST(RespCurv, RangeWithoutPositiveRisingEdgesIsRefused) {
     struct Case {
         float low;
         float high;
-    } cases[] = {{0, 20000}, {-10, 20000}, {100, 100}, {500, 100}, {20, -20}, {std::nanf(""), 20000},
-                 {20, std::nanf("")}, {20, INFINITY}};
+    } cases[] = {{0, 20000}, {-10, 20000},           {100, 100},          {500, 100},
+                 {20, -20},  {std::nanf(""), 20000}, {20, std::nanf("")}, {20, INFINITY}};
     for (int linear : {0, 1}) {
         Curv c(effectRespCurv_create(kBands, kPoints, 48000, linear));
         ASSERT_NE(c, nullptr);
@@ -129,16 +127,16 @@ TEST(RespCurv, RangeWithoutPositiveRisingEdgesIsRefused)
         const std::vector<float> ax = axis(c.get());
         const std::vector<float> curve = nodeLine(c.get(), 0);
         for (const Case& k : cases) {
-            SCOPED_TRACE(::testing::Message() << "linear " << linear << " range " << k.low << " .. " << k.high);
-            EXPECT_EQ(effectRespCurv_set_xZone(c.get(), k.low, k.high), -1);
+            SCOPED_TRACE(::testing::Message()
+                         << "linear " << linear << " range " << k.low << " .. " << k.high);
+            EXPECT_EQ(effectRespCurv_set_xZone(c.get(), k.low, k.high), ERR_FAIL);
             EXPECT_EQ(axis(c.get()), ax);
             EXPECT_EQ(nodeLine(c.get(), 0), curve);
         }
     }
 }
 
-TEST(RespCurv, CreateRefusesWhatCannotWork)
-{
+TEST(RespCurv, CreateRefusesWhatCannotWork) {
     EXPECT_EQ(effectRespCurv_create(33, 1, 48000, 0), nullptr);
     EXPECT_EQ(effectRespCurv_create(33, 0, 48000, 0), nullptr);
     EXPECT_EQ(effectRespCurv_create(33, -800, 48000, 1), nullptr);
@@ -151,11 +149,8 @@ TEST(RespCurv, CreateRefusesWhatCannotWork)
 
 // Every allocation of creation failing in turn: never a half-built object
 // (and, under ASan, nothing leaked).
-TEST(RespCurv, CreateNeverReturnsHalfBuilt)
-{
-    FILE* console = std::tmpfile();
-    ASSERT_NE(console, nullptr);
-    rvk_log_set_console(console);
+TEST(RespCurv, CreateNeverReturnsHalfBuilt) {
+    testlog::LogCapture quiet;
     int failures = 0;
     for (int n = 0; n < 100; ++n) {
         sonarith::failAllocationAfter(n);
@@ -166,25 +161,21 @@ TEST(RespCurv, CreateNeverReturnsHalfBuilt)
             continue;
         }
         EXPECT_EQ(n, failures) << "creation succeeded although allocation " << n << " failed";
-        for (int b = 0; b < 5; ++b) EXPECT_NE(c->bands[b].curve, nullptr);
+        for (int b = 0; b < 5; ++b)
+            EXPECT_NE(c->bands[b].curve, nullptr);
         EXPECT_NE(c->line, nullptr);
         effectRespCurv_destroy(c);
         break;
     }
-    rvk_log_set_console(nullptr);
     EXPECT_GE(failures, 9);  // object, line, axis, axis trig, 4 scratch, bands, curves
 
     // Each failure is told on the console, whatever the log thresholds.
-    std::rewind(console);
-    std::string text;
-    for (int ch = std::fgetc(console); ch != EOF; ch = std::fgetc(console)) text += char(ch);
-    std::fclose(console);
+    std::string text = quiet.text();
     EXPECT_NE(text.find("[effectRespCurv_create]"), std::string::npos) << text;
     EXPECT_NE(text.find("rvk_malloc failed\n"), std::string::npos) << text;
 }
 
-TEST(RespCurv, NewObjectState)
-{
+TEST(RespCurv, NewObjectState) {
     Curv c(effectRespCurv_create(kBands, kPoints, 48000, 0));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->eq_enable, 1);
@@ -200,50 +191,49 @@ TEST(RespCurv, NewObjectState)
     EXPECT_EQ(effectRespCurv_ChangeViewMode(), 0);
 }
 
-TEST(RespCurv, ArgumentsOutOfRange)
-{
+TEST(RespCurv, ArgumentsOutOfRange) {
     Curv c = channel();
     std::vector<float> buf(kPoints);
-    EXPECT_EQ(effectRespCurv_get_nodeline(c.get(), kBands, buf.data()), -1);
-    EXPECT_EQ(effectRespCurv_get_nodeline(c.get(), -1, buf.data()), -1);
-    EXPECT_EQ(effectRespCurv_add_bqf(c.get(), kBands), -1);
-    EXPECT_EQ(effectRespCurv_add_xover(c.get(), -1), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf(c.get(), kBands, 1, BQF_PEAK, 3, 1, 1000), -1);
-    EXPECT_EQ(effectRespCurv_set_xover(c.get(), kBands, 1, 0, 0, 1000, 3), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf_enable(c.get(), 99, 1), -1);
-    EXPECT_EQ(effectRespCurv_set_xover_enable(c.get(), -5, 1), -1);
+    EXPECT_EQ(effectRespCurv_get_nodeline(c.get(), kBands, buf.data()), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_get_nodeline(c.get(), -1, buf.data()), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_add_bqf(c.get(), kBands), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_add_xover(c.get(), -1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf(c.get(), kBands, 1, BQF_PEAK, 3, 1, 1000), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover(c.get(), kBands, 1, 0, 0, 1000, 3), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf_enable(c.get(), 99, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover_enable(c.get(), -5, 1), ERR_FAIL);
 
     // The wrong kind.
-    EXPECT_EQ(effectRespCurv_set_bqf(c.get(), kLowPass, 1, BQF_PEAK, 3, 1, 1000), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf_enable(c.get(), kHighPass, 1), -1);
-    EXPECT_EQ(effectRespCurv_set_xover(c.get(), 3, 1, 0, 0, 1000, 3), -1);
-    EXPECT_EQ(effectRespCurv_set_xover_enable(c.get(), 3, 1), -1);
+    EXPECT_EQ(effectRespCurv_set_bqf(c.get(), kLowPass, 1, BQF_PEAK, 3, 1, 1000), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf_enable(c.get(), kHighPass, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover(c.get(), 3, 1, 0, 0, 1000, 3), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover_enable(c.get(), 3, 1), ERR_FAIL);
     EXPECT_EQ(c->bands[kLowPass].designed, 0);
     EXPECT_EQ(c->bands[3].designed, 0);
 
-    EXPECT_EQ(effectRespCurv_destroy(nullptr), -1);
-    EXPECT_EQ(effectRespCurv_set_xZone(nullptr, 20, 20000), -1);
+    EXPECT_EQ(effectRespCurv_destroy(nullptr), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xZone(nullptr, 20, 20000), ERR_FAIL);
     EXPECT_EQ(effectRespCurv_update_freqs(nullptr, buf.data(), kPoints), -1);
-    EXPECT_EQ(effectRespCurv_get_axisX(nullptr, buf.data()), -1);
-    EXPECT_EQ(effectRespCurv_add_bqf(nullptr, 0), -1);
-    EXPECT_EQ(effectRespCurv_add_xover(nullptr, 0), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf(nullptr, 0, 1, BQF_PEAK, 3, 1, 1000), -1);
-    EXPECT_EQ(effectRespCurv_set_bqf_enable(nullptr, 0, 1), -1);
-    EXPECT_EQ(effectRespCurv_set_xover(nullptr, 0, 1, 0, 0, 1000, 3), -1);
-    EXPECT_EQ(effectRespCurv_set_xover_enable(nullptr, 0, 1), -1);
-    EXPECT_EQ(effectRespCurv_set_eq_enable(nullptr, 1), -1);
-    EXPECT_EQ(effectRespCurv_nodeDisable_showbypass(nullptr, 1), -1);
-    EXPECT_EQ(effectRespCurv_get_line(nullptr, buf.data()), -1);
-    EXPECT_EQ(effectRespCurv_get_nodeline(nullptr, 0, buf.data()), -1);
+    EXPECT_EQ(effectRespCurv_get_axisX(nullptr, buf.data()), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_add_bqf(nullptr, 0), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_add_xover(nullptr, 0), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf(nullptr, 0, 1, BQF_PEAK, 3, 1, 1000), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_bqf_enable(nullptr, 0, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover(nullptr, 0, 1, 0, 0, 1000, 3), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_xover_enable(nullptr, 0, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_set_eq_enable(nullptr, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_nodeDisable_showbypass(nullptr, 1), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_get_line(nullptr, buf.data()), ERR_FAIL);
+    EXPECT_EQ(effectRespCurv_get_nodeline(nullptr, 0, buf.data()), ERR_FAIL);
 }
 
-TEST(RespCurv, BiquadBandCurves)
-{
+TEST(RespCurv, BiquadBandCurves) {
     Curv c = channel();
     tRespCurv* p = c.get();
 
     ASSERT_EQ(effectRespCurv_set_bqf(p, 0, 1, BQF_PEAK, 0, 2, 1000), 0);
-    for (float x : nodeLine(p, 0)) ASSERT_NEAR(x, 0.0f, 1e-6f);
+    for (float x : nodeLine(p, 0))
+        ASSERT_NEAR(x, 0.0f, 1e-6f);
 
     // Every type agrees with the point response of the same section.
     for (int type = 0; type < BQF_TYPE_COUNT; ++type) {
@@ -258,7 +248,8 @@ TEST(RespCurv, BiquadBandCurves)
         for (float f0 : {50.0f, 440.0f, 1000.0f, 12345.6f}) {
             ASSERT_EQ(effectRespCurv_update_freqs(notch.get(), std::vector<float>(64, f0).data(), 64), 0);
             ASSERT_EQ(effectRespCurv_set_bqf(notch.get(), 0, 1, BQF_NOTCH, 0, 3, f0), 0);
-            for (float x : nodeLine(notch.get(), 0)) ASSERT_TRUE(x < -90.0f) << f0 << " " << x;
+            for (float x : nodeLine(notch.get(), 0))
+                ASSERT_TRUE(x < -90.0f) << f0 << " " << x;
         }
     }
 
@@ -277,8 +268,7 @@ TEST(RespCurv, BiquadBandCurves)
     EXPECT_GT(nodeLine(bare.get(), 1)[0], 5.0f);
 }
 
-TEST(RespCurv, BandAtOrAboveHalfTheRateDrawsFlat)
-{
+TEST(RespCurv, BandAtOrAboveHalfTheRateDrawsFlat) {
     Curv c = channel();
     tRespCurv* p = c.get();
     // First set up there: 0 dB, not minus infinity from empty coefficients.
@@ -298,8 +288,7 @@ TEST(RespCurv, BandAtOrAboveHalfTheRateDrawsFlat)
     EXPECT_TRUE(allZero(nodeLine(p, 1)));
 }
 
-TEST(RespCurv, CrossoverBandCurves)
-{
+TEST(RespCurv, CrossoverBandCurves) {
     Curv c = channel();
     tRespCurv* p = c.get();
 
@@ -314,7 +303,8 @@ TEST(RespCurv, CrossoverBandCurves)
     std::vector<float> sum(kPoints, 0.0f);
     for (int k = 1; k < XOVER_SECTIONS; ++k) {
         const std::vector<float> r = pointResponse(p, want[k]);
-        for (int j = 0; j < kPoints; ++j) sum[j] += r[j];
+        for (int j = 0; j < kPoints; ++j)
+            sum[j] += r[j];
     }
     expectCurvesNear(nodeLine(p, kLowPass), sum, "bessel 48");
 
@@ -336,8 +326,7 @@ TEST(RespCurv, CrossoverBandCurves)
     EXPECT_NEAR(nodeLine(p, kHighPass)[0], -20 * std::log10(2.0), 0.005);
 }
 
-TEST(RespCurv, LineGating)
-{
+TEST(RespCurv, LineGating) {
     Curv c = channel();
     tRespCurv* p = c.get();
     ASSERT_EQ(effectRespCurv_set_bqf(p, 0, 1, BQF_PEAK, 6, 1, 1000), 0);
@@ -369,8 +358,7 @@ TEST(RespCurv, LineGating)
     EXPECT_EQ(line(p), nodeLine(p, kHighPass));
 }
 
-TEST(RespCurv, ShowBypass)
-{
+TEST(RespCurv, ShowBypass) {
     Curv c = channel();
     tRespCurv* p = c.get();
     ASSERT_EQ(effectRespCurv_set_bqf(p, 4, 0, BQF_PEAK, 6, 1, 1000), 0);
@@ -389,8 +377,7 @@ TEST(RespCurv, ShowBypass)
     EXPECT_FALSE(allZero(nodeLine(p, kHighPass)));
 }
 
-TEST(RespCurv, AxisChanges)
-{
+TEST(RespCurv, AxisChanges) {
     Curv c = channel();
     tRespCurv* p = c.get();
     ASSERT_EQ(effectRespCurv_set_bqf(p, 0, 1, BQF_HS2, 5, 0.8f, 3000), 0);
@@ -400,7 +387,8 @@ TEST(RespCurv, AxisChanges)
     // copied and the curves wait for the next set.
     const std::vector<float> oldAxis = axis(p), oldCurve = nodeLine(p, 0);
     std::vector<float> fresh(kPoints);
-    for (int j = 0; j < kPoints; ++j) fresh[j] = 100.0f + 10.0f * float(j);
+    for (int j = 0; j < kPoints; ++j)
+        fresh[j] = 100.0f + 10.0f * float(j);
     EXPECT_EQ(effectRespCurv_update_freqs(p, fresh.data(), kPoints - 1), -1);
     EXPECT_EQ(axis(p), oldAxis);
     ASSERT_EQ(effectRespCurv_update_freqs(p, fresh.data(), kPoints), 0);
@@ -414,16 +402,17 @@ TEST(RespCurv, AxisChanges)
     expectCurvesNear(nodeLine(p, 0), pointResponse(p, p->bands[0].sections[0]), "biquad after xZone");
     std::vector<float> sum(kPoints, 0.0f);
     for (int k = 0; k < XOVER_SECTIONS; ++k) {
-        if (!p->bands[kHighPass].sections[k].enable) continue;
+        if (!p->bands[kHighPass].sections[k].enable)
+            continue;
         const std::vector<float> r = pointResponse(p, p->bands[kHighPass].sections[k]);
-        for (int j = 0; j < kPoints; ++j) sum[j] += r[j];
+        for (int j = 0; j < kPoints; ++j)
+            sum[j] += r[j];
     }
     expectCurvesNear(nodeLine(p, kHighPass), sum, "crossover after xZone");
     EXPECT_TRUE(allZero(nodeLine(p, 5)));  // never set: stays zero
 }
 
-TEST(RespCurv, ChangeOfKind)
-{
+TEST(RespCurv, ChangeOfKind) {
     Curv c = channel();
     tRespCurv* p = c.get();
     ASSERT_EQ(effectRespCurv_set_xover(p, kLowPass, 1, RESPCURV_LOWPASS, XOVER_BUTTWORTH, 1000, 7), 0);
@@ -435,7 +424,7 @@ TEST(RespCurv, ChangeOfKind)
     EXPECT_EQ(p->bands[kLowPass].kind, RESPCURV_KIND_BQF);
     EXPECT_EQ(p->bands[kLowPass].section_count, 4);
     EXPECT_EQ(p->bands[kLowPass].designed, 0);
-    EXPECT_EQ(effectRespCurv_set_xover(p, kLowPass, 1, RESPCURV_LOWPASS, XOVER_BUTTWORTH, 1000, 7), -1);
+    EXPECT_EQ(effectRespCurv_set_xover(p, kLowPass, 1, RESPCURV_LOWPASS, XOVER_BUTTWORTH, 1000, 7), ERR_FAIL);
     ASSERT_EQ(effectRespCurv_set_xZone(p, 20, 20000), 0);
     EXPECT_EQ(nodeLine(p, kLowPass), xoverCurve);
     ASSERT_EQ(effectRespCurv_set_bqf(p, kLowPass, 1, BQF_PEAK, 3, 2, 700), 0);
@@ -444,7 +433,8 @@ TEST(RespCurv, ChangeOfKind)
     // And back: a biquad band grows to four sections, all pass-through.
     ASSERT_EQ(effectRespCurv_add_xover(p, 0), 0);
     EXPECT_EQ(p->bands[0].section_count, 4);
-    for (int k = 0; k < XOVER_SECTIONS; ++k) EXPECT_EQ(p->bands[0].sections[k].enable, 0);
+    for (int k = 0; k < XOVER_SECTIONS; ++k)
+        EXPECT_EQ(p->bands[0].sections[k].enable, 0);
     ASSERT_EQ(effectRespCurv_set_xover(p, 0, 1, RESPCURV_LOWPASS, XOVER_BUTTWORTH, 1000, 7), 0);
     EXPECT_EQ(nodeLine(p, 0), xoverCurve);
     // Making a band the kind it already is changes nothing.
@@ -453,14 +443,13 @@ TEST(RespCurv, ChangeOfKind)
 
     // A failed section allocation leaves the band as it was.
     sonarith::failAllocationAfter(0);
-    EXPECT_EQ(effectRespCurv_add_xover(p, 5), -1);
+    EXPECT_EQ(effectRespCurv_add_xover(p, 5), ERR_FAIL);
     sonarith::failAllocationAfter(-1);
     EXPECT_EQ(p->bands[5].section_count, 1);
     EXPECT_EQ(p->bands[5].kind, RESPCURV_KIND_BQF);
 }
 
-std::vector<double> numbers(const std::string& text)
-{
+std::vector<double> numbers(const std::string& text) {
     std::vector<double> out;
     const char* p = text.c_str();
     char* end = nullptr;
@@ -473,23 +462,27 @@ std::vector<double> numbers(const std::string& text)
 
 // A whole channel against the cascade of all its sections, evaluated with
 // scipy.signal.sosfreqz (data/make_golden.py), with and without the EQ.
-void checkChannelGolden(const char* file)
-{
+void checkChannelGolden(const char* file) {
     std::ifstream in(std::string(TEST_DATA_DIR "/") + file);
     ASSERT_TRUE(in) << "missing golden data " << file;
     std::string text;
     Curv c;
     std::vector<double> freq, all, xoverOnly;
     while (std::getline(in, text)) {
-        if (text.empty() || text[0] == '#') continue;
+        if (text.empty() || text[0] == '#')
+            continue;
         const std::string word = text.substr(0, text.find(' '));
         const std::vector<double> v = numbers(text.substr(word.size()));
         if (word == "fs") {
             c = channel(int(v[0]));
         } else if (word == "bqf") {
-            ASSERT_EQ(effectRespCurv_set_bqf(c.get(), int(v[0]), int(v[1]), int(v[2]), float(v[3]), float(v[4]), float(v[5])), 0);
+            ASSERT_EQ(effectRespCurv_set_bqf(c.get(), int(v[0]), int(v[1]), int(v[2]), float(v[3]),
+                                             float(v[4]), float(v[5])),
+                      0);
         } else if (word == "xover") {
-            ASSERT_EQ(effectRespCurv_set_xover(c.get(), int(v[0]), int(v[1]), int(v[2]), int(v[3]), float(v[4]), int(v[5])), 0);
+            ASSERT_EQ(effectRespCurv_set_xover(c.get(), int(v[0]), int(v[1]), int(v[2]), int(v[3]),
+                                               float(v[4]), int(v[5])),
+                      0);
         } else if (word != "points") {
             const std::vector<double> pt = numbers(text);
             ASSERT_EQ(pt.size(), 3u) << text;
@@ -501,17 +494,19 @@ void checkChannelGolden(const char* file)
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(freq.size(), size_t(kPoints));
     const std::vector<float> ax = axis(c.get());
-    for (int j = 0; j < kPoints; ++j) ASSERT_NEAR(ax[j], freq[j], 1e-6 * freq[j]) << j;
+    for (int j = 0; j < kPoints; ++j)
+        ASSERT_NEAR(ax[j], freq[j], 1e-6 * freq[j]) << j;
 
     const std::vector<float> got = line(c.get());
-    for (int j = 0; j < kPoints; ++j) ASSERT_NEAR(got[j], all[j], 5e-4 + 1e-5 * std::fabs(all[j])) << file << " " << freq[j];
+    for (int j = 0; j < kPoints; ++j)
+        ASSERT_NEAR(got[j], all[j], 5e-4 + 1e-5 * std::fabs(all[j])) << file << " " << freq[j];
     ASSERT_EQ(effectRespCurv_set_eq_enable(c.get(), 0), 0);
     const std::vector<float> xo = line(c.get());
-    for (int j = 0; j < kPoints; ++j) ASSERT_NEAR(xo[j], xoverOnly[j], 5e-4 + 1e-5 * std::fabs(xoverOnly[j])) << file << " " << freq[j];
+    for (int j = 0; j < kPoints; ++j)
+        ASSERT_NEAR(xo[j], xoverOnly[j], 5e-4 + 1e-5 * std::fabs(xoverOnly[j])) << file << " " << freq[j];
 }
 
-TEST(RespCurv, ChannelLineMatchesCascadeGolden)
-{
+TEST(RespCurv, ChannelLineMatchesCascadeGolden) {
     checkChannelGolden("channel_golden_48k.txt");
     checkChannelGolden("channel_golden_96k.txt");
 }

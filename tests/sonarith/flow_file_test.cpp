@@ -11,6 +11,7 @@
 
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "support/reply_timeout.h"
 
@@ -19,7 +20,9 @@ namespace {
 using sim::Bytes;
 
 std::vector<int> g_percents;
-void onProgress(int percent) { g_percents.push_back(percent); }
+void onProgress(int percent) {
+    g_percents.push_back(percent);
+}
 
 class FlowFile : public ::testing::Test {
 protected:
@@ -84,19 +87,25 @@ Bytes pattern(size_t n) {
 TEST_F(FlowFile, TextDownloadGoesLineByLine) {
     acceptFiles();
     const char text[] = "a\r\nb\r\n";
-    EXPECT_EQ(flow_runtime_download(flow, "default", 0, FILE_TYPE_FLOWSTR, reinterpret_cast<const uint8_t*>(text), 0),
+    EXPECT_EQ(flow_runtime_download(flow, "default", 0, FILE_TYPE_FLOWSTR,
+                                    reinterpret_cast<const uint8_t*>(text), 0),
               0);
     auto r = records();
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0], wire::concat({Bytes{0, 0, 0, 6, 0, 0, 0}, wire::bytes("default"), Bytes{0}}));
-    EXPECT_EQ(r[1], wire::bytes("\x01" "a\r\n"));
-    EXPECT_EQ(r[2], wire::bytes("\x01" "b\r\n"));
+    EXPECT_EQ(r[1], wire::bytes("\x01"
+                                "a\r\n"));
+    EXPECT_EQ(r[2], wire::bytes("\x01"
+                                "b\r\n"));
     EXPECT_EQ(r[3], Bytes{2});
     EXPECT_EQ(stored, wire::bytes("a\r\nb\r\n"));
 
-    struct Case { const char* text; std::vector<std::string> lines; } cases[] = {
-        {"\n\nx\ny", {"", "x", "y"}},       // a leading break sends one empty line
-        {"x\n\n\r\ny\r", {"x", "y"}},      // empty lines inside are not sent
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"\n\nx\ny", {"", "x", "y"}},  // a leading break sends one empty line
+        {"x\n\n\r\ny\r", {"x", "y"}},  // empty lines inside are not sent
         {"only", {"only"}},
     };
     for (const Case& c : cases) {
@@ -113,7 +122,8 @@ TEST_F(FlowFile, TextDownloadGoesLineByLine) {
 TEST_F(FlowFile, ByteDownloadInChunksOf256WithProgress) {
     acceptFiles();
     Bytes file = pattern(600);
-    EXPECT_EQ(flow_runtime_download_withCB(flow, "scene", 0x105, FILE_TYPE_OTHER, file.data(), 600, onProgress), 0);
+    EXPECT_EQ(
+        flow_runtime_download_withCB(flow, "scene", 0x105, FILE_TYPE_OTHER, file.data(), 600, onProgress), 0);
     auto r = records();
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0], wire::concat({Bytes{0, 0x05, 4, 0x58, 0x02, 0, 0}, wire::bytes("scene"), Bytes{0}}));
@@ -129,16 +139,19 @@ TEST_F(FlowFile, ByteDownloadInChunksOf256WithProgress) {
 TEST_F(FlowFile, DownloadRefusals) {
     acceptFiles();
     uint8_t byte = 1;
-    EXPECT_EQ(flow_runtime_download(flow, nullptr, 0, FILE_TYPE_FIR, &byte, 1), -1) << "FIR without a name";
-    EXPECT_EQ(flow_runtime_download(flow, "fir", 0, FILE_TYPE_FIR, nullptr, 0), -1) << "no such FIR set";
-    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_FIRMWARE, nullptr, 10), -1);
-    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, nullptr, 10), -1);
-    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, &byte, 0), -1);
-    EXPECT_EQ(flow_runtime_download(flow, "x", 0, 5, &byte, 1), -1);
+    EXPECT_EQ(flow_runtime_download(flow, nullptr, 0, FILE_TYPE_FIR, &byte, 1), ERR_FAIL)
+        << "FIR without a name";
+    EXPECT_EQ(flow_runtime_download(flow, "fir", 0, FILE_TYPE_FIR, nullptr, 0), ERR_FAIL)
+        << "no such FIR set";
+    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_FIRMWARE, nullptr, 10), ERR_FAIL);
+    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, nullptr, 10), ERR_FAIL);
+    EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_OTHER, &byte, 0), ERR_FAIL);
+    EXPECT_EQ(flow_runtime_download(flow, "x", 0, 5, &byte, 1), ERR_FAIL);
     std::string longLine(510, 'a');
     EXPECT_EQ(flow_runtime_download(flow, "x", 0, FILE_TYPE_FLOWSTR,
-                                    reinterpret_cast<const uint8_t*>(longLine.c_str()), 0), -1);
-    EXPECT_EQ(flow_runtime_download(nullptr, "x", 0, FILE_TYPE_OTHER, &byte, 1), -1);
+                                    reinterpret_cast<const uint8_t*>(longLine.c_str()), 0),
+              -1);
+    EXPECT_EQ(flow_runtime_download(nullptr, "x", 0, FILE_TYPE_OTHER, &byte, 1), ERR_FAIL);
     device.waitIdle();
     EXPECT_TRUE(device.received().empty());
 
@@ -178,7 +191,7 @@ TEST_F(FlowFile, UploadIn200ByteChunks) {
     uint8_t* bytes = nullptr;
     EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "scene", &bytes, nullptr), 450);
     std::free(bytes);
-    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "missing", &bytes, nullptr), -1);
+    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "missing", &bytes, nullptr), ERR_FAIL);
 }
 
 TEST_F(FlowFile, UploadRetriesATimedOutChunkFourTimes) {
@@ -199,7 +212,7 @@ TEST_F(FlowFile, UploadRetriesATimedOutChunkFourTimes) {
             ASSERT_NE(data, nullptr);
             EXPECT_EQ(Bytes(data, data + length), served);
         } else {
-            EXPECT_EQ(rc, -10);
+            EXPECT_EQ(rc, ERR_TIMEOUT);
             EXPECT_EQ(data, nullptr);
         }
         std::free(data);
@@ -231,15 +244,15 @@ TEST_F(FlowFile, UploadSizesTheDeviceCannotMean) {
         uint8_t* data = reinterpret_cast<uint8_t*>(name);
         int length = 7;
         device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
-        EXPECT_EQ(flow_runtime_get_file(flow, name, FILE_TYPE_OTHER, &data, &length, nullptr), -8);
+        EXPECT_EQ(flow_runtime_get_file(flow, name, FILE_TYPE_OTHER, &data, &length, nullptr), ERR_FORMAT);
         EXPECT_EQ(data, nullptr);
         EXPECT_EQ(length, 0);
         char* text = nullptr;
         device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
-        EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), -1);
+        EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), ERR_FAIL);
         EXPECT_EQ(text, nullptr);
         device.answerNextWith(MSG_FILE_UPLOAD, openReply(c.size));
-        EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "scene", &data, nullptr), -8);
+        EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, "scene", &data, nullptr), ERR_FORMAT);
         EXPECT_EQ(data, nullptr);
     }
 
@@ -249,11 +262,13 @@ TEST_F(FlowFile, UploadSizesTheDeviceCannotMean) {
     device.clearReceived();
     uint8_t* data = nullptr;
     std::string longName = "scene" + std::string(40, 'n');
-    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, longName.c_str(), &data, nullptr), -1) << "no such file";
+    EXPECT_EQ(flow_get_dev_file(flow, FILE_TYPE_OTHER, longName.c_str(), &data, nullptr), ERR_FAIL)
+        << "no such file";
     device.waitIdle();
     ASSERT_FALSE(device.received().empty());
     Bytes open = device.received()[0].payload;
-    EXPECT_EQ(std::string(open.begin() + 7, open.end()), longName.substr(0, FILE_NAME_MAX) + std::string(1, '\0'));
+    EXPECT_EQ(std::string(open.begin() + 7, open.end()),
+              longName.substr(0, FILE_NAME_MAX) + std::string(1, '\0'));
     Bytes reply = openReply(10);
     std::fill(reply.begin() + 8, reply.end(), 'r');  // no NUL in the device's name field
     device.answerNextWith(MSG_FILE_UPLOAD, reply);
@@ -281,7 +296,7 @@ TEST_F(FlowFile, DeviceStringsNeedTheRuntime) {
     EXPECT_STREQ(text, "default:1");
     std::free(text);
     flow_runtime_close(flow);
-    EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), -1);
+    EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), ERR_FAIL);
 }
 
 class FlowOta : public FlowFile {
@@ -290,7 +305,9 @@ protected:
         flow_set_ota_poll_interval(2);
         sequence = std::move(percents);
         sim::Handlers h;
-        h.otaFrame = [](const std::string&, int, int, int kind, const Bytes&) { return kind == 2 ? 100 : 50; };
+        h.otaFrame = [](const std::string&, int, int, int kind, const Bytes&) {
+            return kind == 2 ? 100 : 50;
+        };
         h.otaPercent = [this] {
             int p = sequence[std::min(polls.load(), sequence.size() - 1)];
             ++polls;
@@ -299,7 +316,7 @@ protected:
         device.setHandlers(h);
     }
     std::vector<int> sequence;
-    // Counted on the processor's thread, read by the test's.
+    // Counted on the processor's thread, read by the test and its breaker.
     std::atomic<size_t> polls{0};
 };
 
@@ -331,8 +348,8 @@ TEST_F(FlowOta, ProgressRulesOfThePoll) {
 TEST_F(FlowOta, StallAndAbort) {
     Bytes image = pattern(10);
     serve({30});
-    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), -1);
-    EXPECT_EQ(polls, 84u) << "one rise, then 83 unchanged polls";
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
+    EXPECT_EQ(polls.load(), 84u) << "one rise, then 83 unchanged polls";
 
     serve({10});
     std::thread breaker([&] {
@@ -340,12 +357,12 @@ TEST_F(FlowOta, StallAndAbort) {
             std::this_thread::yield();
         flow_set_dev_ota_break(flow);
     });
-    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), -1);
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
     breaker.join();
     serve({100});
     polls = 0;
     EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), 0) << "the abort was cleared";
-    EXPECT_EQ(flow_set_dev_ota_break(nullptr), -1);
+    EXPECT_EQ(flow_set_dev_ota_break(nullptr), ERR_FAIL);
 }
 
 TEST_F(FlowOta, AnAbortOutsideAnUpdateDoesNothing) {
@@ -367,8 +384,8 @@ TEST_F(FlowOta, AnAbortOutsideAnUpdateDoesNothing) {
     };
     h.otaPercent = [this] { return sequence[std::min(polls++, sequence.size() - 1)]; };
     device.setHandlers(h);
-    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), -1);
-    EXPECT_EQ(polls, 0u);
+    EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
+    EXPECT_EQ(polls.load(), 0u);
 }
 
 }  // namespace

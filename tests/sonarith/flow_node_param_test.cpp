@@ -8,6 +8,7 @@
 
 #include "sim/sim_graph.h"
 #include "sim/sim_processor.h"
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/modules/am_params.h"
@@ -115,7 +116,10 @@ TEST_F(NodeParam, NarrowSendersTexts) {
 
 TEST_F(NodeParam, NarrowSendersRefuseBadIndexesAndOtherNodes) {
     connect();
-    struct Case { const char* name; int result; } cases[] = {
+    struct Case {
+        const char* name;
+        int result;
+    } cases[] = {
         {"band = count", peq_node_sync_bqf(peq, 4)},
         {"band -1", peq_node_sync_bqf(peq, -1)},
         {"group reversed", peq_node_sync_bqf_group(peq, 3, 2)},
@@ -124,10 +128,10 @@ TEST_F(NodeParam, NarrowSendersRefuseBadIndexesAndOtherNodes) {
         {"row out", matrix_node_sync_item(matrix, 0, 2)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.result, -6) << c.name;
+        EXPECT_EQ(c.result, ERR_RANGE) << c.name;
     EXPECT_EQ(peq_node_sync_bqf(gain, 0), -1) << "a gain node is no PEQ";
-    EXPECT_EQ(matrix_node_sync_item(peq, 0, 0), -1);
-    EXPECT_EQ(peq_node_sync_enable(matrix), -1);
+    EXPECT_EQ(matrix_node_sync_item(peq, 0, 0), ERR_FAIL);
+    EXPECT_EQ(peq_node_sync_enable(matrix), ERR_FAIL);
     EXPECT_TRUE(payloads().empty());
 }
 
@@ -135,14 +139,14 @@ TEST_F(NodeParam, GroupThatDoesNotFitOneTextIsRefused) {
     ASSERT_EQ(flow_load_paramStr(flow, "INPUT_1 ON 0\n$CPU_1:start\nOut4_PEQ ON 31\n$CPU_1:end\n"), 0);
     peq = flow_get_node_byName(flow, "CPU_1", "Out4_PEQ");
     connect();
-    EXPECT_EQ(peq_node_sync_bqf_group(peq, 0, 30), -6);
+    EXPECT_EQ(peq_node_sync_bqf_group(peq, 0, 30), ERR_FORMAT);
     EXPECT_TRUE(payloads().empty());
 }
 
 TEST_F(NodeParam, OutOfRuntime) {
     EXPECT_EQ(flow_node_sync_param(gain), -1);
     EXPECT_EQ(flow_node_syncup_param(gain), -1);
-    EXPECT_EQ(peq_node_sync_enable(peq), -1);
+    EXPECT_EQ(peq_node_sync_enable(peq), ERR_FAIL);
     char text[FLOW_PARAM_TEXT_MAX];
     EXPECT_EQ(flow_node_get_param(gain, 0, text), -1);
     // Applied locally only.
@@ -191,8 +195,10 @@ TEST_F(NodeParam, WholeRecordsGoToTheDeviceAndComeBack) {
     auto* devicePeq = static_cast<tPeqParam*>(deviceGraph.node("CPU_1:Out4_PEQ")->module.param);
     EXPECT_EQ(devicePeq->bands[1].type, 7);
     EXPECT_FLOAT_EQ(devicePeq->bands[1].gain_dB, 4.5f);
-    EXPECT_FLOAT_EQ(static_cast<tGainParam*>(deviceGraph.node("CPU_1:Out4_Gain")->module.param)->gain_dB, -12.5f);
-    EXPECT_FLOAT_EQ(static_cast<tMatrixParam*>(deviceGraph.node("CPU_0:MATRIX_1")->module.param)->gains[3], 0.25f);
+    EXPECT_FLOAT_EQ(static_cast<tGainParam*>(deviceGraph.node("CPU_1:Out4_Gain")->module.param)->gain_dB,
+                    -12.5f);
+    EXPECT_FLOAT_EQ(static_cast<tMatrixParam*>(deviceGraph.node("CPU_0:MATRIX_1")->module.param)->gains[3],
+                    0.25f);
 
     // Device to host.
     devicePeq->bands[2] = tBqfBand{1, 9, -7.25f, 2.5f, 3150.0f};
@@ -215,8 +221,8 @@ TEST_F(NodeParam, CrossoversOfAPeqNode) {
     EXPECT_STREQ(found[0]->name, "Out4_LPF");
     EXPECT_STREQ(found[1]->name, "Out4_HPF");
     EXPECT_EQ(flow_get_peq_related_xover(peq, found, 1), 1);
-    EXPECT_EQ(flow_get_peq_related_xover(peq, nullptr, 1), -1);
-    EXPECT_EQ(flow_get_peq_related_xover(peq, found, 0), -1);
+    EXPECT_EQ(flow_get_peq_related_xover(peq, nullptr, 1), ERR_FAIL);
+    EXPECT_EQ(flow_get_peq_related_xover(peq, found, 0), ERR_FAIL);
 
     // A loop back to the start of the chain must not make the search run forever.
     // (written into the records directly: the graph API refuses a second
@@ -235,8 +241,8 @@ TEST_F(NodeParam, ParameterTextOfOneNode) {
     tFlowNode* vin = flow_get_node_byName(flow, "CPU_1", "VIN_1");
     EXPECT_EQ(flow_node_gen_paramStr(vin), nullptr);
     EXPECT_EQ(flow_node_load_paramStr(gain), 0);
-    EXPECT_EQ(flow_node_load_paramStr(vin), -1);
-    EXPECT_EQ(flow_node_load_paramStr(nullptr), -1);
+    EXPECT_EQ(flow_node_load_paramStr(vin), ERR_FAIL);
+    EXPECT_EQ(flow_node_load_paramStr(nullptr), ERR_FAIL);
 }
 
 }  // namespace

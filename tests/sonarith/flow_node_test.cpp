@@ -1,4 +1,6 @@
-#include "sonarith/flow_parse.h"
+#include "sonarith/errcode.h"
+#include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/flow_parse.h"
 #include "sonarith/modules/io_modules.h"
 
 #include "graph_fixtures.h"
@@ -26,15 +28,17 @@ protected:
 };
 
 TEST_F(FlowNodeTest, TypeTable) {
-    const char* names[] = {"VIN", "VOUT", "INPUT", "OUTPUT", "SUBFLOW", "CPU", "ASRC", "DELAY", "NLP",
-                           "GAIN", "NOISEGATE", "RMS-LEVEL", "PEAK-LEVEL", "XOVER", "COMPR", "COMPAND",
-                           "LIMITER", "PEQ", "GEQ", "DEQ", "LDEQ", "FIR", "MIXER", "SURROUND", "DIFFUSION",
-                           "DELAYCOMB", "MTDELAY", "ALLPASS", "REVERBDIFS", "FSHIFT", "CLASSIFY", "VBASS",
-                           "REVERB", "MATRIX", "PITCH", "CENTRAL", "AGC", "AUTOMIX", "SIL_CHECK",
-                           "SURROUND_SG1", "SWITCH", "SURROUND_QO"};
+    const char* names[] = {
+        "VIN",        "VOUT",    "INPUT",    "OUTPUT",    "SUBFLOW",      "CPU",        "ASRC",
+        "DELAY",      "NLP",     "GAIN",     "NOISEGATE", "RMS-LEVEL",    "PEAK-LEVEL", "XOVER",
+        "COMPR",      "COMPAND", "LIMITER",  "PEQ",       "GEQ",          "DEQ",        "LDEQ",
+        "FIR",        "MIXER",   "SURROUND", "DIFFUSION", "DELAYCOMB",    "MTDELAY",    "ALLPASS",
+        "REVERBDIFS", "FSHIFT",  "CLASSIFY", "VBASS",     "REVERB",       "MATRIX",     "PITCH",
+        "CENTRAL",    "AGC",     "AUTOMIX",  "SIL_CHECK", "SURROUND_SG1", "SWITCH",     "SURROUND_QO"};
     ASSERT_EQ(sizeof names / sizeof names[0], 42u);
-    const int expected[] = {1,  2,  4,  5,  3,  34, 6,  7,  8,  9,  10, 11, 12, 13, 14, 35, 15, 16, 17, 18, 19,
-                            20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 36, 37, 38, 40, 39, 41, 42};
+    const int expected[] = {1,  2,  4,  5,  3,  34, 6,  7,  8,  9,  10, 11, 12, 13,
+                            14, 35, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                            27, 28, 29, 30, 31, 32, 33, 36, 37, 38, 40, 39, 41, 42};
     for (int i = 0; i < 42; ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(node_str2type(names[i]), expected[i]);
@@ -100,7 +104,7 @@ TEST_F(FlowNodeTest, SubflowLimitAndNestedDelete) {
     EXPECT_EQ(node("CPU_X", "anything"), nullptr);
 
     flow_->runtime = 1;
-    EXPECT_EQ(flow_del_node(node(nullptr, "CPU_X")), -1);
+    EXPECT_EQ(flow_del_node(node(nullptr, "CPU_X")), ERR_FAIL);
     flow_->runtime = 0;
     EXPECT_NE(log().find("[subflow_remove]"), std::string::npos);
 }
@@ -111,7 +115,7 @@ TEST_F(FlowNodeTest, LinksBothWays) {
     ASSERT_EQ(flow_node_set_channel(a, 1, 2), 0);
     tFlowLink l = link("A", 1, "Sw", 0);
     ASSERT_EQ(flow_node_add_outbus(a, &l), 0);
-    EXPECT_EQ(flow_node_add_outbus(a, &l), -1);
+    EXPECT_EQ(flow_node_add_outbus(a, &l), ERR_FAIL);
     EXPECT_NE(log().find("can not attatch more than one line to node[Sw] channel [0]"), std::string::npos);
 
     tFlowLink got[2];
@@ -139,15 +143,15 @@ TEST_F(FlowNodeTest, LinksBothWays) {
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.message);
         clearLog();
-        EXPECT_EQ(flow_node_add_outbus(a, &b.link), -1);
+        EXPECT_EQ(flow_node_add_outbus(a, &b.link), ERR_FAIL);
         EXPECT_NE(log().find(b.message), std::string::npos) << log();
     }
 
-    EXPECT_EQ(flow_del_node(a), -1);
+    EXPECT_EQ(flow_del_node(a), ERR_FAIL);
     EXPECT_NE(log().find("this node still has in/out bus"), std::string::npos);
     tFlowLink missing = link("A", 1, "Sw", 1);
     flow_->graph->flowstr_stale = 0;
-    EXPECT_EQ(flow_node_del_outbus(a, &missing), -1);
+    EXPECT_EQ(flow_node_del_outbus(a, &missing), ERR_FAIL);
     EXPECT_EQ(flow_->graph->flowstr_stale, 1);
     EXPECT_EQ(flow_node_del_outbus(a, &l), 0);
     EXPECT_EQ(sw->inbus_count, 0);
@@ -211,7 +215,7 @@ TEST_F(FlowNodeTest, RenameAndChannels) {
     // The switch's record follows its input count.
     EXPECT_EQ(static_cast<tSwitchParam*>(flow_node_get_config(sw))->inputs, 16);
     ASSERT_EQ(flow_node_set_channel(in, 0, 1), 0);
-    EXPECT_EQ(flow_node_set_channel(in, 0, 0), -1);
+    EXPECT_EQ(flow_node_set_channel(in, 0, 0), ERR_FAIL);
     EXPECT_NE(log().find("still have outbus, please del first"), std::string::npos);
 
     ASSERT_EQ(flow_node_del_outbus(in, &(l = link("Renamed_input_with_a_very_long_", 0, "Selector", 2))), 0);
@@ -226,7 +230,7 @@ TEST_F(FlowNodeTest, RemovalChecksBeforeItChanges) {
     // stays where it is.
     flow_->graph->main.inputs[0] = nullptr;
     clearLog();
-    EXPECT_EQ(flow_del_node(in), -1);
+    EXPECT_EQ(flow_del_node(in), ERR_FAIL);
     EXPECT_NE(log().find("something is wrong"), std::string::npos);
     EXPECT_EQ(flow_->graph->main.node_count, 2);
     EXPECT_EQ(flow_->graph->main.nodes->count, 2);
@@ -242,12 +246,12 @@ TEST_F(FlowNodeTest, InfoAndConfig) {
     ASSERT_EQ(flow_node_get_info(cpu, &info), 0);
     EXPECT_EQ(info.type, NODE_CPU);
     EXPECT_STREQ(info.name, "CPU_0");
-    EXPECT_EQ(flow_node_get_info(cpu, nullptr), -1);
+    EXPECT_EQ(flow_node_get_info(cpu, nullptr), ERR_FAIL);
     auto* p = static_cast<tCpuParam*>(flow_node_get_config(cpu));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->enable, 1);
     EXPECT_EQ(flow_node_get_type(cpu), NODE_CPU);
-    EXPECT_EQ(flow_node_get_type(nullptr), -1);
+    EXPECT_EQ(flow_node_get_type(nullptr), ERR_FAIL);
     tFlowNode* asrc = add("ASRC", "Rate");
     ASSERT_NE(asrc, nullptr);
     EXPECT_EQ(flow_node_get_config(asrc), nullptr);
@@ -287,21 +291,22 @@ TEST_F(FlowObjectTest, ListWalks) {
     clearLog();
     EXPECT_EQ(flow_get_list(flow_, nodes, 2), 2);
     EXPECT_NE(log().find("input count is too small:2, expect:6"), std::string::npos);
-    EXPECT_EQ(flow_get_list_recursively(flow_, nodes, listable), -1);
+    EXPECT_EQ(flow_get_list_recursively(flow_, nodes, listable), ERR_FAIL);
     EXPECT_NE(log().find("something is wrong: node num is 12, but expect 12"), std::string::npos);
     ASSERT_EQ(flow_get_list_recursively(flow_, nodes, listable + 1), listable);
     std::string names;
     for (int i = 0; i < listable; ++i)
         names += std::string(nodes[i]->name) + " ";
-    EXPECT_EQ(names,
-              "INPUT_1 INPUT_2 OUTPUT_1 OUTPUT_2 CPU_0 CPU_1 In1_ngt In1_Gain In2_Gain MATRIX_1 SW_1 Out-Ref ");
+    EXPECT_EQ(
+        names,
+        "INPUT_1 INPUT_2 OUTPUT_1 OUTPUT_2 CPU_0 CPU_1 In1_ngt In1_Gain In2_Gain MATRIX_1 SW_1 Out-Ref ");
 
     auto keep = [](tFlowNodeInfo* info) {
         return info->type == NODE_INPUT || info->type == NODE_OUTPUT || info->type == NODE_CPU ? 0 : 1;
     };
     ASSERT_EQ(flow_get_list_recursively_withCheck(flow_, nodes, 64, keep), 6);
     EXPECT_STREQ(nodes[0]->name, "In1_ngt");
-    EXPECT_EQ(flow_get_list_recursively_withCheck(flow_, nodes, 6, keep), -1);
+    EXPECT_EQ(flow_get_list_recursively_withCheck(flow_, nodes, 6, keep), ERR_FAIL);
     EXPECT_EQ(flow_get_list_recursively_withCheck(flow_, nodes, 7, keep), 6);
     auto keepTwo = [](tFlowNodeInfo*) { return 2; };
     EXPECT_EQ(flow_get_list_recursively_withCheck(flow_, nodes, 64, keepTwo), 0);
@@ -315,7 +320,7 @@ TEST_F(FlowObjectTest, ListWalks) {
 TEST_F(FlowObjectTest, ClearAndRuntimeFlag) {
     ASSERT_EQ(flow_load_flowStr(flow_, readFixture("flow_example.txt").c_str()), 0);
     flow_->runtime = 1;
-    EXPECT_EQ(flow_clear(flow_), -1);
+    EXPECT_EQ(flow_clear(flow_), ERR_FAIL);
     flow_->runtime = 0;
     EXPECT_EQ(flow_clear(flow_), 0);
     tFlowNode* nodes[4];
@@ -348,10 +353,10 @@ TEST_F(FlowObjectTest, AudioPassThrough) {
 
 TEST_F(FlowObjectTest, FirOptionSets) {
     const float coeffs[3] = {0.25f, 0.5f, 0.25f};
-    EXPECT_EQ(flow_set_fir_options(flow_, 16, "x", coeffs, 3), -1);
-    EXPECT_EQ(flow_set_fir_options(flow_, -1, "x", coeffs, 3), -1);
-    EXPECT_EQ(flow_set_fir_options(flow_, 0, "x", coeffs, 0), -1);
-    EXPECT_EQ(flow_set_fir_options(flow_, 0, "x", nullptr, 3), -1);
+    EXPECT_EQ(flow_set_fir_options(flow_, 16, "x", coeffs, 3), ERR_FAIL);
+    EXPECT_EQ(flow_set_fir_options(flow_, -1, "x", coeffs, 3), ERR_FAIL);
+    EXPECT_EQ(flow_set_fir_options(flow_, 0, "x", coeffs, 0), ERR_FAIL);
+    EXPECT_EQ(flow_set_fir_options(flow_, 0, "x", nullptr, 3), ERR_FAIL);
     EXPECT_NE(log().find("fir channel[16] is too large than 16"), std::string::npos);
     EXPECT_NE(log().find("fir coeff is NULL or taps is zero"), std::string::npos);
     ASSERT_EQ(flow_set_fir_options(flow_, 0, "lowcut", coeffs, 3), 0);
@@ -379,7 +384,7 @@ TEST_F(FlowObjectTest, FirOptionSets) {
 TEST_F(FlowObjectTest, FailedLoadKeepsOldText) {
     ASSERT_EQ(flow_load_flowStr(flow_, readFixture("flow_example.txt").c_str()), 0);
     const std::string before = flowStr();
-    EXPECT_EQ(flow_load_flowStr(flow_, "A,GAIN,[],[0 0]\nB,GAIN,[\n"), -1);
+    EXPECT_EQ(flow_load_flowStr(flow_, "A,GAIN,[],[0 0]\nB,GAIN,[\n"), ERR_FAIL);
     EXPECT_EQ(flowStr(), before);
     EXPECT_EQ(flow_check(), 1);
 }

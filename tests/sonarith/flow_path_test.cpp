@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/rvk_log.h"
@@ -29,23 +32,17 @@ class FlowPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rvk_log_reset();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
         flow_ = flow_create(".", 256);
         ASSERT_NE(flow_, nullptr);
     }
     void TearDown() override {
         sonarith::failAllocationAfter(-1);
         flow_destroy(flow_);
-        rvk_log_set_console(nullptr);
         rvk_log_reset();
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
     }
-    std::string console() {
-        std::fflush(console_);
-        return std::string(buffer_, size_);
-    }
+    std::string console() { return log_->text(); }
     tFlowNode* add(const char* type, const char* name, tFlowNode* parent = nullptr) {
         tFlowNode* node = flow_add_node(flow_, type, name, kAt, parent, 0);
         EXPECT_NE(node, nullptr) << name;
@@ -66,7 +63,9 @@ protected:
         return texts;
     }
     static tGainParam* gain(tFlowNode* node) { return static_cast<tGainParam*>(flow_node_get_config(node)); }
-    static tMixerParam* mixer(tFlowNode* node) { return static_cast<tMixerParam*>(flow_node_get_config(node)); }
+    static tMixerParam* mixer(tFlowNode* node) {
+        return static_cast<tMixerParam*>(flow_node_get_config(node));
+    }
     std::vector<float> response(tFlowPath* path) {
         std::vector<float> out(path->points > 0 ? path->points : 1, 99.0f);
         EXPECT_EQ(flow_get_path_freqResp(path, out.data()), 0);
@@ -75,9 +74,7 @@ protected:
     }
 
     tFlow* flow_ = nullptr;
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
 };
 
 // A links to the dead end X through link 0 and to B through link 1; B to C.
@@ -105,11 +102,7 @@ TEST_F(FlowPathTest, BranchTextsAndNodeLists) {
         tFlowNode* to;
         std::vector<std::string> texts;
     } cases[] = {
-        {a, c, {"100"}},
-        {a, b, {"10"}},
-        {a, a, {"0"}},
-        {s, m, {"000", "100"}},
-        {s, p2, {"10"}},
+        {a, c, {"100"}}, {a, b, {"10"}}, {a, a, {"0"}}, {s, m, {"000", "100"}}, {s, p2, {"10"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.from->name) + "->" + k.to->name);
@@ -138,7 +131,7 @@ TEST_F(FlowPathTest, BranchTextsAndNodeLists) {
     EXPECT_EQ(two[1], p1);
     EXPECT_EQ(two[2], nullptr);
     EXPECT_EQ(flow_get_path_nodeList(path, two, 0), 0);
-    EXPECT_EQ(flow_get_path_nodeList(nullptr, two, 2), -1);
+    EXPECT_EQ(flow_get_path_nodeList(nullptr, two, 2), ERR_FAIL);
     flow_free_path(path);
 }
 
@@ -147,7 +140,7 @@ TEST_F(FlowPathTest, NullArgumentsAndStubs) {
     EXPECT_EQ(flow_gen_path(nullptr, a, a), nullptr);
     EXPECT_EQ(flow_gen_path(flow_, nullptr, a), nullptr);
     EXPECT_EQ(flow_gen_path(flow_, a, nullptr), nullptr);
-    EXPECT_EQ(flow_free_path(nullptr), -1);
+    EXPECT_EQ(flow_free_path(nullptr), ERR_FAIL);
     float out[1];
     EXPECT_EQ(flow_get_path_freqResp(nullptr, out), -1);
     EXPECT_EQ(flow_set_freqResp_range(nullptr, 20, 20000, 10), -1);

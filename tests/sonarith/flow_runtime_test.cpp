@@ -7,6 +7,7 @@
 
 #include "sim/sim_processor.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "support/reply_timeout.h"
 
 namespace {
@@ -33,11 +34,11 @@ protected:
 
 TEST(FlowRuntimeOpen, ModeZeroIsRefusedAndReopenReplacesTheLink) {
     tFlow* flow = flow_create(".", 256);
-    EXPECT_EQ(flow_runtime_close(flow), -1) << "nothing open yet";
-    EXPECT_EQ(flow_runtime_open(flow, 0, nullptr), -1);
+    EXPECT_EQ(flow_runtime_close(flow), ERR_FAIL) << "nothing open yet";
+    EXPECT_EQ(flow_runtime_open(flow, 0, nullptr), ERR_FAIL);
     EXPECT_EQ(flow_runtime_get_comIns(flow), nullptr);
     EXPECT_EQ(flow_runtime_getAefIns(flow), nullptr);
-    EXPECT_EQ(flow_set_prd(flow, "a", 1), -1) << "refused outside a runtime";
+    EXPECT_EQ(flow_set_prd(flow, "a", 1), ERR_FAIL) << "refused outside a runtime";
 
     tRuntimeCfg cfg{nullptr, nullptr, 100};
     ASSERT_EQ(flow_runtime_open(flow, 3, &cfg), 0);
@@ -46,13 +47,13 @@ TEST(FlowRuntimeOpen, ModeZeroIsRefusedAndReopenReplacesTheLink) {
     EXPECT_EQ(flow_runtime_getAefIns(flow), reinterpret_cast<void*>(0x1234567));
     ASSERT_EQ(flow_runtime_open(flow, 3, &cfg), 0);
     EXPECT_NE(flow_runtime_get_comIns(flow), nullptr);
-    EXPECT_EQ(flow_set_prd(flow, "a", 1), -7) << "a transport without send callback";
+    EXPECT_EQ(flow_set_prd(flow, "a", 1), ERR_NOT_ALLOWED) << "a transport without send callback";
     EXPECT_EQ(flow_runtime_close(flow), 0);
     EXPECT_EQ(flow_runtime_get_comIns(flow), nullptr);
-    EXPECT_EQ(flow_runtime_asyncMsg_run(), -1);
-    EXPECT_EQ(flow_runtime_update_param(flow), -1);
+    EXPECT_EQ(flow_runtime_asyncMsg_run(), ERR_FAIL);
+    EXPECT_EQ(flow_runtime_update_param(flow), ERR_FAIL);
     flow_destroy(flow);
-    EXPECT_EQ(flow_runtime_open(nullptr, 3, &cfg), -1);
+    EXPECT_EQ(flow_runtime_open(nullptr, 3, &cfg), ERR_FAIL);
 }
 
 TEST_F(FlowRuntime, HeartbeatReportAndItsLimit) {
@@ -60,7 +61,7 @@ TEST_F(FlowRuntime, HeartbeatReportAndItsLimit) {
     ASSERT_TRUE(device.waitReceived(1));
     EXPECT_EQ(device.receivedRaw()[0], (Bytes{0xFA, 0x01, 0x00, 0x3C, 0x8C, 0x01, 0xFB}));
     uint8_t big[257] = {};
-    EXPECT_EQ(flow_report_todev(flow, 1, big, 257), -1);
+    EXPECT_EQ(flow_report_todev(flow, 1, big, 257), ERR_FAIL);
     device.waitIdle();
     EXPECT_EQ(device.receivedRaw().size(), 1u);
 }
@@ -79,7 +80,7 @@ TEST_F(FlowRuntime, ProductCommands) {
     device.setHandlers(h);
 
     EXPECT_EQ(flow_set_prd(flow, "mainVol=-10&0", 13), 0) << "a positive status is success";
-    EXPECT_EQ(flow_set_prd(flow, "bad", 3), -4);
+    EXPECT_EQ(flow_set_prd(flow, "bad", 3), ERR_EMPTY);
     EXPECT_EQ(flow_dev_shakehand(flow, nullptr), 0);
     EXPECT_EQ(flow_dev_goodbye(flow, "bye"), 0);
     device.waitIdle();
@@ -91,7 +92,7 @@ TEST_F(FlowRuntime, ProductCommands) {
     EXPECT_EQ(flow_get_prd(flow, "prefix=2;mainVol", 16, reply, &n), 0);
     EXPECT_EQ(std::string(reply, static_cast<size_t>(n)), "prefix=2;mainVol=7");
     std::string tooLong(257, 'x');
-    EXPECT_EQ(flow_set_prd(flow, tooLong.c_str(), 257), -6);
+    EXPECT_EQ(flow_set_prd(flow, tooLong.c_str(), 257), ERR_RANGE);
 }
 
 TEST_F(FlowRuntime, ModesVersionRebootAndSave) {
@@ -100,10 +101,19 @@ TEST_F(FlowRuntime, ModesVersionRebootAndSave) {
     sim::Handlers h;
     h.modeList = [&] { return modeList; };
     h.currentMode = [] { return 2; };
-    h.setMode = [&](int m) { mode = m; return 0; };
+    h.setMode = [&](int m) {
+        mode = m;
+        return 0;
+    };
     h.version = [] { return std::string("QVB540_V1.2.3"); };
-    h.reboot = [&] { ++rebooted; return 0; };
-    h.saveParams = [&](int v) { savedValue = v; return 0; };
+    h.reboot = [&] {
+        ++rebooted;
+        return 0;
+    };
+    h.saveParams = [&](int v) {
+        savedValue = v;
+        return 0;
+    };
     device.setHandlers(h);
 
     char a[32], b[32], c[32];
@@ -131,10 +141,10 @@ TEST_F(FlowRuntime, ModesVersionRebootAndSave) {
 
     h.reboot = nullptr;
     device.setHandlers(h);
-    EXPECT_EQ(flow_set_dev_reboot(flow), -1) << "refused by a device without reboot";
+    EXPECT_EQ(flow_set_dev_reboot(flow), ERR_FAIL) << "refused by a device without reboot";
     tMsgErr err;
     ASSERT_EQ(flow_runtime_get_errcode(flow, &err), 0);
-    EXPECT_EQ(err.code, -1);
+    EXPECT_EQ(err.code, ERR_FAIL);
     EXPECT_EQ(err.type, MSG_SYS_SET);
 }
 

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "log_capture.h"
+#include "sonarith/internal/module_core.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,7 +94,8 @@ inline int recordingModule(tModuleInst* inst, int op, void* arg) {
             return -1;
         std::string all = p->lines;
         for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-            if (am_append_param_line(static_cast<tTextSink*>(arg), all.substr(start, end - start).c_str()) != 0)
+            if (am_append_param_line(static_cast<tTextSink*>(arg), all.substr(start, end - start).c_str()) !=
+                0)
                 return -1;
         return 0;
     }
@@ -131,8 +136,7 @@ class GraphTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rvk_log_reset();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
         for (int type : {NODE_GAIN, NODE_NOISEGATE, NODE_MATRIX})
             saved_.push_back({type, sonarith::replaceModuleOps(type, recordingModule)});
         flow_ = flow_create(".", 256);
@@ -143,24 +147,12 @@ protected:
         flow_destroy(flow_);
         for (auto& [type, ops] : saved_)
             sonarith::replaceModuleOps(type, ops);
-        rvk_log_set_console(nullptr);
         rvk_log_reset();
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
         sonarith::failAllocationAfter(-1);
     }
-    std::string log() {
-        std::fflush(console_);
-        return std::string(buffer_, size_);
-    }
-    void clearLog() {
-        std::fflush(console_);
-        std::rewind(console_);
-        std::fflush(console_);
-        if (buffer_)
-            buffer_[0] = '\0';
-        size_ = 0;
-    }
+    std::string log() { return log_->text(); }
+    void clearLog() { log_->clear(); }
     std::string flowStr() {
         const char* text = flow_get_flowStr(flow_);
         return text ? text : "<null>";
@@ -169,12 +161,12 @@ protected:
         const char* text = flow_get_paramStr(flow_);
         return text ? text : "<null>";
     }
-    tFlowNode* node(const char* subflow, const char* name) { return flow_get_node_byName(flow_, subflow, name); }
+    tFlowNode* node(const char* subflow, const char* name) {
+        return flow_get_node_byName(flow_, subflow, name);
+    }
 
     tFlow* flow_ = nullptr;
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
     std::vector<std::pair<int, tModuleOpFn>> saved_;
 };
 

@@ -75,7 +75,9 @@ TEST_F(LateReply, StressNoSuccessCarriesAnotherCommandsReply) {
         return 0;
     };
     // Node N<i> answers with the status 1 + i % 100.
-    h.aef = [](int, const std::string& name, int, std::string&) { return 1 + std::atoi(name.c_str() + 1) % 100; };
+    h.aef = [](int, const std::string& name, int, std::string&) {
+        return 1 + std::atoi(name.c_str() + 1) % 100;
+    };
     device.setHandlers(h);
     device.setReplyDelayRange(3, 7, 11);
 
@@ -139,7 +141,8 @@ TEST_F(LateReply, EchoesOfAnotherCommandAreRefused) {
     } cases[] = {
         {"own node name", true, MSG_AEF_SET, wire::concat({Bytes{0}, wire::bytes("Out1_Gain")}), 0},
         {"no name echoed", true, MSG_AEF_SET, Bytes{0}, 0},
-        {"error reply naming the node", true, MSG_ERROR, wire::concat({Bytes{0xFC}, wire::bytes("Out1_Gain")}), -4},
+        {"error reply naming the node", true, MSG_ERROR,
+         wire::concat({Bytes{0xFC}, wire::bytes("Out1_Gain")}), -4},
         {"another node", true, MSG_AEF_SET, wire::concat({Bytes{0}, wire::bytes("Out2_Gain")}), -1},
         {"a longer name", true, MSG_AEF_SET, wire::concat({Bytes{0}, wire::bytes("Out1_Gain2")}), -1},
         {"own key", false, MSG_PRD_GET, wire::concat({Bytes{0, 0}, wire::bytes("inSrc=3")}), 0},
@@ -196,10 +199,14 @@ TEST_F(UploadPlace, AChunkThatDoesNotFitEndsTheUpload) {
         int result;
     } cases[] = {
         {"in place", 450, {chunk(1, 'A', 200), chunk(1, 'B', 200), chunk(2, 'C', 50)}, 0},
-        {"an old chunk again, then one past the end", 450,
-         {chunk(1, 'A', 200), chunk(1, 'A', 200), chunk(1, 'B', 200)}, -8},
-        {"an old chunk again, the file seemingly full", 600,
-         {chunk(1, 'A', 200), chunk(1, 'A', 200), chunk(1, 'B', 200)}, -8},
+        {"an old chunk again, then one past the end",
+         450,
+         {chunk(1, 'A', 200), chunk(1, 'A', 200), chunk(1, 'B', 200)},
+         -8},
+        {"an old chunk again, the file seemingly full",
+         600,
+         {chunk(1, 'A', 200), chunk(1, 'A', 200), chunk(1, 'B', 200)},
+         -8},
         {"the last chunk too early", 600, {chunk(1, 'A', 200), chunk(2, 'C', 200)}, -8},
         {"the last chunk too short", 450, {chunk(1, 'A', 200), chunk(1, 'B', 200), chunk(2, 'C', 40)}, -8},
     };

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <unistd.h>
+
+#include "log_capture.h"
+#include "sonarith/errcode.h"
 
 namespace {
 
@@ -14,23 +18,17 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rvk_log_reset();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
         rvk_log_set_clock(&fixedClock);
     }
     void TearDown() override {
-        rvk_log_set_console(nullptr);
         rvk_log_set_clock(nullptr);
         rvk_log_reset();
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
         if (!path_.empty())
             unlink(path_.c_str());
     }
-    std::string consoleText() {
-        std::fflush(console_);
-        return std::string(buffer_, size_);
-    }
+    std::string consoleText() { return log_->text(); }
     std::string makeLogPath() {
         char name[] = "/tmp/rvklogXXXXXX";
         int fd = mkstemp(name);
@@ -66,9 +64,7 @@ protected:
         return 0;
     }
 
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
     std::string path_;
 };
 
@@ -88,12 +84,12 @@ TEST_F(LogTest, InitOnlyOnceAndNullPathMarksInitialised) {
     EXPECT_EQ(rvk_log_init(nullptr), 0);
     EXPECT_EQ(rvk_log_init(path.c_str()), 0);
     rvk_log_printf(1, "err\n\r");
-    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "a later init must open nothing";
+    EXPECT_EQ(access(path.c_str(), F_OK), ERR_FAIL) << "a later init must open nothing";
 
     rvk_log_reset();
     rvk_log_on_flow_create();
     EXPECT_EQ(rvk_log_init(path.c_str()), 0);
-    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "init after a flow was created opens nothing";
+    EXPECT_EQ(access(path.c_str(), F_OK), ERR_FAIL) << "init after a flow was created opens nothing";
 }
 
 TEST_F(LogTest, UnopenableFileStillInitialises) {

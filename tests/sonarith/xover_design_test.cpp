@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -17,24 +19,22 @@ constexpr double kPi = std::numbers::pi;
 const tBqfSection kPass = sonarith::kBqfPassThrough;
 
 // Sum in dB of the enabled sections, as the curves add them up.
-double cascadeDb(const tBqfSection* s, float f, int fs)
-{
+double cascadeDb(const tBqfSection* s, float f, int fs) {
     double sum = 0;
     for (int k = 0; k < XOVER_SECTIONS; ++k) {
-        if (s[k].enable) sum += bqf_freq_response(fs, &s[k], f, nullptr, nullptr);
+        if (s[k].enable)
+            sum += bqf_freq_response(fs, &s[k], f, nullptr, nullptr);
     }
     return sum;
 }
 
-void design(tBqfSection* s, int direction, int family, int slope, float freq, int fs, int expected = 0)
-{
+void design(tBqfSection* s, int direction, int family, int slope, float freq, int fs, int expected = 0) {
     const tXoverDesign d{1, family, slope, freq};
     const int rc = direction == 0 ? xover_design_lpf(s, &d, fs) : xover_design_hpf(s, &d, fs);
     EXPECT_EQ(rc, expected) << direction << " " << family << " " << slope;
 }
 
-void expectSame(const tBqfSection& a, const tBqfSection& b)
-{
+void expectSame(const tBqfSection& a, const tBqfSection& b) {
     EXPECT_EQ(a.enable, b.enable);
     EXPECT_EQ(a.a0, b.a0);
     EXPECT_EQ(a.a1, b.a1);
@@ -44,8 +44,7 @@ void expectSame(const tBqfSection& a, const tBqfSection& b)
     EXPECT_EQ(a.b2, b.b2);
 }
 
-tBqfSection section(int type, float Q, float freq, int fs)
-{
+tBqfSection section(int type, float Q, float freq, int fs) {
     tBqfSection s = kPass;
     const tBqfDesign d{1, type, 0, Q, freq, fs};
     EXPECT_EQ(bqf_calc_coeffs(&s, &d), 0);
@@ -53,19 +52,18 @@ tBqfSection section(int type, float Q, float freq, int fs)
     return s;
 }
 
-TEST(XoverDesign, NameTable)
-{
-    const char* expected[] = {"SLOPE_6",  "SLOPE_12", "SLOPE_18", "SLOPE_24", "SLOPE_30",
-                              "SLOPE_36", "SLOPE_42", "SLOPE_48", "BUTTWORTH", "BESSEL",
-                              "LINKREILY", "LPD1",    "LPD2",     "PMB1",     "PMB2"};
-    for (int i = 0; i < XOVER_NAME_COUNT; ++i) EXPECT_STREQ(xover_param_names[i], expected[i]) << i;
+TEST(XoverDesign, NameTable) {
+    const char* expected[] = {"SLOPE_6",   "SLOPE_12", "SLOPE_18", "SLOPE_24",  "SLOPE_30",
+                              "SLOPE_36",  "SLOPE_42", "SLOPE_48", "BUTTWORTH", "BESSEL",
+                              "LINKREILY", "LPD1",     "LPD2",     "PMB1",      "PMB2"};
+    for (int i = 0; i < XOVER_NAME_COUNT; ++i)
+        EXPECT_STREQ(xover_param_names[i], expected[i]) << i;
 }
 
 // The Butterworth rows are the pole pairs Q_k = 1 / (2 sin((2k - 1) pi / 2n))
 // of an order-n filter, cut to three decimals, plus one first-order stage when n
 // is odd, all at the crossover frequency.
-TEST(XoverDesign, ButterworthRowsHoldTheButterworthQs)
-{
+TEST(XoverDesign, ButterworthRowsHoldTheButterworthQs) {
     for (int slope = 0; slope < XOVER_SLOPE_COUNT; ++slope) {
         const int n = slope + 1;
         const sonarith::XoverStage* st = sonarith::xoverStages(XOVER_BUTTWORTH, slope);
@@ -82,14 +80,14 @@ TEST(XoverDesign, ButterworthRowsHoldTheButterworthQs)
             EXPECT_EQ(st[k].multiplier, 1.0f);
             ++k;
         }
-        for (; k < XOVER_SECTIONS; ++k) EXPECT_EQ(st[k].order, 0) << n;
+        for (; k < XOVER_SECTIONS; ++k)
+            EXPECT_EQ(st[k].order, 0) << n;
     }
 }
 
 // Against the closed form of a bilinear Butterworth of order n:
 // |H|^2 = 1 / (1 + (tan(pi f / fs) / tan(pi fc / fs))^(+-2n)).
-TEST(XoverDesign, ButterworthMatchesClosedForm)
-{
+TEST(XoverDesign, ButterworthMatchesClosedForm) {
     const int fs = 48000;
     for (float fc : {80.0f, 1000.0f, 6000.0f}) {
         for (int slope = 0; slope < XOVER_SLOPE_COUNT; ++slope) {
@@ -111,8 +109,7 @@ TEST(XoverDesign, ButterworthMatchesClosedForm)
     }
 }
 
-TEST(XoverDesign, CornerLevels)
-{
+TEST(XoverDesign, CornerLevels) {
     struct Case {
         int family, slope;
         double dB;
@@ -136,8 +133,7 @@ TEST(XoverDesign, CornerLevels)
     }
 }
 
-TEST(XoverDesign, SectionsOfTheRows)
-{
+TEST(XoverDesign, SectionsOfTheRows) {
     tBqfSection s[XOVER_SECTIONS];
     design(s, 0, XOVER_BUTTWORTH, 3, 1000, 48000);
     expectSame(s[0], section(BQF_LP2, 1.307f, 1000, 48000));
@@ -147,7 +143,8 @@ TEST(XoverDesign, SectionsOfTheRows)
 
     design(s, 1, XOVER_BESSEL, 1, 1000, 48000);
     expectSame(s[0], section(BQF_HP2, 0.577f, 1000.0f / 1.2736f, 48000));
-    for (int k = 1; k < 4; ++k) expectSame(s[k], kPass);
+    for (int k = 1; k < 4; ++k)
+        expectSame(s[k], kPass);
 
     design(s, 0, XOVER_LINKREILY, 3, 2000, 48000);
     expectSame(s[0], section(BQF_LP2, 0.707f, 2000, 48000));
@@ -159,12 +156,12 @@ TEST(XoverDesign, SectionsOfTheRows)
     expectSame(s[1], section(BQF_HP1, 0.5f, 500.0f / 1.327f, 48000));
 }
 
-TEST(XoverDesign, StagesAtOrAboveHalfTheRateAreDisabled)
-{
+TEST(XoverDesign, StagesAtOrAboveHalfTheRateAreDisabled) {
     tBqfSection s[XOVER_SECTIONS];
     design(s, 0, XOVER_BESSEL, 7, 12000, 48000);  // 12000 x 2.1954 is about 26345 Hz
     EXPECT_EQ(s[0].enable, 0);
-    for (int k = 1; k < 4; ++k) EXPECT_EQ(s[k].enable, 1) << k;
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(s[k].enable, 1) << k;
     expectSame(s[1], section(BQF_LP2, 0.711f, 12000 * 1.9591f, 48000));
 
     // Exactly at the integer half counts as above it.
@@ -176,21 +173,21 @@ TEST(XoverDesign, StagesAtOrAboveHalfTheRateAreDisabled)
     EXPECT_EQ(s[0].enable, 0);
 }
 
-TEST(XoverDesign, PassThroughFamily)
-{
+TEST(XoverDesign, PassThroughFamily) {
     for (int slope : {0, 3, 7, 8, -1, 99}) {
         for (int dir = 0; dir < 2; ++dir) {
             tBqfSection s[XOVER_SECTIONS];
-            for (auto& x : s) x = tBqfSection{1, 5, 5, 5, 5, 5, 5};
+            for (auto& x : s)
+                x = tBqfSection{1, 5, 5, 5, 5, 5, 5};
             design(s, dir, XOVER_PASS_THROUGH, slope, 1000, 48000);
-            for (const auto& x : s) expectSame(x, kPass);
+            for (const auto& x : s)
+                expectSame(x, kPass);
             EXPECT_EQ(cascadeDb(s, 1000, 48000), 0.0);
         }
     }
 }
 
-TEST(XoverDesign, RefusedRecordsLeaveTheSections)
-{
+TEST(XoverDesign, RefusedRecordsLeaveTheSections) {
     struct Case {
         int family, slope;
     };
@@ -199,27 +196,27 @@ TEST(XoverDesign, RefusedRecordsLeaveTheSections)
     for (const Case& c : cases) {
         for (int dir = 0; dir < 2; ++dir) {
             tBqfSection s[XOVER_SECTIONS];
-            for (auto& x : s) x = tBqfSection{1, 5, 5, 5, 5, 5, 5};
+            for (auto& x : s)
+                x = tBqfSection{1, 5, 5, 5, 5, 5, 5};
             design(s, dir, c.family, c.slope, 1000, 48000, -1);
-            for (const auto& x : s) expectSame(x, tBqfSection{1, 5, 5, 5, 5, 5, 5});
+            for (const auto& x : s)
+                expectSame(x, tBqfSection{1, 5, 5, 5, 5, 5, 5});
         }
     }
     EXPECT_EQ(sonarith::xoverStages(7, 0), nullptr);
     EXPECT_EQ(sonarith::xoverStages(0, 8), nullptr);
 }
 
-TEST(XoverDesign, ASectionDesignerRefusalIsPassedOn)
-{
+TEST(XoverDesign, ASectionDesignerRefusalIsPassedOn) {
     tBqfSection s[XOVER_SECTIONS];
     // Below the (negative) half rate, so the section designer sees the rate.
     const tXoverDesign d{1, XOVER_BUTTWORTH, 3, -30000.0f};
-    EXPECT_EQ(xover_design_lpf(s, &d, -48000), -1);
-    EXPECT_EQ(xover_design_lpf(nullptr, &d, 48000), -1);
-    EXPECT_EQ(xover_design_hpf(s, nullptr, 48000), -1);
+    EXPECT_EQ(xover_design_lpf(s, &d, -48000), ERR_FAIL);
+    EXPECT_EQ(xover_design_lpf(nullptr, &d, 48000), ERR_FAIL);
+    EXPECT_EQ(xover_design_hpf(s, nullptr, 48000), ERR_FAIL);
 }
 
-std::vector<double> numbers(const std::string& line)
-{
+std::vector<double> numbers(const std::string& line) {
     std::vector<double> out;
     const char* p = line.c_str();
     char* end = nullptr;
@@ -232,21 +229,22 @@ std::vector<double> numbers(const std::string& line)
 
 // Every row in both directions, designed in Python from the same rows and
 // evaluated as a cascade with scipy.signal.sosfreqz.
-TEST(XoverDesign, MatchesScipyGolden)
-{
+TEST(XoverDesign, MatchesScipyGolden) {
     std::ifstream in(TEST_DATA_DIR "/xover_golden.txt");
     ASSERT_TRUE(in) << "missing golden data";
     std::string line;
     int cases = 0;
     while (std::getline(in, line)) {
-        if (line.rfind("xover ", 0) != 0) continue;
+        if (line.rfind("xover ", 0) != 0)
+            continue;
         const std::vector<double> h = numbers(line.substr(6));
         ASSERT_EQ(h.size(), 7u);
         const int dir = int(h[0]), family = int(h[1]), slope = int(h[2]), fs = int(h[4]), points = int(h[5]);
         tBqfSection s[XOVER_SECTIONS];
         design(s, dir, family, slope, float(h[3]), fs);
         int enabled = 0;
-        for (const auto& x : s) enabled += x.enable;
+        for (const auto& x : s)
+            enabled += x.enable;
         SCOPED_TRACE(line);
         EXPECT_EQ(enabled, int(h[6]));
         for (int i = 0; i < points; ++i) {

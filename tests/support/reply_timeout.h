@@ -7,7 +7,7 @@
 #ifndef TESTS_SUPPORT_REPLY_TIMEOUT_H
 #define TESTS_SUPPORT_REPLY_TIMEOUT_H
 
-#include "sonarith/msgCom_priv.h"
+#include "sonarith/internal/msgCom_priv.h"
 
 namespace testsupport {
 

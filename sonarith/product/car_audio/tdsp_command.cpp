@@ -1,16 +1,17 @@
 // Text commands of the product API: "prefix=P;key=values" out, "key=values" back.
-#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/internal/tdsp_command.h"
 
 #include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/modules/api_fmt.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/msgCom.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace tdsp {
 
@@ -50,23 +51,23 @@ std::string formatFixed(double value, int precision) { return sonarith::formatFi
 
 int tdsp_prd_set(const char* text) {
     if (!text)
-        return -6;
+        return ERR_RANGE;
     return flow_set_prd(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
 }
 
 int tdsp_prd_set_nowait(const char* text) {
     if (!text)
-        return -6;
+        return ERR_RANGE;
     return flow_set_prd_nowait(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
 }
 
 int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
     if (!text || !key || !value || cap <= 0)
-        return -6;
+        return ERR_RANGE;
     value[0] = 0;
     size_t length = std::strlen(text);
     if (length > FLOW_PRD_MAX)
-        return -6;
+        return ERR_RANGE;
     // The reply replaces the request in the same buffer; one more byte for its NUL.
     uint8_t buffer[MSGCOM_MAX_REPLY_DATA + 1];
     std::memcpy(buffer, text, length);
@@ -83,13 +84,13 @@ int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
     const char* reply = reinterpret_cast<const char*>(buffer);
     const char* equals = std::strchr(reply, '=');
     if (!equals)
-        return -1;
+        return ERR_FAIL;
     size_t keyLength = std::strlen(key);
     if (static_cast<size_t>(equals - reply) != keyLength || std::memcmp(reply, key, keyLength) != 0)
-        return -1;
+        return ERR_FAIL;
     size_t valueLength = std::strlen(equals + 1);
     if (valueLength + 1 > static_cast<size_t>(cap))
-        return -8;
+        return ERR_FORMAT;
     std::memcpy(value, equals + 1, valueLength + 1);
     return 0;
 }
@@ -97,19 +98,6 @@ int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
 int tdsp_split(char* text, char sep, char** fields, int max) {
     if (!text || !fields || max <= 0)
         return 0;
-    int count = 0;
-    char* p = text;
-    while (*p && count < max) {
-        while (*p == sep)
-            ++p;
-        if (!*p)
-            break;
-        fields[count++] = p;
-        char* end = std::strchr(p, sep);
-        if (!end)
-            break;
-        *end = 0;
-        p = end + 1;
-    }
-    return count;
+    const char seps[] = {sep, '\0'};
+    return sonarith::splitFields(text, seps, fields, max);
 }

@@ -9,7 +9,7 @@
 
 #include "sonarith/aef_cmd.h"
 #include "sonarith/flow_file.h"
-#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_output.h"

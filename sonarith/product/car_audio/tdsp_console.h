@@ -8,7 +8,8 @@ extern "C" {
 #endif
 
 // Registers the commands with the process's debug shell, in their fixed
-// order; does nothing when no shell exists.
+// order; does nothing when no shell exists. tdsp_open calls it; the commands
+// run on the thread that feeds the shell.
 void tdsp_register_test_commands(void);
 
 #ifdef __cplusplus

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "sonarith/product/car_audio/tdsp_command.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/errcode.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -65,10 +67,10 @@ int tdsp_swc_get_all(tSwcFunc* funcs) {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     if (!funcs)
-        return -1;
+        return ERR_FAIL;
     std::memset(funcs, 0, sizeof(tSwcFunc) * TDSP_SWC_FUNCS);
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     char value[kValueCap];
     int rc = swcQuery(__func__, __LINE__, "prefix=0;swc=all", value);
     if (rc < 0)
@@ -80,7 +82,7 @@ int tdsp_swc_get_all(tSwcFunc* funcs) {
         tSwcFunc f;
         if (!unpack(packedOf(items[i]), f)) {
             rvk_log_printf(1, "wrong swc func\n\r");
-            return -8;
+            return ERR_FORMAT;
         }
         parsed[f.func] = f;
     }
@@ -92,7 +94,7 @@ int tdsp_swc_getFunc(int func, tSwcFunc* out) {
     TDSP_TRACE("func[%d]\n\r", func);
     TDSP_REQUIRE_OPEN();
     if (!out)
-        return -1;
+        return ERR_FAIL;
     char text[48];
     std::snprintf(text, sizeof text, "prefix=0;swc=%d", func);
     char value[kValueCap];
@@ -102,7 +104,7 @@ int tdsp_swc_getFunc(int func, tSwcFunc* out) {
     tSwcFunc f;
     if (!unpack(packedOf(value), f)) {
         rvk_log_printf(1, "wrong swc func\n\r");
-        return -8;
+        return ERR_FORMAT;
     }
     *out = f;
     return 0;
@@ -112,9 +114,9 @@ int tdsp_swc_setFunc(int func, int mode, int value) {
     TDSP_TRACE("func[%d] mode[%d] value[%d]\n\r", func, mode, value);
     TDSP_REQUIRE_OPEN();
     if (mode < 0 || mode > 1)
-        return -1;
+        return ERR_FAIL;
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     char text[80];
     std::snprintf(text, sizeof text, "prefix=0;swc=%d&%d&%d", mode, func, value);
     return tdsp_prd_set(text);
@@ -124,28 +126,28 @@ int tdsp_swc_set(int mode) {
     TDSP_TRACE("mode[%d]\n\r", mode);
     TDSP_REQUIRE_OPEN();
     if (mode < 2 || mode > 4)
-        return -1;
+        return ERR_FAIL;
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     char text[48];
     std::snprintf(text, sizeof text, "prefix=0;swc=%d&%d&%d", mode, 0, 0);
     return tdsp_prd_set(text);
 }
 
-int tdsp_set_wifiap(const char* name, const char* password) {
+int tdsp_set_wifiap(const char* name, const char* password) try {
     // A name that would shift the fields is not shown either.
     TDSP_TRACE("ssid[%s] pwd[%s]\n\r", !name ? "(null)" : hasSeparator(name) ? "(refused)" : name,
                password ? kMask : "(null)");
     TDSP_REQUIRE_OPEN();
     if (!name)
-        return -8;
+        return ERR_FORMAT;
     if (hasSeparator(name) || (password && hasSeparator(password)))
-        return -6;
+        return ERR_RANGE;
     std::string text = std::string("prefix=0;wifiap=") + name + "\n" + (password ? password : "");
-    int rc = text.size() <= TDSP_WIFI_TEXT_MAX ? tdsp_prd_set(text.c_str()) : -6;
+    int rc = text.size() <= TDSP_WIFI_TEXT_MAX ? tdsp_prd_set(text.c_str()) : ERR_RANGE;
     wipe(text.data(), text.size());
     return rc;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_check_wifiap(int* state, int* rssi) {
     TDSP_TRACE("\n\r");
@@ -158,7 +160,7 @@ int tdsp_check_wifiap(int* state, int* rssi) {
     }
     const char* amp = std::strchr(value, '&');
     if (!amp)
-        return -8;
+        return ERR_FORMAT;
     int s = tdsp::textToInt(value);
     int r = tdsp::textToInt(amp + 1);
     if (state)
@@ -203,10 +205,10 @@ int tdsp_encryption_set(const char* password, int enable) {
     TDSP_TRACE("encryption [%d]\n\r", enable);
     TDSP_REQUIRE_OPEN();
     if (!password || !password[0] || std::strlen(password) > TDSP_PASSWORD_MAX || hasSeparator(password))
-        return -7;
+        return ERR_NOT_ALLOWED;
     // Only the processor holds the lock; a flag set here alone would protect nothing.
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     // The password is copied, never formatted: the formatter's own stack
     // buffers would keep a copy that nothing wipes.
     char text[48];
@@ -223,7 +225,7 @@ int tdsp_encryption_set(const char* password, int enable) {
         return 0;
     }
     if (tdsp_state.lock == 1 && tdsp_state.password[0] && std::strcmp(password, tdsp_state.password) != 0)
-        return -7;
+        return ERR_NOT_ALLOWED;
     tdsp_state.lock = 0;
     tdsp_encryption_forget();
     return 0;

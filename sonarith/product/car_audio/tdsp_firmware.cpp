@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/msgCom_core.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ uint8_t crcOf(const uint8_t* data, uint64_t length) {
 
 int otaFail(const char* message) {
     rvk_log_console("%s", message);
-    return -1;
+    return ERR_FAIL;
 }
 
 // Clears the firmware flag however the download ends.
@@ -50,9 +51,9 @@ extern "C" {
 int tdsp_dev_get_version(char* version) {
     TDSP_TRACE("\n\r");
     if (!version)
-        return -1;
+        return ERR_FAIL;
     tdsp::Entry entry;
-    int rc = !entry.ok() || !tdsp::isOpen() ? -1 : !tdsp::isConnected() ? -2 : 0;
+    int rc = !entry.ok() || !tdsp::isOpen() ? ERR_FAIL : !tdsp::isConnected() ? ERR_NOT_CONNECTED : 0;
     if (rc == 0) {
         char text[FLOW_VERSION_MAX + 1];
         rc = flow_get_dev_version(tdsp_state.flow, text);
@@ -72,7 +73,7 @@ int tdsp_dev_get_mcu_version(char* version) {
     TDSP_TRACE("\n\r");
     TDSP_REQUIRE_OPEN();
     if (!version)
-        return -1;
+        return ERR_FAIL;
     if (tdsp::isConnected()) {
         char text[TDSP_VERSION_TEXT_SIZE];
         int rc = productText("prefix=0;version=", "version", text);
@@ -87,20 +88,20 @@ int tdsp_dev_get_mcu_version(char* version) {
         }
     }
     std::snprintf(version, TDSP_MCU_VERSION_SIZE, "%s", "unknown");
-    return -1;
+    return ERR_FAIL;
 }
 
 int tdsp_dev_get_type(char* type) {
     TDSP_TRACE("\n\r");
     if (!type)
-        return -1;
+        return ERR_FAIL;
     tdsp::Entry entry;
     if (!entry.ok() || !tdsp::isOpen()) {
         std::snprintf(type, TDSP_VERSION_TEXT_SIZE, "%s", "unkown");
-        return -1;
+        return ERR_FAIL;
     }
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     char text[TDSP_VERSION_TEXT_SIZE];
     int rc = productText("prefix=0;prdType=", "prdType", text);
     if (rc != 0)
@@ -160,7 +161,7 @@ int tdsp_dev_ota(const char* target, int erase, const uint8_t* image, int length
     TDSP_TRACE("ota [%s,flag:%d,  %dbytes]\n\r", target ? target : "", erase, length);
     TDSP_REQUIRE_OPEN();
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     OtaRunning running;
     return flow_set_dev_ota(tdsp_state.flow, target, erase, image, length, progress);
 }

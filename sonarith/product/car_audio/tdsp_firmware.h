@@ -35,17 +35,34 @@ typedef struct tOtaBin {
     tOtaBinItem items[TDSP_OTA_MAX_IMAGES];
 } tOtaBin;
 
+// Results are tErrCode values. Each query sends one command and waits for its
+// reply (up to the link's reply timeout).
+
+// The DSP version text into version[TDSP_VERSION_SIZE]; "0.0.0" with -1 when
+// not open, -2 while not connected, or the link's failure. -1 for null version.
 int tdsp_dev_get_version(char* version);
+// The MCU version text into version[TDSP_MCU_VERSION_SIZE]; "unknown" with -1
+// while not connected or for a reply under another key; a link failure leaves
+// version alone. Not open: -1.
 int tdsp_dev_get_mcu_version(char* version);
+// The product type text into type[TDSP_VERSION_TEXT_SIZE]; "unkown" with -1
+// when not open, -2 while not connected (type untouched).
 int tdsp_dev_get_type(char* type);
 
 // Checks the lengths, types and CRC-8 sums of a container. The CRC only
 // catches damage in transit or on disk; it says nothing about who built the
-// file. The image count, or -1 with no valid entry in result.
+// file. The image count, or -1 with no valid entry in result. Pure: no link,
+// works while closed.
 int tdsp_otaBin_parse(const uint8_t* file, unsigned int size, tOtaBin* result);
 // Downloads one image (its 8-byte header included) to the target part and
-// follows the update; the heartbeat keeps quiet meanwhile.
+// follows the update by polling its percentage every OTA_POLL_INTERVAL_MS:
+// blocks for the whole download and update. progress runs on the calling
+// thread with rising percentages. 0 once the device reports 100, -1 when the
+// poll fails, stalls or the break came; -2 while not connected, not open -1.
+// The heartbeat keeps quiet meanwhile.
 int tdsp_dev_ota(const char* target, int erase, const uint8_t* image, int length, tProgressFn progress);
+// Asks a running tdsp_dev_ota (on another thread) to stop at its next poll.
+// Never blocks; 0, or -1 when not open.
 int tdsp_dev_ota_break(void);
 
 #ifdef __cplusplus

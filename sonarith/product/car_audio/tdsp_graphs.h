@@ -1,5 +1,6 @@
 // The built-in flow and parameter strings of the three models that carry a
 // processing graph: QVA440 (graph A), QVB440 (graph B), QVB540 (graph C).
+// Static texts, never freed.
 #ifndef SONARITH_PRODUCT_CAR_AUDIO_TDSP_GRAPHS_H
 #define SONARITH_PRODUCT_CAR_AUDIO_TDSP_GRAPHS_H
 

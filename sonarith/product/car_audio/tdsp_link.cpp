@@ -8,13 +8,16 @@
 #include <mutex>
 #include <thread>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
+#include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -44,42 +47,42 @@ T* channelRecord(const char* suffix, int channel) {
 int groupFields(char* group, const char* key, char** fields, int expected) {
     char* eq = std::strchr(group, '=');
     if (!eq)
-        return -1;
+        return ERR_FAIL;
     *eq = 0;
     if (std::strcmp(group, key) != 0)
-        return -1;
-    return tdsp_split(eq + 1, ',', fields, kMaxGroups) == expected ? 0 : -1;
+        return ERR_FAIL;
+    return tdsp_split(eq + 1, ',', fields, kMaxGroups) == expected ? 0 : ERR_FAIL;
 }
 
 // ---- device reports ----
 
 int reportBeat(const char*) {
-    report(1, nullptr);
+    report(TDSP_REPORT_BEAT, nullptr);
     return 0;
 }
 
 int reportInsrc(const char* value) {
     if (!value || !*value)
-        return -8;
+        return ERR_FORMAT;
     int source = std::atoi(value);
     if (source < 1 || source > 6)
-        return -6;
+        return ERR_RANGE;
     {
         std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
         if (source == tdsp_state.input_source)
             return 0;
         tdsp_state.input_source = source;
     }
-    report(2, nullptr);
+    report(TDSP_REPORT_INPUT_SOURCE, nullptr);
     return 0;
 }
 
 int reportMainVol(const char* value) {
     if (!value || !*value)
-        return -8;
+        return ERR_FORMAT;
     const char* amp = std::strchr(value, '&');
     if (!amp)
-        return -8;
+        return ERR_FORMAT;
     float dB = tdsp::textToFloat(value);
     int mute = std::atoi(amp + 1);
     {
@@ -90,18 +93,18 @@ int reportMainVol(const char* value) {
         tdsp_state.main_mute = mute;
     }
     TDSP_TRACE("dev mainVol changed\n\r");
-    report(4, nullptr);
+    report(TDSP_REPORT_MAIN_VOLUME, nullptr);
     return 0;
 }
 
 int reportUdisk(const char* value) {
     if (!value || !*value)
-        return -8;
+        return ERR_FORMAT;
     int state = std::atoi(value);
     if (state == tdsp_udisk_state.load())
         return 0;
     tdsp_udisk_state.store(state);
-    report(5, nullptr);
+    report(TDSP_REPORT_UDISK, nullptr);
     return 0;
 }
 
@@ -185,6 +188,7 @@ std::mutex g_beatMutex;
 std::condition_variable g_beatWake;
 bool g_beatStop = false;
 std::atomic<int> g_tickMs{100};
+std::atomic<int> g_settleMs{1000};
 
 void beatLoop() {
     int ticks = 0;
@@ -204,7 +208,7 @@ void beatLoop() {
             }
             if (tdsp_link_activity.exchange(0))
                 mark = t;
-            if (t - mark > kBeatLinkLossSeconds) {
+            if (t - mark > kBeatLinkLossTensOfTicks) {
                 linkDown();
                 tdsp_encryption_forget();
                 rvk_log_printf(1, "dev beat timeout, auto disconnect\n\r");
@@ -241,10 +245,12 @@ void tdsp_beat_stop(void) {
 
 void tdsp_set_beat_tick_ms(int ms) { g_tickMs.store(ms > 0 ? ms : 100); }
 
+void tdsp_set_settle_ms(int ms) { g_settleMs.store(ms > 0 ? ms : 1000); }
+
 int sync_output_all(int channel) {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     char query[48];
     std::snprintf(query, sizeof query, "prefix=2;outChan=%d", channel);
     char value[MSGCORE_MAX_PAYLOAD + 1];
@@ -253,10 +259,10 @@ int sync_output_all(int channel) {
         return rc;
     char* groups[kMaxGroups];
     if (tdsp_split(value, ';', groups, kMaxGroups) < 5)
-        return -8;
+        return ERR_FORMAT;
     if (std::atoi(groups[0]) != channel) {
         rvk_log_printf(1, "[err]ouChan id not right:%d\n\n\r", channel);
-        return -1;
+        return ERR_FAIL;
     }
     char* f[kMaxGroups];
     if (groupFields(groups[1], "gain", f, 3) == 0) {
@@ -357,7 +363,7 @@ int sync_all_property_from_device(int start) {
         int rc = step.read();
         if (rc < 0 && step.aborts) {
             RVK_LOG(1, tdsp::kSrc, "ret:%d\n\r", rc);
-            return tdsp::isConnected() ? rc : -2;
+            return tdsp::isConnected() ? rc : ERR_NOT_CONNECTED;
         }
         if (++k <= 9)
             tdsp_sync_percent.store(start + k * (100 - start) / 10);
@@ -368,7 +374,7 @@ int sync_all_property_from_device(int start) {
 
 int tdsp_resync_after_change(void) {
     tdsp_sync_percent.store(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_settleMs.load()));
     int rc = sync_all_from_device();
     if (rc == 0)
         rc = sync_all_property_from_device(kSyncEnd);
@@ -384,14 +390,14 @@ int tdsp_dev_connect(void) {
     tdsp::Entry entry;
     if (entry.ok() && tdsp::isConnected()) {
         rvk_log_printf(3, "tdsp alreayd connected, should not call it\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (!entry.ok() || !tdsp::isOpen()) {
         RVK_PLOG(4, "tdsp not open\n\r");
         if (entry.ok())
             tdsp_state.connected.store(0);
         rvk_log_printf(3, "tdsp connected:%d\n\n\r", 0);
-        return -1;
+        return ERR_FAIL;
     }
     const unsigned generation = linkGeneration();
     tdsp_progress_phase.store(1);
@@ -406,7 +412,7 @@ int tdsp_dev_connect(void) {
     int rc = flow_set_prd(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
     rvk_log_printf(3, "dev shake-hand:%d\n\r", rc);
     if (rc == 0 && !linkUp(generation))
-        rc = -2;  // a good-bye came during the shake-hand
+        rc = ERR_NOT_CONNECTED;  // a good-bye came during the shake-hand
     if (rc == 0) {
         tdsp_sync_percent.store(1);
         rc = sync_all_from_device();
@@ -414,7 +420,7 @@ int tdsp_dev_connect(void) {
             rc = sync_all_property_from_device(tdsp_sync_percent.load());
         // Steps that do not abort ignore a dropped link: the generation tells.
         if (rc == 0 && !linkUp(generation))
-            rc = -2;
+            rc = ERR_NOT_CONNECTED;
         if (rc == 0)
             tdsp_sync_percent.store(100);
     }
@@ -468,7 +474,7 @@ void tdsp_download_progress_cb(int percent) { tdsp_download_percent.store(percen
 
 int tdsp_dev_report_dispatch(const uint8_t* payload, int length) {
     if (!payload || length < 1)
-        return -1;
+        return ERR_FAIL;
     const char* text = reinterpret_cast<const char*>(payload + 1);
     switch (payload[0]) {
     case 0:
@@ -486,13 +492,13 @@ int tdsp_dev_report_dispatch(const uint8_t* payload, int length) {
         char tail = 0;
         if (std::strncmp(text, "swcStudy=", 9) == 0 &&
             std::sscanf(text + 9, "%d&%d&%d%c", &values[0], &values[1], &values[2], &tail) >= 3)
-            report(3, values);
+            report(TDSP_REPORT_SWC_STUDY, values);
         else
             rvk_log_printf(1, "swc study result format wrong\n\r");
         return 0;
     }
     default:
-        return -1;
+        return ERR_FAIL;
     }
 }
 

@@ -5,9 +5,10 @@
 
 #include <cmath>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node_param.h"
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -72,10 +73,10 @@ int tdsp_get_matrix(int intype, int inID, int outID, int* enable, int* gain) {
     tFlowNode* node;
     tMatrixParam* m = matrixRecord(&node);
     if (!m)
-        return -1;
+        return ERR_FAIL;
     int column = mappedColumn(m, intype, inID);
     if (column < 0 || !validRow(m, outID))
-        return -6;
+        return ERR_RANGE;
     int cell = column + outID * m->cols;
     int e = m->enables[cell];
     int g = toHundredths(m->gains[cell]);
@@ -93,10 +94,10 @@ int tdsp_get_matrix_oneline(int intype, int inID, int* enables, int* gains) {
     tFlowNode* node;
     tMatrixParam* m = matrixRecord(&node);
     if (!m)
-        return -1;
+        return ERR_FAIL;
     int column = mappedColumn(m, intype, inID);
     if (column < 0)
-        return -6;
+        return ERR_RANGE;
     for (int r = 0; r < m->rows; ++r) {
         int cell = column + r * m->cols;
         if (enables)
@@ -113,10 +114,10 @@ int tdsp_set_matrix(int intype, int inID, int outID, int enable, int gain) {
     tFlowNode* node;
     tMatrixParam* m = matrixRecord(&node);
     if (!m)
-        return -1;
+        return ERR_FAIL;
     int column = mappedColumn(m, intype, inID);
     if (column < 0 || !validRow(m, outID))
-        return -6;
+        return ERR_RANGE;
     return writeCell(node, m, column, outID, enable, gain);
 }
 
@@ -126,9 +127,9 @@ int tdsp_set_matrix_direct(int column, int row, int enable, int gain) {
     tFlowNode* node;
     tMatrixParam* m = matrixRecord(&node);
     if (!m)
-        return -1;
+        return ERR_FAIL;
     if (column < 0 || column >= m->cols || row < 0 || row >= m->rows)
-        return -6;
+        return ERR_RANGE;
     return writeCell(node, m, column, row, enable, gain);
 }
 
@@ -138,9 +139,9 @@ int tdsp_get_matrix_byOut(int outID, int* enables, int* gains) {
     tFlowNode* node;
     tMatrixParam* m = matrixRecord(&node);
     if (!m)
-        return -1;
+        return ERR_FAIL;
     if (outID < 0 || outID >= m->rows)
-        return -6;
+        return ERR_RANGE;
     for (int c = 0; c < m->cols; ++c) {
         int cell = c + outID * m->cols;
         if (enables)

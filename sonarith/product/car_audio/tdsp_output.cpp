@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/product/car_audio/tdsp_command.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ int setXover(const char* suffix, int channel, int enable, int func, float freq, 
         tFlowNode* node = channelNode(suffix, ch);
         auto* x = recordOf<tXoverParam>(node);
         if (!x)
-            return refuse(-1);
+            return refuse(ERR_FAIL);
         x->enable = enable;
         x->func = func;
         x->freq_Hz = freq;
@@ -85,7 +87,7 @@ int setXover(const char* suffix, int channel, int enable, int func, float freq, 
 int getXover(const char* suffix, int channel, int* enable, int* func, float* freq, int* slope) {
     auto* x = recordOf<tXoverParam>(channelNode(suffix, channel));
     if (!x)
-        return -1;
+        return ERR_FAIL;
     if (enable)
         *enable = x->enable;
     if (func)
@@ -109,7 +111,7 @@ int loadGraphic(tPeqParam* peq, bool reset) {
         centres = kGraphic15;
         q = kGraphicQ15;
     } else {
-        return -1;
+        return ERR_FAIL;
     }
     for (int j = 0; j < peq->band_count; ++j) {
         tBqfBand& b = peq->bands[j];
@@ -209,7 +211,7 @@ int tdsp_audio_output_gain_get(int channel, int* phase, float* gain_dB, int* mut
     TDSP_REQUIRE_CHANNEL(channel);
     auto* g = recordOf<tGainParam>(channelNode("Gain", channel));
     if (!g)
-        return -1;
+        return ERR_FAIL;
     float dB = g->gain_dB < kGainFloor ? kGainFloor : g->gain_dB;
     if (phase)
         *phase = g->phase;
@@ -229,7 +231,7 @@ int tdsp_audio_output_gain_set(int channel, int phase, float gain_dB, int mute) 
         tFlowNode* node = channelNode("Gain", ch);
         auto* g = recordOf<tGainParam>(node);
         if (!g)
-            return refuse(-1);
+            return refuse(ERR_FAIL);
         if (first) {  // the partner takes only the gain
             g->phase = phase;
             g->mute = mute;
@@ -247,7 +249,7 @@ int tdsp_audio_output_gain_set_gain(int channel, float gain_dB, int mute) {
         tFlowNode* node = channelNode("Gain", ch);
         auto* g = recordOf<tGainParam>(node);
         if (!g)
-            return refuse(-1);
+            return refuse(ERR_FAIL);
         g->gain_dB = storedGain(gain_dB);
         g->mute = mute;
         return sent(syncNode(node));
@@ -275,7 +277,7 @@ int tdsp_audio_output_delay_get(int channel, float* seconds) {
     TDSP_REQUIRE_CHANNEL(channel);
     auto* d = recordOf<tDelayParam>(channelNode("Delay", channel));
     if (!d)
-        return -1;
+        return ERR_FAIL;
     if (seconds)
         *seconds = d->delay_s;
     TDSP_TRACE("ch[%d] %g\n\r", channel, d->delay_s);
@@ -288,19 +290,19 @@ int tdsp_audio_output_delay_set(int channel, float seconds) {
     tFlowNode* node = channelNode("Delay", channel);
     auto* d = recordOf<tDelayParam>(node);
     if (!d)
-        return -1;
+        return ERR_FAIL;
     d->delay_s = seconds;
     return syncNode(node);
 }
 
-int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, int count) {
+int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, int count) try {
     TDSP_TRACE("count[%d]\n\r", count);
     TDSP_REQUIRE_OPEN();
     if (count < 0 || (count > 0 && (!channels || !seconds)))
-        return -6;
+        return ERR_RANGE;
     for (int i = 0; i < count; ++i)
         if (!tdsp::validOutput(channels[i]))
-            return -6;
+            return ERR_RANGE;
     if (tdsp::isConnected()) {
         std::string text = "prefix=2;delayGroup=";
         for (int i = 0; i < count; ++i) {
@@ -310,7 +312,7 @@ int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, 
         }
         // One command carries the whole group; a cut text would set other delays.
         if (text.size() > FLOW_PRD_MAX)
-            return -6;
+            return ERR_RANGE;
         // The device applies the group itself; a refusal leaves the records alone.
         int rc = tdsp_prd_set(text.c_str());
         if (rc < 0)
@@ -319,11 +321,11 @@ int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, 
     for (int i = 0; i < count; ++i) {
         auto* d = recordOf<tDelayParam>(channelNode("Delay", channels[i]));
         if (!d)
-            return -1;
+            return ERR_FAIL;
         d->delay_s = seconds[i];
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_hpf_get(int channel, int* enable, int* func, float* freq, int* slope) {
     TDSP_REQUIRE_CHANNEL(channel);
@@ -355,7 +357,7 @@ int tdsp_audio_output_eq_get_type(int channel, int* type) {
     return 0;
 }
 
-int tdsp_audio_output_eq_set_type(int channel, int type) {
+int tdsp_audio_output_eq_set_type(int channel, int type) try {
     TDSP_TRACE("ch[%d] type[%d]\n\r", channel, type);
     TDSP_REQUIRE_CHANNEL(channel);
     int result = 0;
@@ -372,13 +374,13 @@ int tdsp_audio_output_eq_set_type(int channel, int type) {
         if (type == 1) {
             auto* peq = recordOf<tPeqParam>(channelNode("PEQ", ch));
             if (!peq || loadGraphic(peq, false) != 0)
-                return -1;
+                return ERR_FAIL;
         }
     }
     return result;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_eq_reset(int channel) {
+int tdsp_audio_output_eq_reset(int channel) try {
     TDSP_TRACE("ch[%d]\n\r", channel);
     TDSP_REQUIRE_CHANNEL(channel);
     int partner = tdsp_output_joint_partner(channel);
@@ -392,13 +394,13 @@ int tdsp_audio_output_eq_reset(int channel) {
             return rc;
         auto* peq = recordOf<tPeqParam>(channelNode("PEQ", ch));
         if (!peq || loadGraphic(peq, true) != 0)
-            return -1;
+            return ERR_FAIL;
         peq->enable = 0;
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
-int tdsp_audio_output_eq_recovery(int channel) {
+int tdsp_audio_output_eq_recovery(int channel) try {
     TDSP_TRACE("ch[%d]\n\r", channel);
     TDSP_REQUIRE_CHANNEL(channel);
     int partner = tdsp_output_joint_partner(channel);
@@ -412,20 +414,20 @@ int tdsp_audio_output_eq_recovery(int channel) {
             return rc;
         auto* peq = recordOf<tPeqParam>(channelNode("PEQ", ch));
         if (!peq || (peq->band_count != 15 && peq->band_count != 31))
-            return -1;
+            return ERR_FAIL;
         for (int j = 0; j < peq->band_count; ++j) {
             peq->bands[j].gain_dB = 0;
             peq->bands[j].enable = 0;
         }
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_eq_get_enable(int channel, int* enable) {
     TDSP_REQUIRE_CHANNEL(channel);
     auto* peq = recordOf<tPeqParam>(channelNode("PEQ", channel));
     if (!peq)
-        return -1;
+        return ERR_FAIL;
     if (enable)
         *enable = peq->enable;
     TDSP_TRACE("ch[%d]  enable[%d] \n\r", channel, peq->enable);
@@ -439,7 +441,7 @@ int tdsp_audio_output_eq_set_enable(int channel, int enable) {
         tFlowNode* node = channelNode("PEQ", ch);
         auto* peq = recordOf<tPeqParam>(node);
         if (!peq)
-            return refuse(-1);
+            return refuse(ERR_FAIL);
         peq->enable = enable;
         return sent(tdsp::isConnected() ? peq_node_sync_enable(node) : 0);
     });
@@ -449,9 +451,9 @@ int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, 
     TDSP_REQUIRE_CHANNEL(channel);
     auto* peq = recordOf<tPeqParam>(channelNode("PEQ", channel));
     if (!peq)
-        return -1;
+        return ERR_FAIL;
     if (band < 0 || band >= peq->band_count)
-        return -6;
+        return ERR_RANGE;
     const tBqfBand& b = peq->bands[band];
     if (enable)
         *enable = b.enable;
@@ -476,9 +478,9 @@ int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, fl
         tFlowNode* node = channelNode("PEQ", ch);
         auto* peq = recordOf<tPeqParam>(node);
         if (!peq)
-            return refuse(-1);
+            return refuse(ERR_FAIL);
         if (band < 0 || band >= peq->band_count)
-            return refuse(-6);
+            return refuse(ERR_RANGE);
         peq->bands[band] = tBqfBand{enable, type, gain_dB, Q, freq};
         return sent(tdsp::isConnected() ? peq_node_sync_bqf(node, band) : 0);
     });
@@ -494,7 +496,7 @@ int tdsp_audio_output_phase_get(int channel, float* degrees) {
     return 0;
 }
 
-int tdsp_audio_output_phase_set(int channel, float degrees) {
+int tdsp_audio_output_phase_set(int channel, float degrees) try {
     TDSP_TRACE("ch[%d] phase[%f]\n\r", channel, degrees);
     TDSP_REQUIRE_CHANNEL(channel);
     int rc = sendCommand("prefix=0;outphase=" + std::to_string(channel) + "&" + tdsp::formatFixed(degrees, 3));
@@ -502,7 +504,7 @@ int tdsp_audio_output_phase_set(int channel, float degrees) {
         return rc;
     tdsp_state.phase[channel] = degrees;
     return rc;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_output_joint_partner(int channel) {
     if (!tdsp::isOpen() || tdsp_state.out_joint == 0 || !tdsp::validOutput(channel))
@@ -516,17 +518,17 @@ int tdsp_output_joint_partner(int channel) {
 int dsp_output_joint_copy(int source, int destination) {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::validOutput(source) || !tdsp::validOutput(destination))
-        return -1;
+        return ERR_FAIL;
     auto* gs = recordOf<tGainParam>(channelNode("Gain", source));
     auto* gd = recordOf<tGainParam>(channelNode("Gain", destination));
     if (!gs || !gd)
-        return -1;
+        return ERR_FAIL;
     gd->gain_dB = gs->gain_dB;
     for (const char* suffix : {"HPF", "LPF"}) {
         auto* xs = recordOf<tXoverParam>(channelNode(suffix, source));
         auto* xd = recordOf<tXoverParam>(channelNode(suffix, destination));
         if (!xs || !xd)
-            return -1;
+            return ERR_FAIL;
         xd->enable = xs->enable;
         xd->func = xs->func;
         xd->freq_Hz = xs->freq_Hz;
@@ -535,7 +537,7 @@ int dsp_output_joint_copy(int source, int destination) {
     auto* ps = recordOf<tPeqParam>(channelNode("PEQ", source));
     auto* pd = recordOf<tPeqParam>(channelNode("PEQ", destination));
     if (!ps || !pd)
-        return -1;
+        return ERR_FAIL;
     tdsp_state.eq_type[destination] = tdsp_state.eq_type[source];
     // Both records of one model have the same band count; never copy past the shorter.
     int bands = ps->band_count < pd->band_count ? ps->band_count : pd->band_count;
@@ -545,16 +547,16 @@ int dsp_output_joint_copy(int source, int destination) {
     return 0;
 }
 
-int tdsp_output_joint_set(int mode) {
+int tdsp_output_joint_set(int mode) try {
     TDSP_TRACE("output-joint[%d]\n\r", mode);
     TDSP_REQUIRE_OPEN();
     if (mode < 0 || mode > 2)
-        return -6;
+        return ERR_RANGE;
     int result = 0;
     JointSnapshot before;
     if ((mode == 1 || mode == 2) && !tdsp_output_joint_apply(mode)) {
         tdsp_state.out_joint = 0;
-        result = -7;
+        result = ERR_NOT_ALLOWED;
     } else if (tdsp::isConnected()) {
         char text[48];
         std::snprintf(text, sizeof text, "prefix=0;outJoint=%d", mode);
@@ -571,7 +573,7 @@ int tdsp_output_joint_set(int mode) {
     }
     TDSP_TRACE("output-joint final [%d], ret:%d\n\r", tdsp_state.out_joint, result);
     return result;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_output_joint_get(int* mode) {
     TDSP_REQUIRE_OPEN();

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sonarith/product/car_audio/tdsp_command.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/errcode.h"
+#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int tdsp_dev_get_preset_list(char** names) {
 int tdsp_dev_get_current_preset(void) {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     char value[kReplyCap];
     int rc = tdsp_prd_query("prefix=1;presetCur=", "presetCur", value, sizeof value);
     if (rc < 0)
@@ -99,7 +100,7 @@ int tdsp_dev_get_current_preset(void) {
     int id = tdsp::textToInt(value);
     TDSP_TRACE("id:%d\n\r", id);
     if (!validId(id))
-        return -8;
+        return ERR_FORMAT;
     tdsp_state.preset_cur = id;
     return id;
 }
@@ -108,34 +109,19 @@ int tdsp_dev_preset_save(int id, const char* name) {
     TDSP_TRACE("id[%d] name[%s]\n\r", id, name ? name : "");
     TDSP_REQUIRE_OPEN();
     if (!validId(id) || !validName(name))
-        return -6;
+        return ERR_RANGE;
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     return sendNameCommand("presetSave", id, name);
-}
-
-int tdsp_dev_preset_load(int id) {
-    TDSP_TRACE("id[%d]\n\r", id);
-    tdsp_progress_phase.store(1);
-    tdsp_sync_percent.store(0);
-    TDSP_REQUIRE_OPEN();
-    if (!validId(id))
-        return -6;
-    if (!tdsp::isConnected())
-        return -2;
-    int rc = sendIdCommand("presetLoad", id);
-    if (rc < 0)
-        return rc;
-    return tdsp_resync_after_change();
 }
 
 int tdsp_dev_preset_del(int id) {
     TDSP_TRACE("id[%d]\n\r", id);
     TDSP_REQUIRE_OPEN();
     if (!validId(id))
-        return -6;
+        return ERR_RANGE;
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     return sendIdCommand("presetDel", id);
 }
 
@@ -143,9 +129,9 @@ int tdsp_dev_preset_rename(int id, const char* name) {
     TDSP_TRACE("id[%d] name[%s]\n\r", id, name ? name : "");
     TDSP_REQUIRE_OPEN();
     if (!validId(id) || !validName(name))
-        return -6;
+        return ERR_RANGE;
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     return sendNameCommand("presetRename", id, name);
 }
 

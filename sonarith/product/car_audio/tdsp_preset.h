@@ -7,15 +7,24 @@
 extern "C" {
 #endif
 
+// Results are tErrCode values; not open gives -1. Each call sends one command
+// and waits for its reply (up to the link's reply timeout); a bad id or name
+// gives -6 and -2 comes while not connected unless said otherwise. Call from
+// one thread at a time.
+
 // Reads the names (at most 16, each at most 36 bytes) and returns their count;
-// every non-null names[j] of a name read is pointed at that stored name, valid
-// until the next list read, open or close.
+// every non-null names[j] of a name read is pointed at that stored name, owned
+// by the library and valid until the next list read, open or close. While not
+// connected it stores six empty names without asking; a failed query keeps the
+// stored list and gives its error.
 int tdsp_dev_get_preset_list(char** names);
-// The processor's current preset id (0-based).
+// The processor's current preset id (0-based), or -8 for an id out of range.
 int tdsp_dev_get_current_preset(void);
 // Ids 0..15; names of at most 36 bytes without ";", "&", "=", ",", CR or LF.
 int tdsp_dev_preset_save(int id, const char* name);
-// Loads the preset and reads the whole processor back, with progress.
+// Loads the preset, waits 1000 ms for the processor to settle and reads the
+// whole processor back: blocks for the command, the settle and the read-back;
+// progress phase 1 (tdsp_dev_get_process) follows it.
 int tdsp_dev_preset_load(int id);
 int tdsp_dev_preset_del(int id);
 int tdsp_dev_preset_rename(int id, const char* name);

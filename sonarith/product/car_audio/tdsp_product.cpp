@@ -8,25 +8,15 @@
 #include <semaphore>
 #include <thread>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
+#include "sonarith/internal/flow_object.h"
 #include "sonarith/product/car_audio/tdsp_console.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_graphs.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
-tTdspState tdsp_state;
-std::mutex tdsp_settings_mutex;
-std::atomic<int> tdsp_progress_phase{0};
-std::atomic<int> tdsp_sync_percent{0};
-std::atomic<int> tdsp_download_percent{0};
-std::atomic<int> tdsp_link_activity{0};
-std::atomic<int> tdsp_ota_running{0};
-std::atomic<tDevReportFn> tdsp_report_cb{nullptr};
-std::atomic<int> tdsp_udisk_state{0};
-char tdsp_scene_header[TDSP_SCENE_HEADER_SIZE];
-char tdsp_input_gain_names[TDSP_INPUT_GAIN_NAMES][TDSP_NAME_SLOT];
-int tdsp_input_gain_count;
 
 namespace {
 
@@ -68,15 +58,7 @@ constexpr int kSpkTypeB[] = {0, 0, 0, 0, 0, 0, 6, 6};
 constexpr int kSpkIdxC[] = {1, 2, 3, 4, 5, 0, 0, 0, 3, 4};
 constexpr int kSpkTypeC[] = {0, 0, 0, 0, 0, 0, 0, 0, 6, 6};
 
-std::counting_semaphore<4095>* g_semTest = nullptr;
 std::atomic<int> g_cbTestOnce{1};
-
-// Entries that run, and whether an open or close waits for them or runs.
-std::mutex g_entryMutex;
-std::condition_variable g_entryChange;
-int g_entries = 0;
-bool g_exclusive = false;
-thread_local bool t_exclusiveOwner = false;
 
 void clearState() {
     tdsp_state.~tTdspState();
@@ -143,56 +125,6 @@ void releaseFlow() {
 
 }  // namespace
 
-namespace tdsp {
-
-Entry::Entry() {
-    if (t_exclusiveOwner) {
-        ok_ = true;
-        return;
-    }
-    std::lock_guard<std::mutex> lock(g_entryMutex);
-    if (g_exclusive)
-        return;
-    ++g_entries;
-    ok_ = counted_ = true;
-}
-
-Entry::~Entry() {
-    if (!counted_)
-        return;
-    std::lock_guard<std::mutex> lock(g_entryMutex);
-    if (--g_entries == 0)
-        g_entryChange.notify_all();
-}
-
-Exclusive::Exclusive() {
-    if (t_exclusiveOwner)
-        return;
-    {
-        std::unique_lock<std::mutex> lock(g_entryMutex);
-        g_entryChange.wait(lock, [] { return !g_exclusive; });
-        g_exclusive = true;
-    }
-    owner_ = t_exclusiveOwner = true;
-    // No entry starts any more; the state may be read. A command waiting for
-    // its reply gives up now instead of at its timeout.
-    if (tdsp_state.flow)
-        msgCom_cancel(flow_runtime_get_comIns(tdsp_state.flow));
-    std::unique_lock<std::mutex> lock(g_entryMutex);
-    g_entryChange.wait(lock, [] { return g_entries == 0; });
-}
-
-Exclusive::~Exclusive() {
-    if (!owner_)
-        return;
-    t_exclusiveOwner = false;
-    std::lock_guard<std::mutex> lock(g_entryMutex);
-    g_exclusive = false;
-    g_entryChange.notify_all();
-}
-
-}  // namespace tdsp
-
 extern "C" {
 
 const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT] = {
@@ -224,17 +156,10 @@ const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT] = {
      "MATRIX_1"},
 };
 
-const tXoverDefault* tdsp_xover_default(int position, int band) {
-    const tProductDef* p = tdsp_state.product;
-    if (!p || !p->xover_defaults || position < 0 || position > 8 || band < 0 || band > 6)
-        return nullptr;
-    return &p->xover_defaults[(position + 1) / 2 * 7 + band];
-}
-
 int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
     TDSP_TRACE("model[%s] mode[%d]\n\r", model ? model : "(null)", mode);
     if (!model)
-        return -1;
+        return ERR_FAIL;
     tdsp::Exclusive exclusive;
     // A second open replaces the first model whole.
     if (tdsp::isOpen())
@@ -248,19 +173,19 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
         }
     if (!row) {
         rvk_log_printf(1, "[err]dsp product not define\n\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     std::snprintf(tdsp_scene_header, sizeof tdsp_scene_header, "qorx;%s;%s\n", "tarvondel", model);
     tdsp_state.product = row;
     if (!row->flow_str || !row->param_str)
-        return -1;
+        return ERR_FAIL;
     tdsp_state.mode = mode;
     if (transport)
         tdsp_state.transport = *transport;
 
     tFlow* flow = flow_create(".", 256);
     if (!flow)
-        return -1;
+        return ERR_FAIL;
     tdsp_state.flow = flow;
     tdsp_state.flow_str = row->flow_str;
     tdsp_state.param_str = row->param_str;
@@ -269,7 +194,7 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
         rvk_log_printf(1, "[err]dsp product graph not loaded\n\n\r");
         flow_destroy(flow);
         clearState();
-        return -1;
+        return ERR_FAIL;
     }
     tdsp_input_gain_count = 0;
     for (int d = 1; d <= row->inputs + 4 && d <= TDSP_INPUT_GAIN_NAMES; ++d)
@@ -295,7 +220,7 @@ int tdsp_close(void) {
     tdsp::Exclusive exclusive;
     if (!tdsp::isOpen()) {
         RVK_PLOG(4, "tdsp not open\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     releaseFlow();
     return 0;
@@ -315,7 +240,7 @@ int tdsp_get_product_mainChannels(int* inputs, int* outputs) {
         if (outputs)
             *outputs = 0;
         RVK_PLOG(4, "tdsp not open\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     if (inputs)
         *inputs = tdsp_state.product->inputs;
@@ -332,7 +257,7 @@ int tdsp_get_srate(void) {
 int tdsp_com_send_data(const uint8_t* data, int length) {
     TDSP_REQUIRE_OPEN();
     tdsp_link_activity.store(1);
-    int result = -1;
+    int result = ERR_FAIL;
     if (tdsp_state.flow->runtime.load()) {
         result = msgCom_writeRespData(flow_runtime_get_comIns(tdsp_state.flow), data, length);
         if (result >= 0)
@@ -365,35 +290,10 @@ int tdsp_CB_test(void) {
 }
 
 int t_tdsp_sem_test(void) {
-    g_semTest = new std::counting_semaphore<4095>(0);
-    g_semTest->try_acquire_for(std::chrono::milliseconds(10000));
+    // Nothing releases it: the call waits out the 10 s.
+    std::counting_semaphore<4095> semaphore(0);
+    semaphore.try_acquire_for(std::chrono::milliseconds(10000));
     return 0;
-}
-
-tFlowNode* tdsp_find_node(const char* name) {
-    if (tdsp_state.node_count == 0 || !name)
-        return nullptr;
-    for (int i = 0; i < tdsp_state.node_count; ++i)
-        if (std::strcmp(tdsp_state.nodes[i]->name, name) == 0)
-            return tdsp_state.nodes[i];
-    rvk_log_printf(1, "not find node:%s\n\r", name);
-    return nullptr;
-}
-
-int tdsp_node_filter(tFlowNodeInfo* info) {
-    if (!info)
-        return 0;
-    switch (info->type) {
-    case NODE_INPUT: case NODE_OUTPUT: case NODE_CPU: case NODE_NOISEGATE:
-    case NODE_MIXER: case NODE_PEAK_LEVEL: case NODE_LIMITER:
-        return 0;
-    default:
-        break;
-    }
-    for (int i = 0; i < tdsp_input_gain_count; ++i)
-        if (info->name && std::strcmp(info->name, tdsp_input_gain_names[i]) == 0)
-            return 0;
-    return 1;
 }
 
 }  // extern "C"

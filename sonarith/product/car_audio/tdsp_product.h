@@ -64,32 +64,83 @@ typedef struct tProductDef {
 
 extern const tProductDef tdsp_product_table[TDSP_PRODUCT_COUNT];
 
-// Device reports: 1 heartbeat, 2 input source, 3 steering-wheel learning
-// result (data: three ints), 4 main volume, 5 USB stick.
+// Device report codes of tDevReportFn.
+enum {
+    TDSP_REPORT_BEAT = 1,          // a heartbeat report arrived
+    TDSP_REPORT_INPUT_SOURCE = 2,  // the input source changed (cached already)
+    TDSP_REPORT_SWC_STUDY = 3,     // steering-wheel learning result; data: three ints
+    TDSP_REPORT_MAIN_VOLUME = 4,   // the main volume or mute changed (cached already)
+    TDSP_REPORT_UDISK = 5,         // the USB-stick state changed (cached already)
+};
+
+// Device reports, one of the codes above. The callback runs on
+// the thread that hands received bytes to tdsp_com_send_data, inside that call;
+// data is null except for TDSP_REPORT_SWC_STUDY, whose ints live only during
+// the call.
 typedef void (*tDevReportFn)(int code, void* data);
 
+// Shared rules. Results are tErrCode values; functions that need an open model
+// give -1 when none is open. Call the API from one thread at a time, apart from
+// tdsp_com_send_data (the receiving thread), tdsp_dev_get_process and
+// tdsp_check_connecting, which any thread may call.
+
+// Opens a model of tdsp_product_table by name and its processing graph; mode
+// and transport go to the flow runtime (the send callback, its user pointer and
+// the reply timeout). A second open closes the first. -1 for an unknown model
+// or one without a graph (left closed); a runtime that does not open gives its
+// error while the model stays open offline. Starts the heartbeat thread.
 int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport);
+// Stops the heartbeat, closes the runtime and clears the state; every node
+// pointer and name handed out before becomes invalid. -1 when not open.
 int tdsp_close(void);
+// 1 while the link is up, else 0; never blocks.
 int tdsp_check_connecting(void);
+// The open model's input and output counts; 0 and 0 with -1 when not open.
 int tdsp_get_product_mainChannels(int* inputs, int* outputs);
+// The open model's sample rate in Hz; 48000 when not open.
 int tdsp_get_srate(void);
+// Hands length bytes received from the processor to the link; the reply a
+// command waits for, and device reports, are completed inside this call. The
+// bytes are only read. Not open: -1.
 int tdsp_com_send_data(const uint8_t* data, int length);
+// Sets (or with null clears) the device-report callback; works while closed.
 int tdsp_set_devReport_callback(tDevReportFn callback);
+// Debug helpers of the console: forces the link up once and asks the version
+// (one command); waits up to 10 s on a semaphore nobody releases.
 int tdsp_CB_test(void);
 int t_tdsp_sem_test(void);
+// A node of the open model's list by name, or null (logged). The node belongs
+// to the model and stays valid until close or the next open.
 tFlowNode* tdsp_find_node(const char* name);
+// Which nodes the product list keeps (1) or leaves out (0): the keep function
+// of flow_get_list_recursively_withCheck.
 int tdsp_node_filter(tFlowNodeInfo* info);
-// The default crossover pair of a speaker role of the open model, or null.
+// The default crossover pair of a speaker role of the open model, or null; it
+// points into the static product table.
 const tXoverDefault* tdsp_xover_default(int position, int band);
 
 // Device link.
+// on 1: tdsp_dev_connect; on 0: marks the link down, forgets the lock password
+// and sends the good-bye without waiting; 0 (also when not open).
 int tdsp_dev_link(int on, int unused);
+// Shake-hand, then the whole read-back (presets, every output, every node's
+// parameters, the system settings), publishing progress phase 1: blocks for
+// several hundred commands of the reply timeout each. -1 when not open or
+// already connected; on failure the link is left down.
 int tdsp_dev_connect(void);
+// The progress of the running long operation: phase 1 read-back, 2 download;
+// percent 0..100 of that phase. Returns the phase; never blocks.
 int tdsp_dev_get_process(int* phase, int* percent);
+// One heartbeat report to the processor, without waiting. -1 when not open.
 int tdsp_dev_set_beat(void);
+// The link's report handler: one device report payload (status byte, then
+// "key=value;..."), called on the receiving thread.
 int tdsp_dev_report_dispatch(const uint8_t* payload, int length);
+// Progress callbacks of the read-back and the downloads (tProgressFn).
 void tdsp_sync_progress_cb(int percent);
 void tdsp_download_progress_cb(int percent);
+// Reads the noise-gate threshold into the cache: one query, -2 while not
+// connected.
 int dev_sys_get_noisegate(void);
 
 #ifdef __cplusplus

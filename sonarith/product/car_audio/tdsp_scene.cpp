@@ -8,9 +8,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_file.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool isBreak(uint8_t c) { return c == '\r' || c == '\n'; }
 
 int sceneSave(const char* file, tSceneWriteFn write) {
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     uint8_t* data = nullptr;
     int length = flow_get_dev_file(tdsp_state.flow, FILE_TYPE_OTHER, file, &data, tdsp_sync_progress_cb);
     if (length < 0) {
@@ -53,19 +54,19 @@ int sceneSave(const char* file, tSceneWriteFn write) {
     if (length == 0) {
         // Nothing arrived, so there is no file to write.
         std::free(data);
-        return -4;
+        return ERR_EMPTY;
     }
 
     size_t headerLength = std::strlen(tdsp_scene_header);
     size_t total = headerLength + static_cast<size_t>(length);
     if (total > static_cast<size_t>(INT32_MAX - kSlack)) {
         std::free(data);
-        return -1;
+        return ERR_FAIL;
     }
     auto* fileBytes = static_cast<uint8_t*>(sonarith::zalloc(total + kSlack));
     if (!fileBytes) {
         std::free(data);
-        return -1;
+        return ERR_FAIL;
     }
     std::memcpy(fileBytes, tdsp_scene_header, headerLength);
     std::memcpy(fileBytes + headerLength, data, static_cast<size_t>(length));
@@ -88,10 +89,10 @@ int sceneLoad(const char* file, const uint8_t* bytes, int size) {
     tdsp_sync_percent.store(0);
     tdsp_download_percent.store(0);
     if (!bytes || size < 1)
-        return -1;
+        return ERR_FAIL;
     auto* plain = static_cast<uint8_t*>(sonarith::zalloc(static_cast<size_t>(size) + kSlack));
     if (!plain)
-        return -1;
+        return ERR_FAIL;
     std::memcpy(plain, bytes, static_cast<size_t>(size));
     uint8_t key[TDSP_SCENE_KEY_SIZE];
     currentKey(key);
@@ -117,7 +118,7 @@ extern "C" {
 int tdsp_set_scene_key(const char* key) {
     TDSP_TRACE("\n\r");
     if (!validKey(key))
-        return -6;
+        return ERR_RANGE;
     std::lock_guard<std::mutex> lock(g_keyMutex);
     std::memcpy(g_key, key, TDSP_SCENE_KEY_SIZE);
     return 0;
@@ -125,35 +126,35 @@ int tdsp_set_scene_key(const char* key) {
 
 int tdsp_scene_crypt(const uint8_t key[16], int encrypt, uint8_t* data, int length) {
     if (!key || length < 0 || (length > 0 && !data))
-        return -1;
+        return ERR_FAIL;
     int blocks = length - length % 16;
     if (blocks == 0)
         return 0;
     // A context of its own per call: nothing is shared between threads.
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     if (!ctx)
-        return -1;
+        return ERR_FAIL;
     int out = 0;
     int ok = EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) == 1 &&
              EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 && EVP_CipherUpdate(ctx, data, &out, data, blocks) == 1 &&
              out == blocks;
     EVP_CIPHER_CTX_free(ctx);
-    return ok ? 0 : -1;
+    return ok ? 0 : ERR_FAIL;
 }
 
 int tdsp_scene_check_header(const uint8_t* plain, int size, const char* model, int* body) {
     if (!plain || size < 1 || !model || !body)
-        return -1;
+        return ERR_FAIL;
     // The length limit holds before anything is copied: the line break must
     // come within the first 256 bytes.
     int end = 0;
     while (end < size && end <= TDSP_SCENE_HEADER_MAX && !isBreak(plain[end]))
         ++end;
     if (end > TDSP_SCENE_HEADER_MAX || end >= size || !isBreak(plain[end]))
-        return -1;  // no line break in reach: too long, or a file without a body
+        return ERR_FAIL;  // no line break in reach: too long, or a file without a body
     size_t textLength = strnlen(reinterpret_cast<const char*>(plain), static_cast<size_t>(end));
     if (textLength == 0)
-        return -1;
+        return ERR_FAIL;
 
     char header[TDSP_SCENE_HEADER_MAX + 1];
     std::memcpy(header, plain, textLength);
@@ -164,7 +165,7 @@ int tdsp_scene_check_header(const uint8_t* plain, int size, const char* model, i
     char* piece = header;
     while (true) {
         if (count == TDSP_SCENE_HEADER_FIELDS)
-            return -1;
+            return ERR_FAIL;
         fields[count++] = piece;
         char* sep = std::strchr(piece, ';');
         if (!sep)
@@ -173,7 +174,7 @@ int tdsp_scene_check_header(const uint8_t* plain, int size, const char* model, i
         piece = sep + 1;
     }
     if (count != 3 || std::strcmp(fields[0], "qorx") != 0 || std::strcmp(fields[2], model) != 0)
-        return -1;
+        return ERR_FAIL;
 
     int at = end;
     while (at < size && isBreak(plain[at]))
@@ -202,7 +203,7 @@ int tdsp_client_scence_load(const uint8_t* bytes, int size) {
     TDSP_TRACE("size[%d]\n\r", size);
     TDSP_REQUIRE_OPEN();
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     return sceneLoad(kSceneFile, bytes, size);
 }
 
@@ -210,9 +211,9 @@ int tdsp_client_wholeScence_load(const uint8_t* bytes, int size) {
     TDSP_TRACE("size[%d]\n\r", size);
     TDSP_REQUIRE_OPEN();
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     if (!bytes || size == 0)
-        return -1;
+        return ERR_FAIL;
     return sceneLoad(kWholeSceneFile, bytes, size);
 }
 

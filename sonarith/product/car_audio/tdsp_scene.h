@@ -24,13 +24,24 @@ enum {
 // Receives the scrambled file once per successful save; its result is ignored.
 typedef void (*tSceneWriteFn)(const uint8_t* data, int length);
 
+// Results are tErrCode values; not open -1, not connected -2. All four block
+// for a whole file transfer and report progress through tdsp_dev_get_process.
+
+// Uploads the scene (or the whole device) from the processor, puts the header
+// line before it, scrambles it and hands it to write on the calling thread; the
+// bytes are the library's and gone after write returns. -4 when the processor
+// sent nothing.
 int tdsp_client_scence_save(tSceneWriteFn write);
 int tdsp_client_wholeScence_save(tSceneWriteFn write);
+// Unscrambles bytes (the caller's, only read), checks the header against the
+// open model (-1 when it does not match), downloads the body, waits 1000 ms and
+// reads the whole processor back.
 int tdsp_client_scence_load(const uint8_t* bytes, int size);
 int tdsp_client_wholeScence_load(const uint8_t* bytes, int size);
 
 // The key scene files are scrambled with: 15 lower-case letters or digits.
-// 0, or -6 for a key of another form (the key in use stays).
+// 0, or -6 for a key of another form (the key in use stays). Works while
+// closed; safe from any thread.
 int tdsp_set_scene_key(const char* key);
 
 // Shared with the tests and the fuzz targets.

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "sonarith/errcode.h"
+#include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -76,14 +78,14 @@ int applyRoleCrossovers(int channel, const tXoverDefault& d) {
 // crossovers with the role, and a refused role leaves ours as they were.
 int setRole(const char* caller, int channel, int position, int band, const int* third, const std::string& text) {
     if (!tdsp::validOutput(channel) || !validRole(position, band))
-        return -1;
+        return ERR_FAIL;
     if (tdsp_state.out_joint != 0) {
         rvk_log_printf(1, "[%s] <%d>...not allow to set speaker when output Joint\n\r", caller, __LINE__);
-        return -7;
+        return ERR_NOT_ALLOWED;
     }
     const tXoverDefault* d = tdsp_xover_default(position, band);
     if (!d)
-        return -1;
+        return ERR_FAIL;
     int rc = sendSetting(text);
     if (rc < 0)
         return rc;
@@ -111,7 +113,7 @@ int setAllRoles(const char* text, bool factory) {
         tdsp_state.spk_type[k] = band;
         const tXoverDefault* d = tdsp_xover_default(position, band);
         if (!d)
-            return -1;
+            return ERR_FAIL;
         rc = tdsp_audio_output_hpf_set_offline(k, d->hpf_enable, d->hpf_func, d->hpf_freq, d->hpf_slope);
         if (rc < 0)
             return rc;
@@ -140,7 +142,7 @@ extern "C" {
 int tdsp_audio_output_speaker_get(int channel, int* position, int* band) {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::validOutput(channel))
-        return -6;
+        return ERR_RANGE;
     if (position)
         *position = tdsp_state.spk_idx[channel];
     if (band)
@@ -149,18 +151,18 @@ int tdsp_audio_output_speaker_get(int channel, int* position, int* band) {
     return 0;
 }
 
-int tdsp_audio_output_speaker_set(int channel, int position, int band) {
+int tdsp_audio_output_speaker_set(int channel, int position, int band) try {
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, position, band);
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;speaker=%d&%d&%d", channel, position, band);
     return setRole(__func__, channel, position, band, nullptr, text);
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int* third) {
     TDSP_REQUIRE_OPEN();
     if (!tdsp::validOutput(channel))
-        return -6;
+        return ERR_RANGE;
     if (position)
         *position = tdsp_state.spk_idx[channel];
     if (band)
@@ -171,13 +173,13 @@ int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int*
     return 0;
 }
 
-int tdsp_audio_output_speaker_set_v2(int channel, int position, int band, int third) {
+int tdsp_audio_output_speaker_set_v2(int channel, int position, int band, int third) try {
     TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, position, band);
     TDSP_REQUIRE_OPEN();
     char text[80];
     std::snprintf(text, sizeof text, "prefix=2;speakerV2=%d&%d&%d&%d", channel, position, band, third);
     return setRole(__func__, channel, position, band, &third, text);
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_speaker_reset(void) {
     TDSP_TRACE("\n\r");
@@ -191,11 +193,11 @@ int tdsp_audio_output_speaker_clear(void) {
     return setAllRoles("prefix=2;speakerClear=", false);
 }
 
-int tdsp_audio_music_effect_set(int effect) {
+int tdsp_audio_music_effect_set(int effect) try {
     TDSP_TRACE("type[%d]\n\r", effect);
     TDSP_REQUIRE_OPEN();
     if (effect < 0 || effect >= kEffects)
-        return -6;
+        return ERR_RANGE;
     char text[48];
     std::snprintf(text, sizeof text, "prefix=2;musicEffect=%d", effect);
     int rc = sendSetting(text);
@@ -204,13 +206,13 @@ int tdsp_audio_music_effect_set(int effect) {
     tdsp_state.music_effect = effect;
     int bands = tdsp_state.product->peq_bands;
     if (bands != 15 && bands != 31)
-        return -1;
+        return ERR_FAIL;
     // All four records are checked before one is touched.
     tPeqParam* records[kEffectOutputs];
     for (int k = 0; k < kEffectOutputs; ++k) {
         records[k] = effectRecord(k, bands);
         if (!records[k])
-            return -1;
+            return ERR_FAIL;
     }
     // Only the records: the processor loads the effect itself.
     for (tPeqParam* peq : records) {
@@ -219,7 +221,7 @@ int tdsp_audio_music_effect_set(int effect) {
         peq->enable = effect != 0 ? 1 : 0;
     }
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_audio_music_effect_get(int* effect) {
     TDSP_REQUIRE_OPEN();
@@ -229,29 +231,29 @@ int tdsp_audio_music_effect_get(int* effect) {
     return 0;
 }
 
-int tdsp_audio_tone_set(int band, float gain_dB) {
+int tdsp_audio_tone_set(int band, float gain_dB) try {
     TDSP_TRACE("tone band/gain [%d/%gdB]\n\r", band, static_cast<double>(gain_dB));
     TDSP_REQUIRE_OPEN();
     if (band < 0 || band > 2 || !(gain_dB >= -kToneLimitDb && gain_dB <= kToneLimitDb))
-        return -6;
+        return ERR_RANGE;
     int rc = sendSetting("prefix=2;tone=" + std::to_string(band) + "&" + tdsp::formatG(gain_dB));
     if (rc < 0)
         return rc;
     tdsp_state.tone[band] = gain_dB;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_audio_tone_get(int band, float* gain_dB) {
     TDSP_REQUIRE_OPEN();
     if (band < 0 || band > 2)
-        return -6;
+        return ERR_RANGE;
     if (gain_dB)
         *gain_dB = tdsp_state.tone[band];
     TDSP_TRACE("tone band/gain [%d/%gdB]\n\r", band, static_cast<double>(tdsp_state.tone[band]));
     return 0;
 }
 
-int tdsp_carback_set(int type, int value) {
+int tdsp_carback_set(int type, int value) try {
     TDSP_TRACE("carback type [%d/%d]\n\r", type, value);
     TDSP_REQUIRE_OPEN();
     char text[80];
@@ -263,7 +265,7 @@ int tdsp_carback_set(int type, int value) {
     tdsp_state.carback_type = type;
     tdsp_state.carback_value = value;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_carback_get(int* type, int* value) {
     TDSP_REQUIRE_OPEN();

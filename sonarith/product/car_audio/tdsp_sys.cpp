@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
-#include "sonarith/product/car_audio/tdsp_command.h"
+#include "sonarith/internal/boundary.h"
+#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
+#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -85,10 +87,10 @@ constexpr PairQuery kPowersave{"dev_sys_get_powersave", "prefix=0;powersave=", "
 int devQuery(const char* name, int line, const char* text, const char* key, char* value) {
     if (!tdsp::isOpen()) {
         rvk_log_printf(4, "[%s] <%d>...tdsp not open\n\r", name, line);
-        return -1;
+        return ERR_FAIL;
     }
     if (!tdsp::isConnected())
-        return -2;
+        return ERR_NOT_CONNECTED;
     int rc = tdsp_prd_query(text, key, value, kValueCap);
     if (rc < 0)
         rvk_log_printf(1, "{%s} [%s] <%d>...ret:%d\n\r", tdsp::kSrc, name, line, rc);
@@ -113,7 +115,7 @@ int queryInt(const IntQuery& q) {
     TDSP_DEV_QUERY(q.name, q.text, q.key, value);
     int v = tdsp::textToInt(value);
     if (q.ranged && (v < q.min || v > q.max))
-        return -8;
+        return ERR_FORMAT;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.*q.field = v;
     return 0;
@@ -137,12 +139,12 @@ int queryPerOutputInt(const char* name, const char* text, const char* key, int* 
     char* fields[kMaxFields];
     int n = tdsp_split(value, ',', fields, kMaxFields);
     if (n != tdsp::outputs())
-        return -8;
+        return ERR_FORMAT;
     int parsed[kMaxFields];
     for (int i = 0; i < n; ++i) {
         parsed[i] = tdsp::textToInt(fields[i]);
         if (parsed[i] < min || parsed[i] > max)
-            return -8;
+            return ERR_FORMAT;
     }
     for (int i = 0; i < n; ++i)
         target[i] = parsed[i];
@@ -158,7 +160,7 @@ int dev_sys_get_noisegate(void) {
     tdsp::Entry entry;
     if (!entry.ok()) {
         RVK_PLOG(4, "tdsp not open\n\r");
-        return -1;
+        return ERR_FAIL;
     }
     return queryInt(kNoisegate);
 }
@@ -178,7 +180,7 @@ int dev_sys_get_inupt_volume(void) {
     TDSP_DEV_QUERY(__func__, "prefix=2;inVol=", "inVol", value);
     char* fields[kMaxFields];
     if (tdsp_split(value, ',', fields, kMaxFields) != TDSP_INPUT_TYPES)
-        return -8;
+        return ERR_FORMAT;
     for (int i = 0; i < TDSP_INPUT_TYPES; ++i)
         tdsp_state.in_volume[i] = tdsp::textToInt(fields[i]);
     return 0;
@@ -189,7 +191,7 @@ int dev_sys_get_main_volume(void) {
     TDSP_DEV_QUERY(__func__, "prefix=2;mainVol=", "mainVol", value);
     const char* amp = std::strchr(value, '&');
     if (!amp)
-        return -8;
+        return ERR_FORMAT;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.main_volume = tdsp::textToFloat(value);
     tdsp_state.main_mute = tdsp::textToInt(amp + 1);
@@ -202,17 +204,17 @@ int dev_sys_get_output_speaker(void) {
     char* fields[kMaxFields];
     int n = tdsp_split(value, ',', fields, kMaxFields);
     if (n != tdsp::outputs())
-        return -8;
+        return ERR_FORMAT;
     int position[kMaxFields];
     int band[kMaxFields];
     for (int i = 0; i < n; ++i) {
         const char* amp = std::strchr(fields[i], '&');
         if (!amp)
-            return -8;
+            return ERR_FORMAT;
         position[i] = tdsp::textToInt(fields[i]);
         band[i] = tdsp::textToInt(amp + 1);
         if (position[i] < 0 || position[i] > 8 || band[i] < 0 || band[i] > 6)
-            return -8;
+            return ERR_FORMAT;
     }
     for (int i = 0; i < n; ++i) {
         tdsp_state.spk_idx[i] = position[i];
@@ -231,7 +233,7 @@ int dev_sys_get_outphase(void) {
     char* fields[kMaxFields];
     int n = tdsp_split(value, ',', fields, kMaxFields);
     if (n != tdsp::outputs())
-        return -8;
+        return ERR_FORMAT;
     for (int i = 0; i < n; ++i)
         tdsp_state.phase[i] = tdsp::textToFloat(fields[i]);
     return 0;
@@ -242,7 +244,7 @@ int dev_sys_get_tone(void) {
     TDSP_DEV_QUERY(__func__, "prefix=2;tone=", "tone", value);
     char* fields[kMaxFields];
     if (tdsp_split(value, '&', fields, kMaxFields) != 3)
-        return -8;
+        return ERR_FORMAT;
     for (int i = 0; i < 3; ++i)
         tdsp_state.tone[i] = tdsp::textToFloat(fields[i]);
     return 0;
@@ -253,7 +255,7 @@ int dev_sys_get_carback(void) {
     TDSP_DEV_QUERY(__func__, "prefix=0;carback=", "carback", value);
     char* fields[kMaxFields];
     if (tdsp_split(value, '&', fields, kMaxFields) != 3)
-        return -8;
+        return ERR_FORMAT;
     tdsp_state.carback_enable = tdsp::textToInt(fields[0]);
     tdsp_state.carback_type = tdsp::textToInt(fields[1]);
     tdsp_state.carback_value = tdsp::textToInt(fields[2]);
@@ -270,7 +272,7 @@ int dev_sys_get_encyption(void) {
     TDSP_DEV_QUERY(__func__, "prefix=0;encrypt=", "encrypt", value);
     char* amp = std::strchr(value, '&');
     if (!amp)
-        return -1;
+        return ERR_FAIL;
     *amp = 0;
     tdsp_state.lock = tdsp::textToInt(value);
     // Copied, not formatted: see tdsp_encryption_set.
@@ -284,28 +286,16 @@ int dev_sys_get_encyption(void) {
 
 extern "C" {
 
-int tdsp_dev_sys_set_factory(void) {
-    TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN();
-    if (!tdsp::isConnected())
-        return -2;
-    tdsp_sync_percent.store(0);
-    int rc = tdsp_prd_set("prefix=0;reset=");
-    if (rc < 0)
-        return rc;
-    return tdsp_resync_after_change();
-}
-
 int tdsp_dev_sys_get_noisegate(int* threshold) {
     TDSP_REQUIRE_OPEN();
     if (!threshold)
-        return -6;
+        return ERR_RANGE;
     *threshold = tdsp_state.noisegate;
     TDSP_TRACE("threshold[%d]\n\r", *threshold);
     return 0;
 }
 
-int tdsp_dev_sys_set_noisegate(int threshold) {
+int tdsp_dev_sys_set_noisegate(int threshold) try {
     TDSP_TRACE("threshold[%d]\n\r", threshold);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -315,27 +305,27 @@ int tdsp_dev_sys_set_noisegate(int threshold) {
         return rc;
     tdsp_state.noisegate = threshold;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) {
     TDSP_REQUIRE_OPEN();
     if (!validInputType(intype)) {
         RVK_PLOG(1, "intype not allowed\n\r");
-        return -6;
+        return ERR_RANGE;
     }
     if (!volume)
-        return -6;
+        return ERR_RANGE;
     *volume = tdsp_state.in_volume[intype];
     TDSP_TRACE("intype[%d] vol[%d]\n\r", intype, *volume);
     return 0;
 }
 
-int tdsp_dev_sys_set_inupt_volume(int intype, int volume) {
+int tdsp_dev_sys_set_inupt_volume(int intype, int volume) try {
     TDSP_TRACE("intype[%d] vol[%d]\n\r", intype, volume);
     TDSP_REQUIRE_OPEN();
     if (!validInputType(intype)) {
         RVK_PLOG(1, "intype not allowed\n\r");
-        return -6;
+        return ERR_RANGE;
     }
     volume = volume < 0 ? 0 : volume > 50 ? 50 : volume;
     char text[64];
@@ -345,22 +335,22 @@ int tdsp_dev_sys_set_inupt_volume(int intype, int volume) {
         return rc;
     tdsp_state.in_volume[intype] = volume;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_default_source(int* intype) {
     TDSP_REQUIRE_OPEN();
     if (!intype)
-        return -6;
+        return ERR_RANGE;
     *intype = tdsp_state.default_source;
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
 }
 
-int tdsp_dev_sys_set_default_source(int intype) {
+int tdsp_dev_sys_set_default_source(int intype) try {
     TDSP_TRACE("intype:%d\n\r", intype);
     TDSP_REQUIRE_OPEN();
     if (intype < 0 || intype > 6)
-        return -6;
+        return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;defaultInSrc=%d", intype);
     int rc = sendSetting(text);
@@ -368,12 +358,12 @@ int tdsp_dev_sys_set_default_source(int intype) {
         return rc;
     tdsp_state.default_source = intype;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_input_source(int* intype) {
     TDSP_REQUIRE_OPEN();
     if (!intype)
-        return -6;
+        return ERR_RANGE;
     {
         std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
         *intype = tdsp_state.input_source;
@@ -382,11 +372,11 @@ int tdsp_dev_sys_get_input_source(int* intype) {
     return 0;
 }
 
-int tdsp_dev_sys_set_input_source(int intype) {
+int tdsp_dev_sys_set_input_source(int intype) try {
     TDSP_TRACE("intype[%d]\n\r", intype);
     TDSP_REQUIRE_OPEN();
     if (!validInputType(intype))
-        return -6;
+        return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;inSrc=%d", intype);
     int rc = sendSetting(text);
@@ -395,22 +385,22 @@ int tdsp_dev_sys_set_input_source(int intype) {
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.input_source = intype;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_mix_source(int* intype) {
     TDSP_REQUIRE_OPEN();
     if (!intype)
-        return -6;
+        return ERR_RANGE;
     *intype = tdsp_state.mix_source;
     TDSP_TRACE("intype:%d\n\r", *intype);
     return 0;
 }
 
-int tdsp_dev_sys_set_mix_source(int intype) {
+int tdsp_dev_sys_set_mix_source(int intype) try {
     TDSP_TRACE("intype:%d\n\r", intype);
     TDSP_REQUIRE_OPEN();
     if (intype < 0 || intype > 6)
-        return -6;
+        return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;mixSrc=%d", intype);
     int rc = sendSetting(text);
@@ -418,18 +408,18 @@ int tdsp_dev_sys_set_mix_source(int intype) {
         return rc;
     tdsp_state.mix_source = intype;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_mainSource_attenuation(int* percent) {
     TDSP_REQUIRE_OPEN();
     if (!percent)
-        return -6;
+        return ERR_RANGE;
     *percent = tdsp_state.main_src_decay;
     TDSP_TRACE("percent[%d]\n\r", *percent);
     return 0;
 }
 
-int tdsp_dev_sys_set_mainSource_attenuation(int percent) {
+int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
     TDSP_TRACE("percent[%d]\n\r", percent);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -439,12 +429,12 @@ int tdsp_dev_sys_set_mainSource_attenuation(int percent) {
         return rc;
     tdsp_state.main_src_decay = percent;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
     TDSP_REQUIRE_OPEN();
     if (!volumeDb || !mute)
-        return -6;
+        return ERR_RANGE;
     {
         std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
         *volumeDb = tdsp_state.main_volume;
@@ -454,7 +444,7 @@ int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
     return 0;
 }
 
-int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) {
+int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(volumeDb), mute);
     TDSP_REQUIRE_OPEN();
     int rc = sendSetting("prefix=2;mainVol=" + tdsp::formatG(volumeDb) + "&" + std::to_string(mute));
@@ -464,12 +454,12 @@ int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) {
     tdsp_state.main_volume = volumeDb;
     tdsp_state.main_mute = mute;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
     TDSP_REQUIRE_OPEN();
     if (!level || !mute)
-        return -6;
+        return ERR_RANGE;
     float db;
     int muted;
     {
@@ -483,9 +473,9 @@ int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
     return 0;
 }
 
-int tdsp_dev_sys_set_main_volume_linear(int level, int mute) {
+int tdsp_dev_sys_set_main_volume_linear(int level, int mute) try {
     return tdsp_dev_sys_set_main_volume(static_cast<float>(level) - 60.0f, mute);
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) {
     TDSP_TRACE("voldB/mute [%d/%d]\n\r", level, mute);
@@ -505,7 +495,7 @@ int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) {
 int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
     TDSP_REQUIRE_OPEN();
     if (!level || !mute)
-        return -6;
+        return ERR_RANGE;
     *level = 0;
     *mute = 0;
     for (int ch = 0; ch < tdsp::outputs(); ++ch) {
@@ -515,7 +505,7 @@ int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
         float db = 0.0f;
         int m = 0;
         if (tdsp_audio_output_gain_get(ch, &phase, &db, &m) < 0)
-            return -1;
+            return ERR_FAIL;
         if (!(db >= -60.0f))
             db = -60.0f;
         *level = levelOf(db);
@@ -529,14 +519,14 @@ int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
 int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) {
     TDSP_REQUIRE_OPEN();
     if (!enable || !delay)
-        return -6;
+        return ERR_RANGE;
     *enable = tdsp_state.startup_enable;
     *delay = tdsp_state.startup_seconds;
     TDSP_TRACE("dev startup delay, enable/seconds[%d/%d]\n\r", *enable, *delay);
     return 0;
 }
 
-int tdsp_dev_sys_set_startup_delay(int enable, int delay) {
+int tdsp_dev_sys_set_startup_delay(int enable, int delay) try {
     TDSP_TRACE("dev startup delay:enable/seconds [%d/%d]\n\r", enable, delay);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -547,19 +537,19 @@ int tdsp_dev_sys_set_startup_delay(int enable, int delay) {
     tdsp_state.startup_enable = enable;
     tdsp_state.startup_seconds = delay;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) {
     TDSP_REQUIRE_OPEN();
     if (!enable || !delay)
-        return -6;
+        return ERR_RANGE;
     *enable = tdsp_state.shutdown_enable;
     *delay = tdsp_state.shutdown_seconds;
     TDSP_TRACE("##dev shutdown delay, enable/seconds[%d/%d]\n\r", *enable, *delay);
     return 0;
 }
 
-int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) {
+int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) try {
     TDSP_TRACE("##dev shutdown delay:enable/seconds [%d/%d]\n\r", enable, delay);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -570,19 +560,19 @@ int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) {
     tdsp_state.shutdown_enable = enable;
     tdsp_state.shutdown_seconds = delay;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_powersave(int* enable, int* seconds) {
     TDSP_REQUIRE_OPEN();
     if (!enable || !seconds)
-        return -6;
+        return ERR_RANGE;
     *enable = tdsp_state.powersave_enable;
     *seconds = tdsp_state.powersave_seconds;
     TDSP_TRACE("##dev power-save delay, enable/seconds[%d/%d]\n\r", *enable, *seconds);
     return 0;
 }
 
-int tdsp_dev_sys_set_powersave(int enable, int seconds) {
+int tdsp_dev_sys_set_powersave(int enable, int seconds) try {
     TDSP_TRACE("##dev power-save delay:enable/seconds [%d/%d]\n\r", enable, seconds);
     TDSP_REQUIRE_OPEN();
     char text[64];
@@ -593,6 +583,6 @@ int tdsp_dev_sys_set_powersave(int enable, int seconds) {
     tdsp_state.powersave_enable = enable;
     tdsp_state.powersave_seconds = seconds;
     return 0;
-}
+} SONARITH_C_CATCH(-1)
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "tdsp_fixture.h"
@@ -102,7 +103,7 @@ TEST(TdspCloseAndOpen, ReaderAndAWaitingCommandAgainstCloseAndOpen) {
         }
         command.join();
         EXPECT_LT(result.load(), 0);
-        EXPECT_NE(result.load(), -10) << "woken by the close, not by its timeout";
+        EXPECT_NE(result.load(), ERR_TIMEOUT) << "woken by the close, not by its timeout";
         if (round % 3 != 1) {
             ASSERT_EQ(tdsp_open("QVB540", 3, &cfg), 0);
         }
@@ -114,7 +115,7 @@ TEST(TdspCloseAndOpen, ReaderAndAWaitingCommandAgainstCloseAndOpen) {
     car.processor().setDeliver(nullptr);
     EXPECT_GT(g_reports.load(), 0);
     EXPECT_EQ(tdsp_close(), 0);
-    EXPECT_EQ(tdsp_close(), -1);
+    EXPECT_EQ(tdsp_close(), ERR_FAIL);
 }
 
 class TdspLinkState : public TdspFixture {};
@@ -139,7 +140,7 @@ TEST_F(TdspLinkState, AGoodbyeDuringTheReadBackIsNotUndone) {
     EXPECT_TRUE(eventually([&] { return hasText(car->sets(), "prefix=0;shakehand=0&0"); }, 2000));
     EXPECT_FALSE(done.load()) << "the good-bye went out only after the command in flight";
     worker.join();
-    EXPECT_EQ(result.load(), -2);
+    EXPECT_EQ(result.load(), ERR_NOT_CONNECTED);
     EXPECT_EQ(tdsp_check_connecting(), 0);
 
     // Plugged in again: the connect is not refused as "already connected".

@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "../../log_capture.h"
 #include "sonarith/aef_cmd.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
@@ -23,14 +26,19 @@ void captureShell(const char* text, int length) { g_shellOut.append(text, static
 
 const char* kPrompt = "\nQORX:~$ ";
 
+// Traces name the source line they come from; that number is not what a test
+// checks.
+std::string withoutLines(const std::string& text) {
+    return std::regex_replace(text, std::regex("<[0-9]+>"), "<N>");
+}
+
 // The product over the simulated processor with a debug shell whose output
 // and the console both go to strings.
 class ConsoleTest : public TdspFixture {
 protected:
     void SetUp() override {
         TdspFixture::SetUp();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
         g_shellOut.clear();
         ASSERT_EQ(aef_cmd_init(), 0);
         aef_cmd_get()->output = captureShell;
@@ -39,27 +47,21 @@ protected:
     }
     void TearDown() override {
         aef_cmd_destroy();
-        rvk_log_set_console(nullptr);
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
         TdspFixture::TearDown();
     }
 
     // Runs one line; returns what the commands printed on the console.
     std::string run(const std::string& line) {
-        std::fflush(console_);
-        size_t start = size_;
+        size_t start = log_->mark();
         g_shellOut.clear();
         std::string text = line + "\r";
         aef_cmd_select(text.data(), static_cast<int>(text.size()));
         car->processor().waitIdle();
-        std::fflush(console_);
-        return std::string(buffer_ + start, size_ - start);
+        return log_->since(start);
     }
 
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
 };
 
 struct Registered {
@@ -169,9 +171,22 @@ TEST_F(ConsoleTest, LinkOffSaysGoodbye) {
 
 TEST_F(ConsoleTest, PresetLoadsAndReadsBack) {
     attachGraph();
+    car->edit([](sim::CarAudioState& st) {
+        st.noisegate = 9;
+        st.mainVolDb = -12.5f;
+    });
     run("preset 2");
     ASSERT_FALSE(car->sets().empty());
     EXPECT_EQ(car->sets()[0], "prefix=1;presetLoad=2");
+    // The read-back after the load took what the processor holds.
+    int threshold = 0, mute = -1, phase = -1, percent = -1;
+    float dB = 0;
+    EXPECT_EQ(tdsp_dev_sys_get_noisegate(&threshold), 0);
+    EXPECT_EQ(threshold, 9);
+    EXPECT_EQ(tdsp_dev_sys_get_main_volume(&dB, &mute), 0);
+    EXPECT_FLOAT_EQ(dB, -12.5f);
+    EXPECT_EQ(tdsp_dev_get_process(&phase, &percent), 1);
+    EXPECT_EQ(percent, 100);
 }
 
 TEST_F(ConsoleTest, SwcForms) {
@@ -214,7 +229,10 @@ TEST_F(ConsoleTest, SwcForms) {
     EXPECT_EQ(run("swc get"), "");
     car->refuse("swc", -3);
     // The refusal's own error traces reach the console; the command adds nothing.
-    EXPECT_EQ(run("swc get 1").find("swc func"), std::string::npos);
+    EXPECT_EQ(withoutLines(run("swc get 1")),
+              "prd-get general failed\n\n\r"
+              "{msgCom_core} [replyToHost] <N>...[type:11]err happend, code:-3\n\n\r"
+              "{tdsp_product} [tdsp_swc_getFunc] <N>...ret:-3\n\r");
 }
 
 TEST_F(ConsoleTest, ToneSetsAndReadsBack) {

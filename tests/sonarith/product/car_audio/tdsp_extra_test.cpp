@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
+#include "../../log_capture.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -133,7 +136,7 @@ TEST_F(Extra, OneSteeringWheelKey) {
 
     car->replyWith("swc", "swc=117440512");
     f = {9, 9, 9, 9};
-    EXPECT_EQ(tdsp_swc_getFunc(4, &f), -8);
+    EXPECT_EQ(tdsp_swc_getFunc(4, &f), ERR_FORMAT);
     EXPECT_EQ(swcText(f), "9/9/9/9");
     car->replyWith("swc", "swc=50331648");
     EXPECT_EQ(tdsp_swc_getFunc(4, &f), 0) << "the index asked for is not compared";
@@ -147,18 +150,18 @@ TEST_F(Extra, OneSteeringWheelKey) {
 
 TEST_F(Extra, SteeringWheelRefusals) {
     tSwcFunc funcs[TDSP_SWC_FUNCS];
-    EXPECT_EQ(tdsp_swc_get_all(nullptr), -1);
-    EXPECT_EQ(tdsp_swc_getFunc(1, nullptr), -1);
-    EXPECT_EQ(tdsp_swc_setFunc(1, 2, 0), -1);
-    EXPECT_EQ(tdsp_swc_setFunc(1, -1, 0), -1);
-    EXPECT_EQ(tdsp_swc_set(1), -1);
-    EXPECT_EQ(tdsp_swc_set(5), -1);
+    EXPECT_EQ(tdsp_swc_get_all(nullptr), ERR_FAIL);
+    EXPECT_EQ(tdsp_swc_getFunc(1, nullptr), ERR_FAIL);
+    EXPECT_EQ(tdsp_swc_setFunc(1, 2, 0), ERR_FAIL);
+    EXPECT_EQ(tdsp_swc_setFunc(1, -1, 0), ERR_FAIL);
+    EXPECT_EQ(tdsp_swc_set(1), ERR_FAIL);
+    EXPECT_EQ(tdsp_swc_set(5), ERR_FAIL);
     setConnected(false);
     fill(funcs);
-    EXPECT_EQ(tdsp_swc_get_all(funcs), -2);
+    EXPECT_EQ(tdsp_swc_get_all(funcs), ERR_NOT_CONNECTED);
     EXPECT_EQ(swcTexts(funcs), std::vector<std::string>(7, "0/0/0/0"));
-    EXPECT_EQ(tdsp_swc_setFunc(1, 1, 0), -2);
-    EXPECT_EQ(tdsp_swc_set(2), -2);
+    EXPECT_EQ(tdsp_swc_setFunc(1, 1, 0), ERR_NOT_CONNECTED);
+    EXPECT_EQ(tdsp_swc_set(2), ERR_NOT_CONNECTED);
     car->processor().waitIdle();
     EXPECT_TRUE(car->sets().empty());
     EXPECT_TRUE(car->queries().empty());
@@ -166,7 +169,7 @@ TEST_F(Extra, SteeringWheelRefusals) {
     setConnected(true);
     car->silence("swc");
     testsupport::ShortReplyTimeout noReply(link());
-    EXPECT_EQ(tdsp_swc_get_all(funcs), -10);
+    EXPECT_EQ(tdsp_swc_get_all(funcs), ERR_TIMEOUT);
 }
 
 TEST_F(Extra, WifiNamesAndPasswordsThatWouldShiftTheFieldsAreRefused) {
@@ -195,7 +198,7 @@ TEST_F(Extra, WifiNamesAndPasswordsThatWouldShiftTheFieldsAreRefused) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(tdsp_set_wifiap(c.name.c_str(), c.password), c.result);
     }
-    EXPECT_EQ(tdsp_set_wifiap(nullptr, "pw"), -8);
+    EXPECT_EQ(tdsp_set_wifiap(nullptr, "pw"), ERR_FORMAT);
     car->processor().waitIdle();
     EXPECT_TRUE(car->sets().empty());
 
@@ -225,9 +228,9 @@ TEST_F(Extra, WifiState) {
 
     state = rssi = 7;
     car->replyWith("wifinet", "wifinet=1");
-    EXPECT_EQ(tdsp_check_wifiap(&state, &rssi), -8);
+    EXPECT_EQ(tdsp_check_wifiap(&state, &rssi), ERR_FORMAT);
     car->replyWith("wifinet", "wifinets=1&2");
-    EXPECT_EQ(tdsp_check_wifiap(&state, &rssi), -1);
+    EXPECT_EQ(tdsp_check_wifiap(&state, &rssi), ERR_FAIL);
     EXPECT_EQ(state, 7);
     EXPECT_EQ(rssi, 7);
     car->clearFaults();
@@ -250,7 +253,7 @@ TEST_F(Extra, VocalEnhancement) {
     EXPECT_EQ(voiceLevel(), 10);
     EXPECT_EQ(car->state().voice, 10);
     car->refuse("voice", -6);
-    EXPECT_EQ(tdsp_voiceEnhance_set(3), -6);
+    EXPECT_EQ(tdsp_voiceEnhance_set(3), ERR_RANGE);
     EXPECT_EQ(voiceLevel(), 10);
 
     setConnected(false);
@@ -298,25 +301,24 @@ TEST_F(Extra, LockAndUnlock) {
 
 TEST_F(Extra, LockingNeedsTheProcessor) {
     setConnected(false);
-    EXPECT_EQ(tdsp_encryption_set("abc123", 1), -2);
+    EXPECT_EQ(tdsp_encryption_set("abc123", 1), ERR_NOT_CONNECTED);
     EXPECT_EQ(lockFlag(), 0);
 
     setConnected(true);
     ASSERT_EQ(tdsp_encryption_set("abc123", 1), 0);
     setConnected(false);
-    EXPECT_EQ(tdsp_encryption_set("abc123", 0), -2);
-    EXPECT_EQ(tdsp_encryption_set("wrong1", 0), -2);
+    EXPECT_EQ(tdsp_encryption_set("abc123", 0), ERR_NOT_CONNECTED);
+    EXPECT_EQ(tdsp_encryption_set("wrong1", 0), ERR_NOT_CONNECTED);
     EXPECT_EQ(lockFlag(), 1);
-    EXPECT_EQ(tdsp_encryption_set("abcdefg", 0), -7) << "a bad password before anything else";
+    EXPECT_EQ(tdsp_encryption_set("abcdefg", 0), ERR_NOT_ALLOWED) << "a bad password before anything else";
     car->processor().waitIdle();
     EXPECT_EQ(car->sets(), std::vector<std::string>{"prefix=0;encrypt=1&abc123"});
 }
 
 TEST_F(Extra, AnUnlockTheCacheDoesNotMatchKeepsTheFlag) {
     // The processor knows no lock, the cache one with another password.
-    tdsp_state.lock = 1;
-    std::snprintf(tdsp_state.password, sizeof tdsp_state.password, "%s", "old111");
-    EXPECT_EQ(tdsp_encryption_set("new222", 0), -7);
+    tdsp_test_set_lock(1, "old111");
+    EXPECT_EQ(tdsp_encryption_set("new222", 0), ERR_NOT_ALLOWED);
     EXPECT_EQ(lockFlag(), 1);
     EXPECT_STREQ(tdsp_state.password, "old111");
 }
@@ -339,35 +341,29 @@ TEST_F(Extra, TheCachedPasswordIsWiped) {
 class Console {
 public:
     Console() {
-        stream_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(stream_);
+        log_ = std::make_unique<testlog::LogCapture>();
         rvk_log_set_level(4);
     }
     ~Console() {
         rvk_log_set_level(1);
-        rvk_log_set_console(nullptr);
-        std::fclose(stream_);
-        std::free(buffer_);
+        log_.reset();
     }
     std::string text() {
-        std::fflush(stream_);
-        return std::string(buffer_, size_);
+        return log_->text();
     }
 
 private:
-    FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
 };
 
 TEST_F(Extra, SecretsNeverReachTheLog) {
     Console console;
     ASSERT_EQ(tdsp_set_wifiap("HomeNet", "W1f1Secret"), 0);
-    EXPECT_EQ(tdsp_set_wifiap("HomeNet", "W1f1&Secret"), -6);
+    EXPECT_EQ(tdsp_set_wifiap("HomeNet", "W1f1&Secret"), ERR_RANGE);
     ASSERT_EQ(tdsp_encryption_set("Lk7p9q", 1), 0);
     ASSERT_EQ(dev_sys_get_encyption(), 0) << "the read-back of the lock";
     EXPECT_STREQ(tdsp_state.password, "Lk7p9q");
-    EXPECT_EQ(tdsp_encryption_set("Wr0ng1", 0), -7);
+    EXPECT_EQ(tdsp_encryption_set("Wr0ng1", 0), ERR_NOT_ALLOWED);
     ASSERT_EQ(tdsp_encryption_set("Lk7p9q", 0), 0);
     car->processor().waitIdle();
 
@@ -402,7 +398,7 @@ TEST_F(Extra, NotOpenEveryFunctionSaysSo) {
         [] { return tdsp_encryption_set("abc123", 1); },
     };
     for (const auto& call : calls)
-        EXPECT_EQ(call(), -1);
+        EXPECT_EQ(call(), ERR_FAIL);
     EXPECT_EQ(a, 7);
     EXPECT_EQ(b, 7);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/firmware_container.h"
+#include "sonarith/errcode.h"
 #include "sim/wire.h"
 #include "tdsp_fixture.h"
 
@@ -113,7 +114,7 @@ TEST(OtaBin, MalformedContainersLeaveNoValidEntry) {
         tOtaBin r;
         std::memset(&r, 0xA5, sizeof r);
         Console console;
-        EXPECT_EQ(tdsp_otaBin_parse(c.file.data(), static_cast<unsigned>(c.file.size()), &r), -1);
+        EXPECT_EQ(tdsp_otaBin_parse(c.file.data(), static_cast<unsigned>(c.file.size()), &r), ERR_FAIL);
         EXPECT_EQ(console.text(), c.message);
         EXPECT_EQ(r.count, 0u);
         for (const tOtaBinItem& item : r.items)
@@ -121,8 +122,8 @@ TEST(OtaBin, MalformedContainersLeaveNoValidEntry) {
     }
     tOtaBin r{};
     Bytes good = container({a});
-    EXPECT_EQ(tdsp_otaBin_parse(nullptr, 8, &r), -1);
-    EXPECT_EQ(tdsp_otaBin_parse(good.data(), static_cast<unsigned>(good.size()), nullptr), -1);
+    EXPECT_EQ(tdsp_otaBin_parse(nullptr, 8, &r), ERR_FAIL);
+    EXPECT_EQ(tdsp_otaBin_parse(good.data(), static_cast<unsigned>(good.size()), nullptr), ERR_FAIL);
 }
 
 std::vector<int> g_percents;
@@ -190,7 +191,7 @@ TEST_F(Firmware, NoHeartbeatWhileTheUpdateRuns) {
     Bytes image = pattern(40, 3);
     serve({30});  // a stalled update: 84 polls
     car->processor().clearReceived();
-    EXPECT_EQ(tdsp_dev_ota("OTA_DSP", 0, image.data(), 40, nullptr), -1);
+    EXPECT_EQ(tdsp_dev_ota("OTA_DSP", 0, image.data(), 40, nullptr), ERR_FAIL);
     // The heartbeat comes back after the last poll.
     EXPECT_TRUE(car->processor().waitReceivedUntil([](const std::vector<sim::Frame>& frames) {
         auto lastPoll = std::find_if(frames.rbegin(), frames.rend(),
@@ -224,7 +225,7 @@ TEST_F(Firmware, RefusalsAndAbort) {
     car->failFileRecord(1, 0xFD);
     EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), -3) << "a refused data record";
     EXPECT_EQ(tdsp_ota_running.load(), 0);
-    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, nullptr, 40, nullptr), -1);
+    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, nullptr, 40, nullptr), ERR_FAIL);
 
     serve({10});
     std::thread breaker([this] {
@@ -232,17 +233,17 @@ TEST_F(Firmware, RefusalsAndAbort) {
             std::this_thread::yield();
         tdsp_dev_ota_break();
     });
-    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), -1);
+    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), ERR_FAIL);
     breaker.join();
     EXPECT_LT(car->state().otaPolls, 20u);
     serve({100});
     EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), 0) << "the abort does not outlive its update";
 
     setConnected(false);
-    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), -2);
+    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), ERR_NOT_CONNECTED);
     closeModel();
-    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), -1);
-    EXPECT_EQ(tdsp_dev_ota_break(), -1);
+    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), ERR_FAIL);
+    EXPECT_EQ(tdsp_dev_ota_break(), ERR_FAIL);
 }
 
 TEST_F(Firmware, VersionTexts) {
@@ -250,10 +251,10 @@ TEST_F(Firmware, VersionTexts) {
     EXPECT_EQ(tdsp_dev_get_version(version), 0);
     EXPECT_STREQ(version, "QVB540_V1.0.7");
     setConnected(false);
-    EXPECT_EQ(tdsp_dev_get_version(version), -2);
+    EXPECT_EQ(tdsp_dev_get_version(version), ERR_NOT_CONNECTED);
     EXPECT_STREQ(version, "0.0.0");
     char mcu[TDSP_MCU_VERSION_SIZE];
-    EXPECT_EQ(tdsp_dev_get_mcu_version(mcu), -1);
+    EXPECT_EQ(tdsp_dev_get_mcu_version(mcu), ERR_FAIL);
     EXPECT_STREQ(mcu, "unknown");
     setConnected(true);
 

@@ -11,8 +11,9 @@
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
 #include "sonarith/flow_runtime.h"
+#include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
 #include "support/reply_timeout.h"
 
 class TdspFixture : public ::testing::Test {
@@ -28,21 +29,23 @@ protected:
         ASSERT_EQ(tdsp_open(model.c_str(), 3, &cfg), 0);
         rvk_log_set_level(1);  // the traces of every call drown the test output
         car->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
-        tdsp_state.connected.store(connected ? 1 : 0);
+        tdsp_test_set_connected(connected ? 1 : 0);
+        tdsp_set_settle_ms(1);  // the processor here needs no time to settle
     }
 
     void closeModel() {
         if (!car)
             return;
         car->processor().waitIdle();
-        tdsp_state.connected.store(0);
+        tdsp_test_set_connected(0);
         car->processor().setDeliver(nullptr);
         tdsp_close();
+        tdsp_set_settle_ms(0);
         car.reset();
         graph.reset();
     }
 
-    void setConnected(bool connected) { tdsp_state.connected.store(connected ? 1 : 0); }
+    void setConnected(bool connected) { tdsp_test_set_connected(connected ? 1 : 0); }
 
     // The open model's link, for a shorter reply timeout where none comes.
     static tMsgCom* link() { return flow_runtime_get_comIns(tdsp_state.flow); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/msgCom.h"
 #include "tdsp_fixture.h"
@@ -195,7 +196,7 @@ TEST_F(Matrix, IndicesOutsideTheRulesAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int enable = 7, gain = 7;
-        EXPECT_EQ(tdsp_set_matrix(c.intype, c.index, c.out, 1, 50), -6);
+        EXPECT_EQ(tdsp_set_matrix(c.intype, c.index, c.out, 1, 50), ERR_RANGE);
         EXPECT_EQ(tdsp_get_matrix(c.intype, c.index, c.out, &enable, &gain), -6);
         EXPECT_EQ(enable, 7);
         EXPECT_EQ(gain, 7);
@@ -204,12 +205,12 @@ TEST_F(Matrix, IndicesOutsideTheRulesAreRefused) {
             EXPECT_EQ(tdsp_get_matrix_oneline(c.intype, c.index, enables, gains), -6);
         }
     }
-    EXPECT_EQ(tdsp_set_matrix_direct(12, 0, 1, 50), -6);
-    EXPECT_EQ(tdsp_set_matrix_direct(0, 10, 1, 50), -6);
-    EXPECT_EQ(tdsp_set_matrix_direct(-1, 0, 1, 50), -6);
-    EXPECT_EQ(tdsp_set_matrix_direct(0, -1, 1, 50), -6);
-    EXPECT_EQ(tdsp_get_matrix_byOut(10, nullptr, nullptr), -6);
-    EXPECT_EQ(tdsp_get_matrix_byOut(-1, nullptr, nullptr), -6);
+    EXPECT_EQ(tdsp_set_matrix_direct(12, 0, 1, 50), ERR_RANGE);
+    EXPECT_EQ(tdsp_set_matrix_direct(0, 10, 1, 50), ERR_RANGE);
+    EXPECT_EQ(tdsp_set_matrix_direct(-1, 0, 1, 50), ERR_RANGE);
+    EXPECT_EQ(tdsp_set_matrix_direct(0, -1, 1, 50), ERR_RANGE);
+    EXPECT_EQ(tdsp_get_matrix_byOut(10, nullptr, nullptr), ERR_RANGE);
+    EXPECT_EQ(tdsp_get_matrix_byOut(-1, nullptr, nullptr), ERR_RANGE);
     EXPECT_EQ(matrixText(), before);
     EXPECT_TRUE(nodeTexts().empty());
 }
@@ -220,9 +221,9 @@ TEST_F(Matrix, TheMappedColumnMustLieInTheRecord) {
     tMatrixParam* m = matrix();
     m->cols = 10;
     int enable = 0, gain = 0;
-    EXPECT_EQ(tdsp_set_matrix(2, 0, 0, 1, 50), -6);
+    EXPECT_EQ(tdsp_set_matrix(2, 0, 0, 1, 50), ERR_RANGE);
     EXPECT_EQ(tdsp_get_matrix(6, 1, 0, &enable, &gain), -6);
-    EXPECT_EQ(tdsp_get_matrix_oneline(4, 0, nullptr, nullptr), -6);
+    EXPECT_EQ(tdsp_get_matrix_oneline(4, 0, nullptr, nullptr), ERR_RANGE);
     EXPECT_EQ(tdsp_set_matrix(1, 1, 0, 1, 50), 0) << "column 9 still fits";
     m->cols = 12;
     EXPECT_EQ(nodeTexts(), std::vector<std::string>{"CPU_0:MATRIX_1,2,9,0,1,0.50"});
@@ -265,8 +266,8 @@ TEST_F(Matrix, Qva440ReachesItsMatrixNode) {
     ASSERT_EQ(tdsp_get_matrix_byOut(0, row, rowGains), 0);
     EXPECT_EQ(row[5], 1);
     EXPECT_EQ(rowGains[5], 50);
-    EXPECT_EQ(tdsp_set_matrix(3, 4, 0, 1, 50), -6) << "four analog inputs";
-    EXPECT_EQ(tdsp_set_matrix(3, 0, 6, 1, 50), -6) << "six outputs";
+    EXPECT_EQ(tdsp_set_matrix(3, 4, 0, 1, 50), ERR_RANGE) << "four analog inputs";
+    EXPECT_EQ(tdsp_set_matrix(3, 0, 6, 1, 50), ERR_RANGE) << "six outputs";
 }
 
 TEST_F(Matrix, WithoutTheMatrixNodeOrOpenApi) {
@@ -275,19 +276,19 @@ TEST_F(Matrix, WithoutTheMatrixNodeOrOpenApi) {
     ASSERT_NE(node, nullptr);
     std::snprintf(node->name, sizeof node->name, "%s", "MATRIX_9");
     int enable = 0, gain = 0, lines[32] = {};
-    EXPECT_EQ(tdsp_set_matrix(3, 0, 0, 1, 50), -1);
+    EXPECT_EQ(tdsp_set_matrix(3, 0, 0, 1, 50), ERR_FAIL);
     EXPECT_EQ(tdsp_get_matrix(3, 0, 0, &enable, &gain), -1);
-    EXPECT_EQ(tdsp_get_matrix_oneline(3, 0, lines, lines), -1);
-    EXPECT_EQ(tdsp_set_matrix_direct(0, 0, 1, 50), -1);
-    EXPECT_EQ(tdsp_get_matrix_byOut(0, lines, lines), -1);
+    EXPECT_EQ(tdsp_get_matrix_oneline(3, 0, lines, lines), ERR_FAIL);
+    EXPECT_EQ(tdsp_set_matrix_direct(0, 0, 1, 50), ERR_FAIL);
+    EXPECT_EQ(tdsp_get_matrix_byOut(0, lines, lines), ERR_FAIL);
     EXPECT_TRUE(nodeTexts().empty());
 
     tdsp_close();
-    EXPECT_EQ(tdsp_set_matrix(3, 0, 0, 1, 50), -1);
+    EXPECT_EQ(tdsp_set_matrix(3, 0, 0, 1, 50), ERR_FAIL);
     EXPECT_EQ(tdsp_get_matrix(3, 0, 0, &enable, &gain), -1);
-    EXPECT_EQ(tdsp_get_matrix_oneline(3, 0, lines, lines), -1);
-    EXPECT_EQ(tdsp_set_matrix_direct(0, 0, 1, 50), -1);
-    EXPECT_EQ(tdsp_get_matrix_byOut(0, lines, lines), -1);
+    EXPECT_EQ(tdsp_get_matrix_oneline(3, 0, lines, lines), ERR_FAIL);
+    EXPECT_EQ(tdsp_set_matrix_direct(0, 0, 1, 50), ERR_FAIL);
+    EXPECT_EQ(tdsp_get_matrix_byOut(0, lines, lines), ERR_FAIL);
 }
 
 }  // namespace

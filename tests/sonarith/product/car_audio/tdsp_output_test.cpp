@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../../failing_new.h"
+#include "../../log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/msgCom.h"
 #include "support/test_locale.h"
@@ -202,7 +206,7 @@ TEST_F(Output, RefusedTextCommandsLeaveRecordsAndCaches) {
         peqOf(2)->enable = 1;
         peqOf(3)->bands[5] = tBqfBand{1, 4, -2.0f, 0.9f, 900.0f};
         gainOf(3)->gain_dB = -9.0f;
-        tdsp_state.phase[2] = 11.25f;
+        tdsp_test_set_phase(2, 11.25f);
         std::string before = stateText();
         car->refuse(c.key, -3);
         EXPECT_EQ(c.call(), -3);
@@ -257,6 +261,27 @@ TEST_F(Output, GainFloorAndLinearLevels) {
     EXPECT_EQ(level, 60) << "a failed read reports level 60";
 }
 
+// A product call whose command text cannot be built ends at the C boundary:
+// -1, no exception, nothing sent and the delays as they were.
+TEST_F(Output, FailedTextAllocationInACommandGivesMinusOne) {
+    const int channels[] = {0, 1};
+    const float seconds[] = {0.002f, 0.003f};
+    float before = -1;
+    ASSERT_EQ(tdsp_audio_output_delay_get(0, &before), 0);
+    car->processor().clearReceived();
+    int result = 0;
+    {
+        testnew::FailNewAfter fail(0);
+        EXPECT_NO_THROW(result = tdsp_audio_output_delayGroup_set(channels, seconds, 2));
+    }
+    EXPECT_EQ(result, ERR_FAIL);
+    EXPECT_TRUE(sent().empty());
+    float after = -1;
+    ASSERT_EQ(tdsp_audio_output_delay_get(0, &after), 0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(channels, seconds, 2), 0) << "and works again after";
+}
+
 TEST_F(Output, OutOfRangeChannelsAndBands) {
     const std::vector<std::function<int(int)>> calls = {
         [](int ch) { return tdsp_audio_output_gain_get(ch, nullptr, nullptr, nullptr); },
@@ -282,27 +307,27 @@ TEST_F(Output, OutOfRangeChannelsAndBands) {
     std::string before = stateText();
     for (size_t i = 0; i < calls.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(calls[i](-1), -6);
-        EXPECT_EQ(calls[i](10), -6);
+        EXPECT_EQ(calls[i](-1), ERR_RANGE);
+        EXPECT_EQ(calls[i](10), ERR_RANGE);
     }
     for (int band : {-1, 31}) {
         SCOPED_TRACE(band);
-        EXPECT_EQ(tdsp_audio_output_eq_get_bqf(0, band, nullptr, nullptr, nullptr, nullptr, nullptr), -6);
-        EXPECT_EQ(tdsp_audio_output_eq_set_bqf(0, band, 1, 9, 100, 1, 0), -6);
+        EXPECT_EQ(tdsp_audio_output_eq_get_bqf(0, band, nullptr, nullptr, nullptr, nullptr, nullptr), ERR_RANGE);
+        EXPECT_EQ(tdsp_audio_output_eq_set_bqf(0, band, 1, 9, 100, 1, 0), ERR_RANGE);
     }
     EXPECT_EQ(stateText(), before);
     EXPECT_TRUE(sent().empty());
 
     tdsp_close();
     for (size_t i = 0; i < calls.size(); ++i)
-        EXPECT_EQ(calls[i](0), -1) << i;
+        EXPECT_EQ(calls[i](0), ERR_FAIL) << i;
     const int ch[] = {0};
     const float s[] = {0.001f};
-    EXPECT_EQ(tdsp_audio_output_delayGroup_set(ch, s, 1), -1);
-    EXPECT_EQ(tdsp_output_joint_set(1), -1);
-    EXPECT_EQ(tdsp_output_joint_get(nullptr), -1);
-    EXPECT_EQ(dsp_output_joint_copy(0, 1), -1);
-    EXPECT_EQ(tdsp_output_joint_partner(0), -1);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(ch, s, 1), ERR_FAIL);
+    EXPECT_EQ(tdsp_output_joint_set(1), ERR_FAIL);
+    EXPECT_EQ(tdsp_output_joint_get(nullptr), ERR_FAIL);
+    EXPECT_EQ(dsp_output_joint_copy(0, 1), ERR_FAIL);
+    EXPECT_EQ(tdsp_output_joint_partner(0), ERR_FAIL);
 }
 
 TEST_F(Output, GettersReadTheRecords) {
@@ -385,9 +410,9 @@ TEST_F(Output, GraphicEqualiserOfFifteenBands) {
     EXPECT_EQ(bandText(0, 0), "1/9/0/2.145/32");
     EXPECT_EQ(bandText(0, 14), "1/9/0/2.145/20320");
     peqOf(0)->band_count = 12;  // a layout without a graphic list
-    EXPECT_EQ(tdsp_audio_output_eq_set_type(0, 1), -1);
-    EXPECT_EQ(tdsp_audio_output_eq_reset(0), -1);
-    EXPECT_EQ(tdsp_audio_output_eq_recovery(0), -1);
+    EXPECT_EQ(tdsp_audio_output_eq_set_type(0, 1), ERR_FAIL);
+    EXPECT_EQ(tdsp_audio_output_eq_reset(0), ERR_FAIL);
+    EXPECT_EQ(tdsp_audio_output_eq_recovery(0), ERR_FAIL);
     peqOf(0)->band_count = 15;
 }
 
@@ -397,7 +422,7 @@ TEST_F(Output, PhaseIsReportedOnlyForTweeterMidrangeAndSubwoofer) {
     ASSERT_EQ(tdsp_audio_output_phase_set(0, 90.0f), 0);
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(bands[i]);
-        tdsp_state.spk_type[0] = bands[i];
+        tdsp_test_set_speaker_band(0, bands[i]);
         float degrees = -1;
         ASSERT_EQ(tdsp_audio_output_phase_get(0, &degrees), 0);
         EXPECT_FLOAT_EQ(degrees, reported[i]);
@@ -418,9 +443,9 @@ TEST_F(Output, DelayGroup) {
     clearSent();
     std::string before = stateText();
     const int bad[] = {0, 10};
-    EXPECT_EQ(tdsp_audio_output_delayGroup_set(bad, s, 2), -6);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(bad, s, 2), ERR_RANGE);
     const int negative[] = {-1};
-    EXPECT_EQ(tdsp_audio_output_delayGroup_set(negative, s, 1), -6);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(negative, s, 1), ERR_RANGE);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(stateText(), before);
 }
@@ -440,7 +465,7 @@ TEST_F(Output, DelayGroupTextMustFitOneCommand) {
     clearSent();
     std::string before = stateText();
     seconds[27] = 0.0012f;  // 257
-    EXPECT_EQ(tdsp_audio_output_delayGroup_set(channels.data(), seconds.data(), 29), -6);
+    EXPECT_EQ(tdsp_audio_output_delayGroup_set(channels.data(), seconds.data(), 29), ERR_RANGE);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(stateText(), before);
 }
@@ -449,27 +474,21 @@ class Joint : public Output {
 protected:
     void SetUp() override {
         Output::SetUp();
-        console_ = open_memstream(&buffer_, &size_);
-        rvk_log_set_console(console_);
+        log_ = std::make_unique<testlog::LogCapture>();
     }
     void TearDown() override {
-        rvk_log_set_console(nullptr);
-        std::fclose(console_);
-        std::free(buffer_);
+        log_.reset();
         Output::TearDown();
     }
     // The joint copy lines among the console output.
     std::string copies() {
-        std::fflush(console_);
-        std::string all(buffer_ + mark_, size_ - mark_), out;
+        std::string all = log_->since(mark_), out;
         for (size_t at = all.find("#joint"); at != std::string::npos; at = all.find("#joint", at + 1))
             out += all.substr(at, all.find('\n', at) + 1 - at);
         return out;
     }
 
-    FILE* console_ = nullptr;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
+    std::unique_ptr<testlog::LogCapture> log_;
     size_t mark_ = 0;  // where the current case's output begins
 };
 
@@ -488,15 +507,14 @@ TEST_F(Joint, CopiesOneSideOfEveryPair) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         reopen("QVB540");
-        std::fflush(console_);
-        mark_ = size_;
+        mark_ = log_->mark();
         for (int i = 0; i < 3; ++i) {
             int src = c.from[i];
             gainOf(src)->gain_dB = -4.0f - i;
             hpfOf(src)->freq_Hz = 100.0f + i;
             peqOf(src)->bands[i] = tBqfBand{1, 3, 2.5f, 0.8f, 300.0f};
             peqOf(src)->enable = 1;
-            tdsp_state.eq_type[src] = 1;
+            tdsp_test_set_eq_type(src, 1);
         }
         gainOf(4)->gain_dB = -20.0f;
         ASSERT_EQ(tdsp_output_joint_set(c.mode), 0);
@@ -512,7 +530,7 @@ TEST_F(Joint, CopiesOneSideOfEveryPair) {
             EXPECT_EQ(tdsp_output_joint_partner(dst), c.from[i]);
             EXPECT_EQ(tdsp_output_joint_partner(c.from[i]), dst);
         }
-        EXPECT_EQ(tdsp_output_joint_partner(4), -1) << "the centre has no partner";
+        EXPECT_EQ(tdsp_output_joint_partner(4), ERR_FAIL) << "the centre has no partner";
         EXPECT_FLOAT_EQ(gainOf(5)->gain_dB, 0.0f);
         int mode = -1;
         ASSERT_EQ(tdsp_output_joint_get(&mode), 0);
@@ -562,7 +580,7 @@ TEST_F(Joint, SettersRepeatOnThePartner) {
 
 TEST_F(Joint, ModeOffHasNoPartners) {
     for (int ch = 0; ch < 10; ++ch)
-        EXPECT_EQ(tdsp_output_joint_partner(ch), -1) << ch;
+        EXPECT_EQ(tdsp_output_joint_partner(ch), ERR_FAIL) << ch;
     ASSERT_EQ(tdsp_audio_output_gain_set(0, 0, -3.0f, 0), 0);
     EXPECT_EQ(sent().size(), 1u);
 }
@@ -571,10 +589,10 @@ TEST_F(Joint, NoPairTurnsJointOff) {
     ASSERT_EQ(tdsp_output_joint_set(2), 0);
     clearSent();
     for (int ch = 0; ch < 10; ++ch)
-        tdsp_state.spk_idx[ch] = 0;
-    EXPECT_EQ(tdsp_output_joint_set(1), -7);
+        tdsp_test_set_speaker_position(ch, 0);
+    EXPECT_EQ(tdsp_output_joint_set(1), ERR_NOT_ALLOWED);
     EXPECT_EQ(tdsp_state.out_joint, 0);
-    EXPECT_EQ(tdsp_output_joint_set(2), -7);
+    EXPECT_EQ(tdsp_output_joint_set(2), ERR_NOT_ALLOWED);
     EXPECT_TRUE(sent().empty());
     // Turning off needs no pair.
     EXPECT_EQ(tdsp_output_joint_set(0), 0);
@@ -586,7 +604,7 @@ TEST_F(Joint, ModesOutsideZeroToTwoAreRefused) {
     clearSent();
     std::string before = stateText();
     for (int mode : {3, -1, 255}) {
-        EXPECT_EQ(tdsp_output_joint_set(mode), -6) << mode;
+        EXPECT_EQ(tdsp_output_joint_set(mode), ERR_RANGE) << mode;
         EXPECT_EQ(stateText(), before);
     }
     EXPECT_TRUE(sent().empty());
@@ -596,7 +614,7 @@ TEST_F(Joint, ARefusedCommandTakesTheCopiesBack) {
     gainOf(0)->gain_dB = -7.0f;
     gainOf(1)->gain_dB = -2.0f;
     peqOf(0)->bands[3] = tBqfBand{1, 4, 6.0f, 0.5f, 5000.0f};
-    tdsp_state.eq_type[0] = 1;
+    tdsp_test_set_eq_type(0, 1);
     std::string before = stateText();
     car->refuse("outJoint", -3);
     EXPECT_EQ(tdsp_output_joint_set(1), -3);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -107,11 +108,11 @@ TEST_F(Presets, AFailedListQueryKeepsTheStoredList) {
     car->silence("presetList");
     {
         testsupport::ShortReplyTimeout noReply(link());
-        EXPECT_EQ(readList(), -10);
+        EXPECT_EQ(readList(), ERR_TIMEOUT);
     }
     car->clearFaults();
     car->replyWith("presetList", "presetLists=a;b;c");
-    EXPECT_EQ(readList(), -1) << "another key";
+    EXPECT_EQ(readList(), ERR_FAIL) << "another key";
 
     EXPECT_EQ(tdsp_state.preset_count, 2);
     EXPECT_STREQ(tdsp_state.preset_names[0], "Day");
@@ -134,16 +135,16 @@ TEST_F(Presets, CurrentPreset) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        tdsp_state.preset_cur = 7;
+        tdsp_test_set_current_preset(7);
         car->replyWith("presetCur", c.reply);
         EXPECT_EQ(tdsp_dev_get_current_preset(), c.result);
         EXPECT_EQ(tdsp_state.preset_cur, c.result >= 0 ? c.result : 7);
     }
     car->clearFaults();
     car->refuse("presetCur", -4);
-    EXPECT_EQ(tdsp_dev_get_current_preset(), -4);
+    EXPECT_EQ(tdsp_dev_get_current_preset(), ERR_EMPTY);
     setConnected(false);
-    EXPECT_EQ(tdsp_dev_get_current_preset(), -2);
+    EXPECT_EQ(tdsp_dev_get_current_preset(), ERR_NOT_CONNECTED);
 }
 
 TEST_F(Presets, CommandTexts) {
@@ -198,7 +199,7 @@ TEST_F(Presets, IdsAndNamesThatWouldRewriteTheCommandAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.call(), -6);
+        EXPECT_EQ(c.call(), ERR_RANGE);
     }
     car->processor().waitIdle();
     EXPECT_TRUE(car->sets().empty());
@@ -208,11 +209,11 @@ TEST_F(Presets, RefusalsAreReturned) {
     const char* keys[] = {"presetSave", "presetRename", "presetDel", "presetLoad"};
     for (const char* key : keys)
         car->refuse(key, -4);
-    tdsp_sync_percent.store(50);
-    EXPECT_EQ(tdsp_dev_preset_save(1, "a"), -4);
-    EXPECT_EQ(tdsp_dev_preset_rename(1, "b"), -4);
-    EXPECT_EQ(tdsp_dev_preset_del(1), -4);
-    EXPECT_EQ(tdsp_dev_preset_load(1), -4);
+    tdsp_test_set_sync_percent(50);
+    EXPECT_EQ(tdsp_dev_preset_save(1, "a"), ERR_EMPTY);
+    EXPECT_EQ(tdsp_dev_preset_rename(1, "b"), ERR_EMPTY);
+    EXPECT_EQ(tdsp_dev_preset_del(1), ERR_EMPTY);
+    EXPECT_EQ(tdsp_dev_preset_load(1), ERR_EMPTY);
     EXPECT_EQ(tdsp_progress_phase.load(), 1);
     EXPECT_EQ(tdsp_sync_percent.load(), 0) << "no read-back after a refused load";
     car->processor().waitIdle();
@@ -224,34 +225,34 @@ TEST_F(Presets, RefusalsAreReturned) {
 
 TEST_F(Presets, UnlinkedOrClosed) {
     setConnected(false);
-    tdsp_progress_phase.store(0);
-    tdsp_sync_percent.store(50);
-    EXPECT_EQ(tdsp_dev_preset_load(2), -2);
+    tdsp_test_set_progress_phase(0);
+    tdsp_test_set_sync_percent(50);
+    EXPECT_EQ(tdsp_dev_preset_load(2), ERR_NOT_CONNECTED);
     EXPECT_EQ(tdsp_progress_phase.load(), 1);
     EXPECT_EQ(tdsp_sync_percent.load(), 0);
-    EXPECT_EQ(tdsp_dev_preset_save(2, "a"), -2);
-    EXPECT_EQ(tdsp_dev_preset_rename(2, "a"), -2);
-    EXPECT_EQ(tdsp_dev_preset_del(2), -2);
+    EXPECT_EQ(tdsp_dev_preset_save(2, "a"), ERR_NOT_CONNECTED);
+    EXPECT_EQ(tdsp_dev_preset_rename(2, "a"), ERR_NOT_CONNECTED);
+    EXPECT_EQ(tdsp_dev_preset_del(2), ERR_NOT_CONNECTED);
     car->processor().waitIdle();
     EXPECT_TRUE(car->sets().empty());
 
     closeModel();
-    tdsp_progress_phase.store(0);
-    tdsp_sync_percent.store(50);
-    EXPECT_EQ(tdsp_dev_preset_load(2), -1);
+    tdsp_test_set_progress_phase(0);
+    tdsp_test_set_sync_percent(50);
+    EXPECT_EQ(tdsp_dev_preset_load(2), ERR_FAIL);
     EXPECT_EQ(tdsp_progress_phase.load(), 1) << "set before the open check";
     EXPECT_EQ(tdsp_sync_percent.load(), 0);
-    EXPECT_EQ(tdsp_dev_get_preset_list(nullptr), -1);
-    EXPECT_EQ(tdsp_dev_get_current_preset(), -1);
-    EXPECT_EQ(tdsp_dev_preset_save(2, "a"), -1);
-    EXPECT_EQ(tdsp_dev_preset_rename(2, "a"), -1);
-    EXPECT_EQ(tdsp_dev_preset_del(2), -1);
+    EXPECT_EQ(tdsp_dev_get_preset_list(nullptr), ERR_FAIL);
+    EXPECT_EQ(tdsp_dev_get_current_preset(), ERR_FAIL);
+    EXPECT_EQ(tdsp_dev_preset_save(2, "a"), ERR_FAIL);
+    EXPECT_EQ(tdsp_dev_preset_rename(2, "a"), ERR_FAIL);
+    EXPECT_EQ(tdsp_dev_preset_del(2), ERR_FAIL);
 }
 
 TEST_F(Presets, LoadSendsThenReadsTheProcessorBack) {
     attachGraph();
     car->edit([](sim::CarAudioState& s) { s.presets[3] = "Club"; });
-    tdsp_progress_phase.store(0);
+    tdsp_test_set_progress_phase(0);
     EXPECT_EQ(tdsp_dev_preset_load(3), 0);
     EXPECT_EQ(tdsp_progress_phase.load(), 1);
     EXPECT_EQ(tdsp_sync_percent.load(), 100);

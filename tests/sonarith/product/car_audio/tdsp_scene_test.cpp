@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/alloc.h"
 #include "tdsp_fixture.h"
@@ -68,7 +69,7 @@ TEST(SceneCipher, KnownAnswerVectors) {
     }
     uint8_t key[16] = {};
     EXPECT_EQ(tdsp_scene_crypt(key, 1, nullptr, 0), 0);
-    EXPECT_EQ(tdsp_scene_crypt(key, 1, nullptr, 16), -1);
+    EXPECT_EQ(tdsp_scene_crypt(key, 1, nullptr, 16), ERR_FAIL);
 }
 
 TEST(SceneKey, OnlyFifteenLowerCaseLettersOrDigits) {
@@ -162,7 +163,7 @@ TEST_F(Scenes, SaveThenLoadRoundTrip) {
 }
 
 TEST_F(Scenes, TheKeyInUseScramblesTheFile) {
-    EXPECT_EQ(tdsp_set_scene_key("BADKEY"), -6);
+    EXPECT_EQ(tdsp_set_scene_key("BADKEY"), ERR_RANGE);
     ASSERT_EQ(tdsp_client_scence_save(onWrite), 0);
     ASSERT_EQ(g_written.size(), 1u);
     Bytes plain = scramble(g_written[0], kKey, false);
@@ -170,7 +171,7 @@ TEST_F(Scenes, TheKeyInUseScramblesTheFile) {
     // Read with another key the header is noise: refused, nothing sent.
     ASSERT_EQ(tdsp_set_scene_key("otherkey0123456"), 0);
     car->processor().clearReceived();
-    EXPECT_EQ(tdsp_client_scence_load(g_written[0].data(), static_cast<int>(g_written[0].size())), -1);
+    EXPECT_EQ(tdsp_client_scence_load(g_written[0].data(), static_cast<int>(g_written[0].size())), ERR_FAIL);
     EXPECT_EQ(downloadRecords(), 0u);
 }
 
@@ -206,7 +207,7 @@ TEST_F(Scenes, HeaderLines) {
             EXPECT_EQ(rc, 0);
             EXPECT_EQ(deviceFile("scence"), body) << "the body starts after every line break";
         } else {
-            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(rc, ERR_FAIL);
             EXPECT_EQ(downloadRecords(), 0u);
         }
     }
@@ -219,18 +220,18 @@ TEST_F(Scenes, LoadRefusals) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.file);
         car->processor().clearReceived();
-        EXPECT_EQ(kind.load(nullptr, 10), -1);
-        EXPECT_EQ(kind.load(good.data(), 0), -1);
-        EXPECT_EQ(kind.load(good.data(), -5), -1);
-        EXPECT_EQ(kind.load(otherModel.data(), static_cast<int>(otherModel.size())), -1);
-        EXPECT_EQ(kind.load(headerOnly.data(), static_cast<int>(headerOnly.size())), -1) << "an empty body";
+        EXPECT_EQ(kind.load(nullptr, 10), ERR_FAIL);
+        EXPECT_EQ(kind.load(good.data(), 0), ERR_FAIL);
+        EXPECT_EQ(kind.load(good.data(), -5), ERR_FAIL);
+        EXPECT_EQ(kind.load(otherModel.data(), static_cast<int>(otherModel.size())), ERR_FAIL);
+        EXPECT_EQ(kind.load(headerOnly.data(), static_cast<int>(headerOnly.size())), ERR_FAIL) << "an empty body";
         sonarith::failAllocationAfter(0);
-        EXPECT_EQ(kind.load(good.data(), static_cast<int>(good.size())), -1) << "no memory";
+        EXPECT_EQ(kind.load(good.data(), static_cast<int>(good.size())), ERR_FAIL) << "no memory";
         sonarith::failAllocationAfter(-1);
         EXPECT_EQ(downloadRecords(), 0u);
 
         setConnected(false);
-        EXPECT_EQ(kind.load(good.data(), static_cast<int>(good.size())), -2);
+        EXPECT_EQ(kind.load(good.data(), static_cast<int>(good.size())), ERR_NOT_CONNECTED);
         setConnected(true);
     }
 }
@@ -239,21 +240,21 @@ TEST_F(Scenes, SaveFailuresWriteNothing) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.file);
         setConnected(false);
-        tdsp_sync_percent.store(55);
-        tdsp_progress_phase.store(0);
-        EXPECT_EQ(kind.save(onWrite), -2);
+        tdsp_test_set_sync_percent(55);
+        tdsp_test_set_progress_phase(0);
+        EXPECT_EQ(kind.save(onWrite), ERR_NOT_CONNECTED);
         EXPECT_EQ(tdsp_progress_phase.load(), 1);
         EXPECT_EQ(tdsp_sync_percent.load(), 0);
         setConnected(true);
 
         Bytes kept = deviceFile(kind.file);
         setDeviceFile(kind.file, {});
-        EXPECT_EQ(kind.save(onWrite), -4) << "the device sent nothing";
+        EXPECT_EQ(kind.save(onWrite), ERR_EMPTY) << "the device sent nothing";
 
         setDeviceFile(kind.file, kept);
         // The upload's buffer comes first; the file's buffer is the one refused.
         sonarith::failAllocationAfter(1);
-        EXPECT_EQ(kind.save(onWrite), -1) << "no memory";
+        EXPECT_EQ(kind.save(onWrite), ERR_FAIL) << "no memory";
         sonarith::failAllocationAfter(-1);
 
         car->edit([&](sim::CarAudioState& s) { s.files.erase(kind.file); });
@@ -265,12 +266,12 @@ TEST_F(Scenes, SaveFailuresWriteNothing) {
 
     car->processor().waitIdle();
     flow_runtime_close(tdsp_state.flow);
-    EXPECT_EQ(tdsp_client_scence_save(onWrite), -1) << "no runtime";
-    EXPECT_EQ(tdsp_client_wholeScence_save(onWrite), -1);
+    EXPECT_EQ(tdsp_client_scence_save(onWrite), ERR_FAIL) << "no runtime";
+    EXPECT_EQ(tdsp_client_wholeScence_save(onWrite), ERR_FAIL);
     EXPECT_TRUE(g_written.empty());
     closeModel();
-    EXPECT_EQ(tdsp_client_scence_save(onWrite), -1) << "not open";
-    EXPECT_EQ(tdsp_client_wholeScence_load(nullptr, 0), -1);
+    EXPECT_EQ(tdsp_client_scence_save(onWrite), ERR_FAIL) << "not open";
+    EXPECT_EQ(tdsp_client_wholeScence_load(nullptr, 0), ERR_FAIL);
 }
 
 TEST_F(Scenes, TransferFaults) {
@@ -287,7 +288,7 @@ TEST_F(Scenes, TransferFaults) {
 
         // Open, then a device that answers no more.
         car->processor().dropNextReplies(1000, 1);
-        EXPECT_EQ(tdsp_client_scence_save(onWrite), -10);
+        EXPECT_EQ(tdsp_client_scence_save(onWrite), ERR_TIMEOUT);
         car->processor().dropNextReplies(0);
         EXPECT_TRUE(g_written.empty());
     }

@@ -12,7 +12,7 @@
 
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/msgCore_areas.h"
-#include "sonarith/msgCom_priv.h"
+#include "sonarith/internal/msgCom_priv.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "tdsp_fixture.h"
 

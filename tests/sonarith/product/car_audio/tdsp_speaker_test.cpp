@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sonarith/errcode.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "tdsp_fixture.h"
@@ -180,7 +181,7 @@ TEST_F(Speaker, ASilentProcessorTimesOut) {
     car->silence("speaker");
     const std::string before = snapshot();
     testsupport::ShortReplyTimeout noReply(link());
-    EXPECT_EQ(tdsp_audio_output_speaker_set(4, 1, 1), -10);
+    EXPECT_EQ(tdsp_audio_output_speaker_set(4, 1, 1), ERR_TIMEOUT);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -277,8 +278,8 @@ TEST_F(Speaker, JointModeRefusesRolesButNotResetAndClear) {
     ASSERT_EQ(tdsp_output_joint_set(1), 0);
     car->clearLog();
     const std::string before = snapshot();
-    EXPECT_EQ(tdsp_audio_output_speaker_set(0, 1, 1), -7);
-    EXPECT_EQ(tdsp_audio_output_speaker_set_v2(0, 1, 1, 1), -7);
+    EXPECT_EQ(tdsp_audio_output_speaker_set(0, 1, 1), ERR_NOT_ALLOWED);
+    EXPECT_EQ(tdsp_audio_output_speaker_set_v2(0, 1, 1, 1), ERR_NOT_ALLOWED);
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(car->sets().empty());
 
@@ -290,9 +291,9 @@ TEST_F(Speaker, JointModeRefusesRolesButNotResetAndClear) {
 
 TEST_F(Speaker, ArgumentsOutOfRange) {
     int p = 77, b = 77, t = 77;
-    EXPECT_EQ(tdsp_audio_output_speaker_get(10, &p, &b), -6);
-    EXPECT_EQ(tdsp_audio_output_speaker_get(-1, &p, &b), -6);
-    EXPECT_EQ(tdsp_audio_output_speaker_get_v2(10, &p, &b, &t), -6);
+    EXPECT_EQ(tdsp_audio_output_speaker_get(10, &p, &b), ERR_RANGE);
+    EXPECT_EQ(tdsp_audio_output_speaker_get(-1, &p, &b), ERR_RANGE);
+    EXPECT_EQ(tdsp_audio_output_speaker_get_v2(10, &p, &b, &t), ERR_RANGE);
     EXPECT_EQ(p, 77);
     EXPECT_EQ(b, 77);
     EXPECT_EQ(t, 77);
@@ -309,7 +310,7 @@ TEST_F(Speaker, ArgumentsOutOfRange) {
         [] { return tdsp_audio_output_speaker_set_v2(0, 9, 1, 0); },
     };
     for (const auto& call : refused)
-        EXPECT_EQ(call(), -1);
+        EXPECT_EQ(call(), ERR_FAIL);
 
     float db = 5;
     const std::function<int()> outOfRange[] = {
@@ -323,7 +324,7 @@ TEST_F(Speaker, ArgumentsOutOfRange) {
         [&] { return tdsp_audio_tone_get(3, &db); },
     };
     for (const auto& call : outOfRange)
-        EXPECT_EQ(call(), -6);
+        EXPECT_EQ(call(), ERR_RANGE);
     EXPECT_EQ(db, 5);
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(car->sets().empty());
@@ -452,7 +453,7 @@ TEST_F(Speaker, NotOpenEveryFunctionSaysSo) {
         [&] { return tdsp_carback_get(&a, &b); },
     };
     for (const auto& call : calls)
-        EXPECT_EQ(call(), -1);
+        EXPECT_EQ(call(), ERR_FAIL);
     EXPECT_EQ(a, 7);
     EXPECT_EQ(b, 7);
     EXPECT_EQ(c, 7);

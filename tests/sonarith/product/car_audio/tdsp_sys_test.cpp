@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../../log_capture.h"
+#include "sonarith/errcode.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "support/test_locale.h"
 #include "tdsp_fixture.h"
@@ -131,7 +133,7 @@ TEST_F(SysSettings, ASilentProcessorTimesOutAndTheCacheStays) {
         car->silence("mainVol");
         EXPECT_EQ(tdsp_dev_sys_set_main_volume(-10.0f, 0), -10);
         car->silence("noisegt");
-        EXPECT_EQ(tdsp_dev_sys_set_noisegate(3), -10);
+        EXPECT_EQ(tdsp_dev_sys_set_noisegate(3), ERR_TIMEOUT);
     }
     EXPECT_EQ(cacheText(), kDefaults);
 
@@ -152,7 +154,7 @@ TEST_F(SysSettings, WhileNotConnectedSettersOnlyCache) {
         EXPECT_EQ(cacheText(), c.cache);
         EXPECT_TRUE(car->sets().empty());
     }
-    EXPECT_EQ(tdsp_dev_sys_set_factory(), -2);
+    EXPECT_EQ(tdsp_dev_sys_set_factory(), ERR_NOT_CONNECTED);
     car->processor().waitIdle();
     EXPECT_TRUE(car->processor().received().empty());
 }
@@ -177,7 +179,7 @@ TEST_F(SysSettings, ArgumentsOutOfRangeAreRefusedBeforeSending) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.call(), -6);
+        EXPECT_EQ(c.call(), ERR_RANGE);
     }
     car->processor().waitIdle();
     EXPECT_TRUE(car->sets().empty());
@@ -224,7 +226,7 @@ TEST_F(SysSettings, NotOpenEveryFunctionSaysSo) {
         [] { return dev_sys_get_encyption(); },
     };
     for (size_t i = 0; i < sizeof calls / sizeof calls[0]; ++i)
-        EXPECT_EQ(calls[i](), -1) << "call " << i;
+        EXPECT_EQ(calls[i](), ERR_FAIL) << "call " << i;
     EXPECT_EQ(a, 7) << "nothing written";
     EXPECT_EQ(b, 7);
     EXPECT_EQ(f, 7);
@@ -237,8 +239,7 @@ TEST_F(SysSettings, MainVolumeAsLevelTruncatesTowardZero) {
     };
     const Case cases[] = {{-35.5f, 24}, {0.0f, 60}, {-60.5f, 0}, {-61.5f, -1}, {12.9f, 72}};
     for (const Case& c : cases) {
-        tdsp_state.main_volume = c.db;
-        tdsp_state.main_mute = 1;
+        tdsp_test_set_main_volume(c.db, 1);
         int level = -99, mute = -99;
         EXPECT_EQ(tdsp_dev_sys_get_main_volume_linear(&level, &mute), 0);
         EXPECT_EQ(level, c.level) << c.db;
@@ -275,7 +276,7 @@ TEST_F(SysSettings, SubwooferLevelSetsEveryBandSixOutput) {
     EXPECT_FLOAT_EQ(db, 0.0f) << "a full-range output is left alone";
 
     for (int ch = 0; ch < TDSP_MAX_OUTPUTS; ++ch)
-        tdsp_state.spk_type[ch] = 0;
+        tdsp_test_set_speaker_band(ch, 0);
     EXPECT_EQ(tdsp_dev_sys_set_subwoofer_volume_linear(10, 0), 0) << "no subwoofer";
     int level = -1;
     mute = -1;
@@ -512,7 +513,7 @@ TEST_F(SysQueries, AtMostThirtyTwoFieldsAreCounted) {
     for (int i = 0; i < 40; ++i)
         reply += i ? ",1" : "1";
     car->replyWith("outEqType", reply);
-    EXPECT_EQ(dev_sys_output_eqType(), -8);
+    EXPECT_EQ(dev_sys_output_eqType(), ERR_FORMAT);
 
     // The split stops at its limit and leaves the rest alone.
     char text[] = "a,b,,c";
@@ -524,16 +525,12 @@ TEST_F(SysQueries, AtMostThirtyTwoFieldsAreCounted) {
 
 TEST_F(SysQueries, RefusedSilentAndUnlinked) {
     car->refuse("noisegt", -4);
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* console = open_memstream(&buffer, &size);
-    rvk_log_set_console(console);
-    EXPECT_EQ(dev_sys_get_noisegate(), -4);
-    rvk_log_set_console(nullptr);
-    std::fclose(console);
-    EXPECT_NE(std::string(buffer, size).find("{tdsp_product} [dev_sys_get_noisegate] <"), std::string::npos)
-        << "the trace names the query: " << buffer;
-    std::free(buffer);
+    {
+        testlog::LogCapture console;
+        EXPECT_EQ(dev_sys_get_noisegate(), ERR_EMPTY);
+        EXPECT_TRUE(console.contains("{tdsp_product} [dev_sys_get_noisegate] <"))
+            << "the trace names the query: " << console.text();
+    }
     car->silence("inVol");
     {
         testsupport::ShortReplyTimeout noReply(link());
@@ -543,9 +540,9 @@ TEST_F(SysQueries, RefusedSilentAndUnlinked) {
 
     setConnected(false);
     car->clearLog();
-    EXPECT_EQ(dev_sys_get_noisegate(), -2);
-    EXPECT_EQ(dev_sys_get_outphase(), -2);
-    EXPECT_EQ(dev_sys_get_encyption(), -2);
+    EXPECT_EQ(dev_sys_get_noisegate(), ERR_NOT_CONNECTED);
+    EXPECT_EQ(dev_sys_get_outphase(), ERR_NOT_CONNECTED);
+    EXPECT_EQ(dev_sys_get_encyption(), ERR_NOT_CONNECTED);
     car->processor().waitIdle();
     EXPECT_TRUE(car->queries().empty());
 }
@@ -566,7 +563,7 @@ TEST_F(SysQueries, OtherModelsCountTheirOwnOutputs) {
         EXPECT_EQ(dev_sys_get_output_speaker(), 0);
         EXPECT_EQ(tdsp_state.spk_type[0], 1);
         car->replyWith("speaker", std::string("speaker=") + c.speakers + ",1&0");
-        EXPECT_EQ(dev_sys_get_output_speaker(), -8) << "one item too many";
+        EXPECT_EQ(dev_sys_get_output_speaker(), ERR_FORMAT) << "one item too many";
         EXPECT_EQ(tdsp_state.spk_type[0], 1);
     }
 }
@@ -574,9 +571,9 @@ TEST_F(SysQueries, OtherModelsCountTheirOwnOutputs) {
 // ---- factory reset ----
 
 TEST_F(SysSettings, FactoryResetRefusedReadsNothingBack) {
-    tdsp_sync_percent.store(55);
+    tdsp_test_set_sync_percent(55);
     car->refuse("reset", -4);
-    EXPECT_EQ(tdsp_dev_sys_set_factory(), -4);
+    EXPECT_EQ(tdsp_dev_sys_set_factory(), ERR_EMPTY);
     EXPECT_EQ(tdsp_sync_percent.load(), 0);
     car->processor().waitIdle();
     EXPECT_EQ(car->sets(), std::vector<std::string>{"prefix=0;reset="});
@@ -586,8 +583,8 @@ TEST_F(SysSettings, FactoryResetRefusedReadsNothingBack) {
 TEST_F(SysSettings, FactoryResetThenReadsTheProcessorBack) {
     attachGraph();
     car->edit([](sim::CarAudioState& s) { s.noisegate = 14; });
-    tdsp_state.noisegate = 14;
-    tdsp_progress_phase.store(0);
+    tdsp_test_set_noisegate(14);
+    tdsp_test_set_progress_phase(0);
     EXPECT_EQ(tdsp_dev_sys_set_factory(), 0);
     EXPECT_EQ(tdsp_progress_phase.load(), 0) << "left as it was";
     EXPECT_EQ(tdsp_sync_percent.load(), 100);
@@ -639,12 +636,12 @@ class TextQuery : public TdspFixture {};
 TEST_F(TextQuery, ValueTooLongForTheCallerIsRefused) {
     car->replyWith("noisegt", "noisegt=1234");
     char value[5] = "xxxx";
-    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 4), -8);
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 4), ERR_FORMAT);
     EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 5), 0);
     EXPECT_STREQ(value, "1234");
-    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noise", value, 5), -1);
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noise", value, 5), ERR_FAIL);
     car->replyWith("noisegt", "=1234");
-    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 5), -1) << "an empty key";
+    EXPECT_EQ(tdsp_prd_query("prefix=2;noisegt=", "noisegt", value, 5), ERR_FAIL) << "an empty key";
 }
 
 TEST_F(TextQuery, TheProcessorKnowsEachKeyInItsOwnGroup) {
