@@ -34,7 +34,8 @@ public slots:
     void sl_save_wholeScene();
 
 signals:
-    // Right before a link or a scene load or save calls the product API.
+    // Right before a long operation (link, preset load, factory reset, scene
+    // load or save) calls the product API.
     void si_process_start();
     // The non-zero result of a failed long operation.
     void si_process_error(int errorid);

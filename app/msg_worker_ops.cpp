@@ -21,13 +21,17 @@ void MsgWorker::sl_tdsp_dev_link(int link) {
         emit si_process_error(ret);
 }
 
+// Announced like every long operation: the progress dialog counts a 100 only
+// after this, so the 100 left by the previous operation cannot end it early.
 void MsgWorker::sl_load_preset(int index) {
+    emit si_process_start();
     const int ret = tdsp_dev_preset_load(index);
     if (ret != 0)
         emit si_process_error(ret);
 }
 
 void MsgWorker::sl_factory_reset() {
+    emit si_process_start();
     const int ret = tdsp_dev_sys_set_factory();
     if (ret != 0)
         emit si_process_error(ret);

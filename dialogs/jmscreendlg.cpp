@@ -1,6 +1,14 @@
 #include "jmscreendlg.h"
 
-JMScreenDlg::JMScreenDlg(QWidget* parent) : QWidget(parent) {}
+#include "ui_jmscreendlg.h"
+
+JMScreenDlg::JMScreenDlg(QWidget* parent) : QWidget(parent), ui(new Ui::JMScreenDlg) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+JMScreenDlg::~JMScreenDlg() = default;
 
 void JMScreenDlg::showAt(int x, int y, int width, int height) {
     setFixedSize(width, height);
@@ -8,4 +16,10 @@ void JMScreenDlg::showAt(int x, int y, int width, int height) {
     show();
 }
 
-void JMScreenDlg::retranslate() {}
+void JMScreenDlg::retranslate() {
+    ui->label->setText(tr("数据已加密"));
+}
+
+void JMScreenDlg::keyPressEvent(QKeyEvent* event) {
+    Q_UNUSED(event);
+}

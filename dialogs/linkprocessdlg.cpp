@@ -15,6 +15,11 @@ int g_lastLinkPercent = 0;
 int g_linkStallCount = 0;
 constexpr int kStallPolls = 10;
 
+LinkProcessDlg::ProgressReader& progressReader() {
+    static LinkProcessDlg::ProgressReader reader;
+    return reader;
+}
+
 }  // namespace
 
 LinkProcessDlg::LinkProcessDlg(QWidget* parent) : QDialog(parent), ui(new Ui::LinkProcessDlgClass) {
@@ -26,6 +31,23 @@ LinkProcessDlg::LinkProcessDlg(QWidget* parent) : QDialog(parent), ui(new Ui::Li
 }
 
 LinkProcessDlg::~LinkProcessDlg() = default;
+
+void LinkProcessDlg::setProgressReader(ProgressReader reader) {
+    progressReader() = std::move(reader);
+}
+
+int LinkProcessDlg::lastLinkPercent() {
+    return g_lastLinkPercent;
+}
+
+int LinkProcessDlg::linkStallCount() {
+    return g_linkStallCount;
+}
+
+void LinkProcessDlg::resetLinkState() {
+    g_lastLinkPercent = 0;
+    g_linkStallCount = 0;
+}
 
 void LinkProcessDlg::start(int type) {
     type_ = type;
@@ -60,27 +82,37 @@ void LinkProcessDlg::start(int type) {
     default:
         break;
     }
+    // The bar moves from the start; the end waits for the worker's announcement.
     if ((type == 0 || type == 6) && !timer_->isActive())
         timer_->start();
 }
 
 void LinkProcessDlg::sl_query_start() {
-    if (!timer_->isActive())
-        timer_->start();
+    if (finished_)
+        return;
+    announced_ = true;
+    // Restarted, so that the first poll that may end the dialog comes one
+    // interval after the worker began.
+    timer_->start();
 }
 
 void LinkProcessDlg::sl_error(int error) {
-    timer_->stop();
+    if (finished_)
+        return;
     if (type_ == 5)
         g_linkStallCount = 0;
-    emitResult(error);
+    finish(error);
 }
 
 void LinkProcessDlg::keyPressEvent(QKeyEvent* event) {
     Q_UNUSED(event);
 }
 
-void LinkProcessDlg::emitResult(int code) {
+// Stops polling and emits the type's result. Nothing may touch the dialog
+// after the emission: the receiver closes it.
+void LinkProcessDlg::finish(int code) {
+    timer_->stop();
+    finished_ = true;
     switch (type_) {
     case 0: emit si_load_preset_ret(code); break;
     case 1: emit si_load_clinetScene_ret(code); break;
@@ -93,21 +125,48 @@ void LinkProcessDlg::emitResult(int code) {
     }
 }
 
-// Reads and shows the progress; true when it reached 100.
-bool LinkProcessDlg::pollPlain(int* percent, int* phase) {
-    *phase = 0;
+// Reads the progress; returns the phase.
+int LinkProcessDlg::poll(int* percent) {
+    int phase = 0;
     *percent = 0;
-    tdsp_dev_get_process(phase, percent);
+    if (progressReader())
+        progressReader()(&phase, percent);
+    else
+        tdsp_dev_get_process(&phase, percent);
     qDebug() << "process" << *percent;
-    ui->progressBar->setValue(*percent);
-    return *percent == 100;
+    return phase;
+}
+
+void LinkProcessDlg::pollPlain() {
+    if (finished_)
+        return;
+    int percent = 0;
+    poll(&percent);
+    // A 100 before the announcement is the previous operation's: not shown.
+    if (percent == 100 && !announced_)
+        return;
+    ui->progressBar->setValue(percent);
+    if (percent == 100)
+        finish(100);
+}
+
+void LinkProcessDlg::pollSceneLoad() {
+    if (finished_)
+        return;
+    int percent = 0;
+    const int phase = poll(&percent);
+    ui->progressBar->setValue(percent);
+    if (phase == 1)
+        ui->label->setText(tr("正在从设备读取场景数据"));
+    if (percent == 100 && phase == 1 && announced_)
+        finish(100);
 }
 
 void LinkProcessDlg::sl_update_link_process() {
-    int phase = 0;
+    if (finished_)
+        return;
     int percent = 0;
-    tdsp_dev_get_process(&phase, &percent);
-    qDebug() << "process" << percent;
+    poll(&percent);
     if (percent == g_lastLinkPercent)
         ++g_linkStallCount;
     ui->progressBar->setValue(percent);
@@ -116,67 +175,35 @@ void LinkProcessDlg::sl_update_link_process() {
         g_linkStallCount = 0;
     } else if (g_linkStallCount >= kStallPolls) {
         g_linkStallCount = 0;
-        timer_->stop();
-        emit si_tdsp_dev_link_ret(-10);
+        finish(-10);
         return;
     }
-    if (percent == 100) {
+    if (percent == 100 && announced_) {
         g_linkStallCount = 0;
-        timer_->stop();
-        emit si_tdsp_dev_link_ret(100);
+        finish(100);
     }
 }
 
 void LinkProcessDlg::sl_load_preset_process() {
-    int percent, phase;
-    if (pollPlain(&percent, &phase)) {
-        timer_->stop();
-        emit si_load_preset_ret(100);
-    }
+    pollPlain();
 }
 
 void LinkProcessDlg::sl_load_clientScene_process() {
-    int percent, phase;
-    pollPlain(&percent, &phase);
-    if (phase == 1)
-        ui->label->setText(tr("正在从设备读取场景数据"));
-    if (percent == 100 && phase == 1) {
-        timer_->stop();
-        emit si_load_clinetScene_ret(100);
-    }
+    pollSceneLoad();
 }
 
 void LinkProcessDlg::sl_save_clientScene_process() {
-    int percent, phase;
-    if (pollPlain(&percent, &phase)) {
-        timer_->stop();
-        emit si_save_clineScene_ret(100);
-    }
+    pollPlain();
 }
 
 void LinkProcessDlg::sl_load_wholeScene_process() {
-    int percent, phase;
-    pollPlain(&percent, &phase);
-    if (phase == 1)
-        ui->label->setText(tr("正在从设备读取场景数据"));
-    if (percent == 100 && phase == 1) {
-        timer_->stop();
-        emit si_load_wholeScene_ret(100);
-    }
+    pollSceneLoad();
 }
 
 void LinkProcessDlg::sl_save_wholeScene_process() {
-    int percent, phase;
-    if (pollPlain(&percent, &phase)) {
-        timer_->stop();
-        emit si_save_WholeScene_ret(100);
-    }
+    pollPlain();
 }
 
 void LinkProcessDlg::sl_factory_reset_process() {
-    int percent, phase;
-    if (pollPlain(&percent, &phase)) {
-        timer_->stop();
-        emit si_factory_reset_ret(100);
-    }
+    pollPlain();
 }

@@ -29,10 +29,13 @@ int tdsp_dev_preset_load(int id) {
 
 int tdsp_dev_sys_set_factory(void) {
     TDSP_TRACE("\n\r");
+    // Before the checks, like a preset load: a progress poll must not read the
+    // download percentage of an earlier scene load that ended in phase 0.
+    tdsp_progress_phase.store(1);
+    tdsp_sync_percent.store(0);
     TDSP_REQUIRE_OPEN();
     if (!tdsp::isConnected())
         return ERR_NOT_CONNECTED;
-    tdsp_sync_percent.store(0);
     int rc = tdsp_prd_set("prefix=0;reset=");
     if (rc < 0)
         return rc;

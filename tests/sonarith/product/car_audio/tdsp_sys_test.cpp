@@ -580,14 +580,50 @@ TEST_F(SysSettings, FactoryResetRefusedReadsNothingBack) {
     EXPECT_TRUE(car->queries().empty());
 }
 
+// A scene load refused in its download phase leaves phase 0 and the download's
+// percentage; the reset that follows must publish its own progress from the
+// first moment, whatever its checks then say.
+TEST_F(SysSettings, FactoryResetPublishesPhaseOneBeforeItsChecks) {
+    struct Case {
+        const char* what;
+        bool open;
+        bool connected;
+        int result;
+    };
+    const Case cases[] = {
+        {"refused by the processor", true, true, -4},
+        {"not connected", true, false, -2},
+        {"not open", false, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openModel("QVB540", c.connected);
+        car->refuse("reset", -4);
+        tdsp_progress_phase.store(0);
+        tdsp_download_percent.store(100);
+        tdsp_sync_percent.store(100);
+        if (!c.open)
+            closeModel();
+        EXPECT_EQ(tdsp_dev_sys_set_factory(), c.result);
+        int phase = -1;
+        int percent = -1;
+        EXPECT_EQ(tdsp_dev_get_process(&phase, &percent), 1);
+        EXPECT_EQ(phase, 1);
+        EXPECT_EQ(percent, 0) << "not the download's 100";
+    }
+}
+
 TEST_F(SysSettings, FactoryResetThenReadsTheProcessorBack) {
     attachGraph();
     car->edit([](sim::CarAudioState& s) { s.noisegate = 14; });
     tdsp_test_set_noisegate(14);
     tdsp_test_set_progress_phase(0);
     EXPECT_EQ(tdsp_dev_sys_set_factory(), 0);
-    EXPECT_EQ(tdsp_progress_phase.load(), 0) << "left as it was";
-    EXPECT_EQ(tdsp_sync_percent.load(), 100);
+    int phase = -1;
+    int percent = -1;
+    EXPECT_EQ(tdsp_dev_get_process(&phase, &percent), 1);
+    EXPECT_EQ(phase, 1);
+    EXPECT_EQ(percent, 100);
     EXPECT_EQ(cacheText(), kDefaults) << "the processor's factory settings were read back";
     EXPECT_EQ(car->state().resets, 1);
     EXPECT_EQ(car->state().noisegate, 5) << "the processor is back at its defaults";

@@ -1,0 +1,61 @@
+// Shared pieces of the dialog tests: the real worker on a thread of its own,
+// short poll timings, and a way to wait inside a modal loop.
+#ifndef TESTS_DIALOGS_DIALOG_RIG_H
+#define TESTS_DIALOGS_DIALOG_RIG_H
+
+#include <QSemaphore>
+#include <QThread>
+
+#include "app/msg_worker.h"
+#include "app/timings.h"
+
+namespace tvtest {
+
+// A MsgWorker moved to its own thread, as the main window runs it.
+class WorkerThread {
+public:
+    WorkerThread() {
+        worker = new MsgWorker;
+        worker->moveToThread(&thread);
+        thread.start();
+    }
+    ~WorkerThread() {
+        hold.release(100);
+        thread.quit();
+        thread.wait();
+        delete worker;
+    }
+    // Keeps the worker busy until release(): what a slow crossover write does.
+    void block() {
+        QMetaObject::invokeMethod(worker, [this] { hold.acquire(); }, Qt::QueuedConnection);
+    }
+    void release() { hold.release(); }
+
+    QThread thread;
+    MsgWorker* worker = nullptr;
+    QSemaphore hold;
+};
+
+inline void useShortTimings() {
+    timings::progressPollMs = 20;
+}
+
+// The next popup menu's action with this text, triggered from a timer.
+inline void triggerInNextMenu(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                menu->close();
+                action->trigger();
+                return;
+            }
+        }
+    });
+}
+
+}  // namespace tvtest
+
+#endif
