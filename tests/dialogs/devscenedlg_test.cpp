@@ -28,10 +28,7 @@ void trigger(QMenu* menu, const QString& text) {
 
 // Answers the name editor with a name, or cancels it for a null name.
 tvtest::ModalDriver answerName(const QString& name, bool confirm = true) {
-    return tvtest::ModalDriver([name, confirm](QWidget* modal) {
-        auto* editor = qobject_cast<RenameDlg*>(modal);
-        if (!editor)
-            return;
+    return tvtest::nextModalOf<RenameDlg>([name, confirm](RenameDlg* editor) {
         auto* edit = editor->findChild<QLineEdit*>("lineEdit");
         edit->selectAll();
         edit->insert(name);
@@ -101,10 +98,7 @@ private slots:
         QScopedPointer<DevSceneDlg> dlg(open(0));
         QCOMPARE(table_->rowCount(), 0);
         QString title, text;
-        tvtest::ModalDriver driver([&](QWidget* modal) {
-            auto* notice = qobject_cast<NoDevInfoDlg*>(modal);
-            if (!notice)
-                return;
+        tvtest::ModalDriver driver = tvtest::nextModalOf<NoDevInfoDlg>([&](NoDevInfoDlg* notice) {
             title = notice->windowTitle();
             text = notice->findChild<QLabel*>("label")->text();
             notice->close();
@@ -138,10 +132,7 @@ private slots:
         QSignalSpy loaded(dlg.data(), &DevSceneDlg::si_load_scene_success);
         dlg->show();
         QString title, text;
-        tvtest::ModalDriver driver([&](QWidget* modal) {
-            auto* box = qobject_cast<NoDevInfoDlg*>(modal);
-            if (!box)
-                return;
+        tvtest::ModalDriver driver = tvtest::nextModalOf<NoDevInfoDlg>([&](NoDevInfoDlg* box) {
             title = box->windowTitle();
             text = box->findChild<QLabel*>("label")->text();
             box->close();

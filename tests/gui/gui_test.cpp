@@ -224,12 +224,19 @@ int HidLink::send(void* link, const uint8_t* frame, int length) {
 struct ModalDriver::State {
     QTimer timer;
     QElapsedTimer clock;
+    std::function<bool(QWidget*)> accepts;
     std::function<void(QWidget*)> action;
     int timeoutMs = 0;
     bool done = false;
 };
 
-ModalDriver::ModalDriver(std::function<void(QWidget*)> action, int timeoutMs) : state_(std::make_shared<State>()) {
+ModalDriver::ModalDriver(std::function<void(QWidget*)> action, int timeoutMs)
+    : ModalDriver(std::function<bool(QWidget*)>(), std::move(action), timeoutMs) {}
+
+ModalDriver::ModalDriver(std::function<bool(QWidget*)> accepts, std::function<void(QWidget*)> action,
+                         int timeoutMs)
+    : state_(std::make_shared<State>()) {
+    state_->accepts = std::move(accepts);
     state_->action = std::move(action);
     state_->timeoutMs = timeoutMs;
     state_->clock.start();
@@ -240,7 +247,7 @@ ModalDriver::ModalDriver(std::function<void(QWidget*)> action, int timeoutMs) : 
         if (!s)
             return;
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        if (modal && modal->isVisible() && (!s->accepts || s->accepts(modal))) {
             s->timer.stop();
             s->done = true;
             s->action(modal);

@@ -155,6 +155,10 @@ private:
 class ModalDriver {
 public:
     explicit ModalDriver(std::function<void(QWidget* modal)> action, int timeoutMs = 20000);
+    // Waits for a modal that `accepts` takes, passing over others (a progress
+    // dialog shown before the box the test wants).
+    ModalDriver(std::function<bool(QWidget* modal)> accepts, std::function<void(QWidget* modal)> action,
+                int timeoutMs = 20000);
     ModalDriver(ModalDriver&&) = default;
     ModalDriver& operator=(ModalDriver&&) = default;
     bool done() const;
@@ -164,6 +168,13 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// Runs the action on the next modal of class T.
+template <class T>
+ModalDriver nextModalOf(std::function<void(T*)> action, int timeoutMs = 20000) {
+    return ModalDriver([](QWidget* modal) { return qobject_cast<T*>(modal) != nullptr; },
+                       [action](QWidget* modal) { action(qobject_cast<T*>(modal)); }, timeoutMs);
+}
 
 // Accepts, rejects or clicks the button with this text on the next modal.
 ModalDriver acceptNextModal(int timeoutMs = 20000);
