@@ -51,18 +51,6 @@ bool tableText(int type, int argtype, const sonarith::ApiValue* values, int coun
     return row && sonarith::printValues(row->print_fmt, values, count, out, cap);
 }
 
-bool peqBandText(const tPeqParam* p, int band, char* out, size_t cap) {
-    const tBqfBand& b = p->bands[band];
-    sonarith::ApiValue v[6];
-    v[0].i = band;
-    v[1].i = b.enable;
-    v[2].i = b.type;
-    v[3].f = b.gain_dB;
-    v[4].f = b.Q;
-    v[5].f = b.freq_Hz;
-    return tableText(NODE_PEQ, 1, v, 6, out, cap);
-}
-
 bool isVirtualPort(const tFlowNode* node) {
     return node->type == NODE_VIN || node->type == NODE_VOUT;
 }
@@ -243,7 +231,7 @@ int peq_node_sync_bqf(tFlowNode* node, int band) try {
     if (band < 0 || band >= p->band_count)
         return ERR_RANGE;
     char text[128];
-    if (!peqBandText(p, band, text, sizeof text))
+    if (!sonarith::peqBandText(p, band, text, sizeof text))
         return ERR_RANGE;
     return sendText(node, 1, text);
 }
@@ -262,7 +250,7 @@ int peq_node_sync_bqf_group(tFlowNode* node, int first, int last) try {
     std::string text;
     for (int i = first; i <= last; ++i) {
         char band[AM_LINE_BUFFER];
-        if (!peqBandText(p, i, band, sizeof band))
+        if (!sonarith::peqBandText(p, i, band, sizeof band))
             return ERR_FORMAT;
         if (i != first)
             text += '\n';

@@ -34,6 +34,7 @@ const tApiFmt* am_api_fmt_find(int classtype, int argtype);
 #include <string>
 
 #include "sonarith/internal/text.h"
+#include "sonarith/modules/am_params.h"
 
 namespace sonarith {
 
@@ -56,6 +57,9 @@ int scanValues(const char* format, const char* text, ApiValue* values, int max);
 // locale; false when the text does not fit cap bytes or the values do not
 // match the conversions.
 bool printValues(const char* format, const ApiValue* values, int count, char* out, size_t cap);
+
+// One PEQ band as its device text "%d,%d,%d,%.2f,%.3f,%.1f"; false when it does not fit.
+bool peqBandText(const tPeqParam* p, int index, char* out, size_t cap);
 
 }  // namespace sonarith
 #endif

@@ -72,19 +72,6 @@ tPeqParam* peqOf(tModuleInst* inst) {
     return inst ? static_cast<tPeqParam*>(inst->param) : nullptr;
 }
 
-// One band text "%d,%d,%d,%.2f,%.3f,%.1f"; false when it does not fit.
-bool peqBandText(const tPeqParam* p, int index, char* out, size_t cap) {
-    const tApiFmt* row = am_api_fmt_find(NODE_PEQ, 1);
-    const tBqfBand& b = p->bands[index];
-    ApiValue v[6];
-    v[0].i = index;
-    v[1].i = b.enable;
-    v[2].i = b.type;
-    v[3].f = b.gain_dB;
-    v[4].f = b.Q;
-    v[5].f = b.freq_Hz;
-    return row && printValues(row->print_fmt, v, 6, out, cap);
-}
 
 // Stores one scanned band text; false for an index outside the bands.
 bool storePeqBand(tPeqParam* p, const ApiValue* v) {
@@ -673,3 +660,20 @@ const ModuleType kFir = {
 }  // namespace
 
 AM_EXPORT_CMD(am_fir_cmd, moduleCmd, kFir)
+
+namespace sonarith {
+
+bool peqBandText(const tPeqParam* p, int index, char* out, size_t cap) {
+    const tApiFmt* row = am_api_fmt_find(NODE_PEQ, 1);
+    const tBqfBand& b = p->bands[index];
+    ApiValue v[6];
+    v[0].i = index;
+    v[1].i = b.enable;
+    v[2].i = b.type;
+    v[3].f = b.gain_dB;
+    v[4].f = b.Q;
+    v[5].f = b.freq_Hz;
+    return row && printValues(row->print_fmt, v, 6, out, cap);
+}
+
+}  // namespace sonarith
