@@ -1,4 +1,5 @@
 // The progress dialog over scripted progress and over the real worker.
+#include <QScopeGuard>
 #include <QProgressBar>
 
 #include "app/appdata.h"
@@ -266,6 +267,10 @@ private slots:
     // A real link through the worker, then a factory reset after a scene load
     // refused in its download phase: both end with 100.
     void realLinkAndFactoryResetAfterARefusedSceneLoad() {
+        // The stall rule counts polls: at the real interval a busy machine cannot trip it.
+        const int fastPoll = timings::progressPollMs;
+        timings::progressPollMs = 500;
+        const auto restorePoll = qScopeGuard([fastPoll] { timings::progressPollMs = fastPoll; });
         tvtest::Product product;
         QVERIFY(product.attachGraph());
         tvtest::WorkerThread worker;
