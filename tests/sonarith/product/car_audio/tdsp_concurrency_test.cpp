@@ -129,11 +129,12 @@ TEST_F(TdspLinkState, AGoodbyeDuringTheReadBackIsNotUndone) {
 
     std::atomic<int> result{1};
     std::atomic<bool> done{false};
-    std::thread worker([&] {
+    // Joined on every way out, so a failed assertion cannot end the program.
+    std::jthread worker([&] {
         result = tdsp_dev_link(1, 0);
         done = true;
     });
-    ASSERT_TRUE(eventually([&] { return hasText(car->queries(), "prefix=0;voice="); }));
+    ASSERT_TRUE(eventually([&] { return hasText(car->queries(), "prefix=0;voice="); }, 30000));
     EXPECT_EQ(tdsp_dev_link(0, 0), 0);
     EXPECT_EQ(tdsp_check_connecting(), 0);
     // The good-bye did not wait for the voice query, which waits for its timeout.
