@@ -58,16 +58,3 @@ void MsgWorker::sl_set_xover_value() {
     if (ret < 0)
         emit si_setValue_error(ret);
 }
-
-// Scene files: their operations come with the scene-file work.
-void MsgWorker::sl_load_clientScene(QString fileName) {
-    Q_UNUSED(fileName);
-}
-
-void MsgWorker::sl_save_clientScene() {}
-
-void MsgWorker::sl_load_wholeScene(QString fileName) {
-    Q_UNUSED(fileName);
-}
-
-void MsgWorker::sl_save_wholeScene() {}

@@ -510,7 +510,7 @@ void OstrelAudio::refreshChannelStrips() {
     ui->channelWidget->clearSpeakers();
     ui->channelWidget->setUsedSpeakers(positions, kinds);
 
-    refreshGain();
+    refreshGain(g_currentChannel);
     ui->eqPlot->removeChannelGraph(g_currentChannel);
     ui->eqPlot->removeBqfItems(g_currentChannel);
     ui->eqPlot->showChannel(g_currentChannel, dataLocked != 0);

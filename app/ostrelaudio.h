@@ -22,6 +22,7 @@ class QTranslator;
 class ChannelFrame;
 class ChannelLab;
 class DeviceWatcher;
+class EqCtrlWidget;
 class HidReadThread;
 class JMScreenDlg;
 class LinkProcessDlg;
@@ -54,13 +55,23 @@ public:
     void refreshMainVolume();
     void refreshMusicEffect();
     void refreshJoint();
-    void refreshGain();
-    void showLockScreen();
+    void refreshGain(int channel);
+    void refreshChannel(int channel);
+    void setEqWidgetsType(int type);
     ChannelFrame* findChannelFrame(int channel);
     ChannelLab* findChannelLab(int id);
+    EqCtrlWidget* findEqCtrlWidget(int band);
+    EqCtrlWidget* findSelectedEqCtrlWidget();
     ChannelFrame* findJointPartnerFrame(int channel);
+
+    // System controls and the data lock.
+    bool checkDataLocked();
+    void showLockScreen();
+    void updateMixSourceItems(int index);
+
     void restoreNormalLayout();
     void loadPathInfo();
+    void savePathInfo();
 
     // Seams for tests: what the window holds.
     OstrelAudioForm* form() { return ui.data(); }
@@ -197,6 +208,8 @@ private:
     void onDeviceRemoved(int vendor, int product);
     void closeAfterGoodbye();
     void toggleMaximized();
+    // Sets every text the code (not the form) gives, in the current language.
+    void retranslateTexts();
 
     QScopedPointer<OstrelAudioForm> ui;
     HidReadThread* readerThread = nullptr;

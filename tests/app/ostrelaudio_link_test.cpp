@@ -32,9 +32,8 @@ std::thread::id workerThreadId(OstrelAudio& w) {
     return id;
 }
 
-// Waits until the worker has handled everything queued to it so far.
 void drainWorker(OstrelAudio& w) {
-    QMetaObject::invokeMethod(w.workerObject(), [] {}, Qt::BlockingQueuedConnection);
+    tvtest::drainWorker(w.workerObject());
 }
 
 void arrive(OstrelAudio& w, int vendor = 0x1F3A, int product = 0x0201) {
@@ -50,14 +49,7 @@ void removeDevice(OstrelAudio& w, int vendor = 0x1F3A, int product = 0x0201) {
 class OstrelAudioLinkTest : public tvtest::GuiTest {
     Q_OBJECT
 
-    // Opens the device as start-up does and waits for the link's end.
-    bool link(OstrelAudio& w) {
-        QString failure;
-        const bool linked = tvtest::linkWindow(&w, [&w] { return w.linkStateValue(); }, &failure);
-        if (!linked)
-            qWarning().noquote() << "link failed:" << failure;
-        return linked;
-    }
+    bool link(OstrelAudio& w) { return tvtest::linkMainWindow(w); }
 
 private slots:
     void linksAtStart() {

@@ -59,13 +59,7 @@ void writeLanguage(const QString& value) {
 class OstrelAudioWindowTest : public tvtest::GuiTest {
     Q_OBJECT
 
-    bool link(OstrelAudio& w) {
-        QString failure;
-        const bool linked = tvtest::linkWindow(&w, [&w] { return w.linkStateValue(); }, &failure);
-        if (!linked)
-            qWarning().noquote() << "link failed:" << failure;
-        return linked;
-    }
+    bool link(OstrelAudio& w) { return tvtest::linkMainWindow(w); }
 
 private slots:
     void strips_data() {

@@ -145,6 +145,22 @@ inline bool linkWindow(QWidget* window, std::function<int()> linkState, QString*
     return linked;
 }
 
+// linkWindow for the main window; a failure is printed as a warning, which
+// fails the test.
+template <class Window>
+bool linkMainWindow(Window& w) {
+    QString failure;
+    const bool linked = linkWindow(&w, [&w] { return w.linkStateValue(); }, &failure);
+    if (!linked)
+        qWarning().noquote() << "link failed:" << failure;
+    return linked;
+}
+
+// Waits until the worker has handled everything queued to it so far.
+inline void drainWorker(QObject* worker) {
+    QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+}
+
 }  // namespace tvtest
 
 #endif
