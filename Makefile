@@ -11,7 +11,7 @@ APP          := $(BUILD)/app/tarvondel-tuner
 TSAN_TEST     = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons screens clean format
+.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons screens translations clean format
 
 all: build
 
@@ -99,6 +99,12 @@ screens: $(BUILD)/build.ninja
 	    xvfb-run -a -s "-screen 0 1600x900x24" "$$s" -silent; \
 	done
 	@ls -1 $(SCREENS_DIR)
+
+# Rewrites the three catalogues of resources/translations from the tr() texts
+# of app/, widgets/ and dialogs/ and the English and traditional-Chinese
+# tables beside them; lists the texts that still lack an English row.
+translations:
+	python3 scripts/translations.py
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,1600 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW" sourcelanguage="zh_CN">
+<context>
+    <name>AboutDlg</name>
+    <message>
+        <source>关于</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>软件版本信息：</source>
+        <translation>軟件版本信息：</translation>
+    </message>
+    <message>
+        <source>设备版本信息：</source>
+        <translation>設備版本信息：</translation>
+    </message>
+    <message>
+        <source>设备版本信息：获取设备版本失败</source>
+        <translation>設備版本信息：獲取設備版本失敗</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDlgClass</name>
+    <message>
+        <source>AboutDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppData</name>
+    <message>
+        <source>当前PC软件版本不匹配</source>
+        <translation>當前PC軟件版本不匹配</translation>
+    </message>
+    <message>
+        <source>数据错误</source>
+        <translation>數據錯誤</translation>
+    </message>
+    <message>
+        <source>数据校验失败</source>
+        <translation>數據校驗失敗</translation>
+    </message>
+    <message>
+        <source>不允许的操作</source>
+        <translation>不允許的操作</translation>
+    </message>
+    <message>
+        <source>参数超出范围</source>
+        <translation>參數超出範圍</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>超時</translation>
+    </message>
+    <message>
+        <source>设备被占用</source>
+        <translation>設備被佔用</translation>
+    </message>
+    <message>
+        <source>设备未连接到电脑！</source>
+        <translation>設備未連接到電腦！</translation>
+    </message>
+    <message>
+        <source>该型号不可使用！</source>
+        <translation>該型號不可使用！</translation>
+    </message>
+    <message>
+        <source>数据已加密！</source>
+        <translation>數據已加密！</translation>
+    </message>
+    <message>
+        <source>AUX</source>
+        <translation>AUX</translation>
+    </message>
+    <message>
+        <source>BT</source>
+        <translation>BT</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高電平</translation>
+    </message>
+    <message>
+        <source>OPT</source>
+        <translation>OPT</translation>
+    </message>
+    <message>
+        <source>同轴</source>
+        <translation>同軸</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>前左全频</source>
+        <translation>前左全頻</translation>
+    </message>
+    <message>
+        <source>前左高频</source>
+        <translation>前左高頻</translation>
+    </message>
+    <message>
+        <source>前左中频</source>
+        <translation>前左中頻</translation>
+    </message>
+    <message>
+        <source>前左低频</source>
+        <translation>前左低頻</translation>
+    </message>
+    <message>
+        <source>前左中高频</source>
+        <translation>前左中高頻</translation>
+    </message>
+    <message>
+        <source>前左中低频</source>
+        <translation>前左中低頻</translation>
+    </message>
+    <message>
+        <source>前右全频</source>
+        <translation>前右全頻</translation>
+    </message>
+    <message>
+        <source>前右高频</source>
+        <translation>前右高頻</translation>
+    </message>
+    <message>
+        <source>前右中频</source>
+        <translation>前右中頻</translation>
+    </message>
+    <message>
+        <source>前右低频</source>
+        <translation>前右低頻</translation>
+    </message>
+    <message>
+        <source>前右中高频</source>
+        <translation>前右中高頻</translation>
+    </message>
+    <message>
+        <source>前右中低频</source>
+        <translation>前右中低頻</translation>
+    </message>
+    <message>
+        <source>后左全频</source>
+        <translation>後左全頻</translation>
+    </message>
+    <message>
+        <source>后左高频</source>
+        <translation>後左高頻</translation>
+    </message>
+    <message>
+        <source>后左中频</source>
+        <translation>後左中頻</translation>
+    </message>
+    <message>
+        <source>后左低频</source>
+        <translation>後左低頻</translation>
+    </message>
+    <message>
+        <source>后左中高频</source>
+        <translation>後左中高頻</translation>
+    </message>
+    <message>
+        <source>后左中低频</source>
+        <translation>後左中低頻</translation>
+    </message>
+    <message>
+        <source>左超低频</source>
+        <translation>左超低頻</translation>
+    </message>
+    <message>
+        <source>后右全频</source>
+        <translation>後右全頻</translation>
+    </message>
+    <message>
+        <source>后右高频</source>
+        <translation>後右高頻</translation>
+    </message>
+    <message>
+        <source>后右中频</source>
+        <translation>後右中頻</translation>
+    </message>
+    <message>
+        <source>后右低频</source>
+        <translation>後右低頻</translation>
+    </message>
+    <message>
+        <source>后右中高频</source>
+        <translation>後右中高頻</translation>
+    </message>
+    <message>
+        <source>后右中低频</source>
+        <translation>後右中低頻</translation>
+    </message>
+    <message>
+        <source>右超低频</source>
+        <translation>右超低頻</translation>
+    </message>
+    <message>
+        <source>中置全频</source>
+        <translation>中置全頻</translation>
+    </message>
+    <message>
+        <source>中置高频</source>
+        <translation>中置高頻</translation>
+    </message>
+    <message>
+        <source>中置低频</source>
+        <translation>中置低頻</translation>
+    </message>
+    <message>
+        <source>后中置高频</source>
+        <translation>後中置高頻</translation>
+    </message>
+    <message>
+        <source>后中置中频</source>
+        <translation>後中置中頻</translation>
+    </message>
+    <message>
+        <source>超低频</source>
+        <translation>超低頻</translation>
+    </message>
+    <message>
+        <source>左环绕</source>
+        <translation>左環繞</translation>
+    </message>
+    <message>
+        <source>右环绕</source>
+        <translation>右環繞</translation>
+    </message>
+    <message>
+        <source>空</source>
+        <translation>空</translation>
+    </message>
+</context>
+<context>
+    <name>BootDefaultSourceDlg</name>
+    <message>
+        <source>开机默认音源</source>
+        <translation>開機默認音源</translation>
+    </message>
+</context>
+<context>
+    <name>BootDefaultSourceDlgClass</name>
+    <message>
+        <source>BootDefaultSourceDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开机默认音源</source>
+        <translation>開機默認音源</translation>
+    </message>
+    <message>
+        <source>AUX</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高電平</translation>
+    </message>
+    <message>
+        <source>OPT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>同轴</source>
+        <translation>同軸</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CarHornWidgetClass</name>
+    <message>
+        <source>CarHornWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChannelFrame</name>
+    <message>
+        <source>空</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>高频</source>
+        <translation>高頻</translation>
+    </message>
+    <message>
+        <source>中频</source>
+        <translation>中頻</translation>
+    </message>
+    <message>
+        <source>低频</source>
+        <translation>低頻</translation>
+    </message>
+    <message>
+        <source>中高频</source>
+        <translation>中高頻</translation>
+    </message>
+    <message>
+        <source>中低频</source>
+        <translation>中低頻</translation>
+    </message>
+    <message>
+        <source>全频</source>
+        <translation>全頻</translation>
+    </message>
+    <message>
+        <source>前中置高频</source>
+        <translation>前中置高頻</translation>
+    </message>
+    <message>
+        <source>前中置中频</source>
+        <translation>前中置中頻</translation>
+    </message>
+    <message>
+        <source>后中置高频</source>
+        <translation>後中置高頻</translation>
+    </message>
+    <message>
+        <source>后中置中频</source>
+        <translation>後中置中頻</translation>
+    </message>
+    <message>
+        <source>左超低频</source>
+        <translation>左超低頻</translation>
+    </message>
+    <message>
+        <source>右超低频</source>
+        <translation>右超低頻</translation>
+    </message>
+    <message>
+        <source>超低频</source>
+        <translation>超低頻</translation>
+    </message>
+    <message>
+        <source>左环绕</source>
+        <translation>左環繞</translation>
+    </message>
+    <message>
+        <source>右环绕</source>
+        <translation>右環繞</translation>
+    </message>
+    <message>
+        <source>ChannelFrame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>前置</source>
+        <translation>前置</translation>
+    </message>
+    <message>
+        <source>后置</source>
+        <translation>後置</translation>
+    </message>
+    <message>
+        <source>中置</source>
+        <translation>中置</translation>
+    </message>
+    <message>
+        <source>超低</source>
+        <translation>超低</translation>
+    </message>
+    <message>
+        <source>环绕</source>
+        <translation>環繞</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>右</translation>
+    </message>
+</context>
+<context>
+    <name>DelayChildWidget</name>
+    <message>
+        <source>CH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>毫秒</source>
+        <translation>毫秒</translation>
+    </message>
+    <message>
+        <source>厘米</source>
+        <translation>釐米</translation>
+    </message>
+    <message>
+        <source>英寸</source>
+        <translation>英寸</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DelayDlg</name>
+    <message>
+        <source>DelayDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>延時</translation>
+    </message>
+</context>
+<context>
+    <name>DevSceneDlg</name>
+    <message>
+        <source>加载</source>
+        <translation>加載</translation>
+    </message>
+    <message>
+        <source>加载机器预置场景</source>
+        <translation>加載機器預置場景</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>另存为机器预置场景</source>
+        <translation>另存為機器預置場景</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>当前场景</source>
+        <translation>當前場景</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>未连接到设备！</source>
+        <translation>未連接到設備！</translation>
+    </message>
+    <message>
+        <source>错误提示</source>
+        <translation>錯誤提示</translation>
+    </message>
+</context>
+<context>
+    <name>DevSceneDlgClass</name>
+    <message>
+        <source>DevSceneDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>机器场景(鼠标右键弹出菜单)</source>
+        <translation>機器場景(鼠標右鍵彈出菜單)</translation>
+    </message>
+    <message>
+        <source>场景</source>
+        <translation>場景</translation>
+    </message>
+    <message>
+        <source>场景名称</source>
+        <translation>場景名稱</translation>
+    </message>
+</context>
+<context>
+    <name>EnterJmValue</name>
+    <message>
+        <source>EnterJmValue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>清除数据</source>
+        <translation>清除數據</translation>
+    </message>
+    <message>
+        <source>解密</source>
+        <translation>解密</translation>
+    </message>
+    <message>
+        <source>加密</source>
+        <translation>加密</translation>
+    </message>
+    <message>
+        <source>请输入六位字符</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>密碼錯誤</translation>
+    </message>
+    <message>
+        <source>加密失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FactorySettingDlg</name>
+    <message>
+        <source>恢复出厂设置</source>
+        <translation>恢復出廠設置</translation>
+    </message>
+</context>
+<context>
+    <name>FactorySettingDlgClass</name>
+    <message>
+        <source>FactorySettingDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>是否确认恢复出厂设置！</source>
+        <translation>是否確認恢復出廠設置！</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>InputVolDlg</name>
+    <message>
+        <source>输入音量</source>
+        <translation>輸入音量</translation>
+    </message>
+</context>
+<context>
+    <name>InputVolDlgClass</name>
+    <message>
+        <source>InputVolDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>光纤/同轴音量</source>
+        <translation>光纖/同軸音量</translation>
+    </message>
+    <message>
+        <source>USB音量</source>
+        <translation>USB音量</translation>
+    </message>
+    <message>
+        <source>BT音量</source>
+        <translation>BT音量</translation>
+    </message>
+</context>
+<context>
+    <name>JMScreenDlg</name>
+    <message>
+        <source>JMScreenDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>数据已加密</source>
+        <translation>數據已加密</translation>
+    </message>
+</context>
+<context>
+    <name>LinkProcessDlg</name>
+    <message>
+        <source>正在加载设备场景</source>
+        <translation>正在加載設備場景</translation>
+    </message>
+    <message>
+        <source>正在加载电脑场景文件</source>
+        <translation>正在加載電腦場景文件</translation>
+    </message>
+    <message>
+        <source>正在保存当前场景到电脑</source>
+        <translation>正在保存當前場景到電腦</translation>
+    </message>
+    <message>
+        <source>正在向设备写入场景数据</source>
+        <translation>正在向設備寫入場景數據</translation>
+    </message>
+    <message>
+        <source>正在保存整机场景</source>
+        <translation>正在保存整機場景</translation>
+    </message>
+    <message>
+        <source>正在恢复出厂设置</source>
+        <translation>正在恢復出廠設置</translation>
+    </message>
+    <message>
+        <source>正在从设备读取场景数据</source>
+        <translation>正在從設備讀取場景數據</translation>
+    </message>
+</context>
+<context>
+    <name>LinkProcessDlgClass</name>
+    <message>
+        <source>LinkProcessDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正在连接设备，请稍侯。</source>
+        <translation>正在連接設備，請稍侯。</translation>
+    </message>
+</context>
+<context>
+    <name>MatrixChildCtrlWidgetClass</name>
+    <message>
+        <source>MatrixChildCtrlWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+</context>
+<context>
+    <name>MatrixSettingDlg</name>
+    <message>
+        <source>混音</source>
+        <translation>混音</translation>
+    </message>
+    <message>
+        <source>输出通道</source>
+        <translation>輸出通道</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高電平</translation>
+    </message>
+</context>
+<context>
+    <name>MatrixSettingDlgClass</name>
+    <message>
+        <source>MatrixSettingDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ModelSelectDlg</name>
+    <message>
+        <source>型号选择</source>
+        <translation>型號選擇</translation>
+    </message>
+    <message>
+        <source>错误提示</source>
+        <translation>錯誤提示</translation>
+    </message>
+</context>
+<context>
+    <name>ModelSelectDlgClass</name>
+    <message>
+        <source>ModelSelectDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVA400</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVA440</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB440</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB460</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVXS960E</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB740</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB760</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB780</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB940</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB960</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB980</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVC460</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MyLineEdit</name>
+    <message>
+        <source>密码错误</source>
+        <translation>密碼錯誤</translation>
+    </message>
+</context>
+<context>
+    <name>NoDevInfoDlg</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>NoDevInfoDlgClass</name>
+    <message>
+        <source>NoDevInfoDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未连接到设备！</source>
+        <translation>未連接到設備！</translation>
+    </message>
+</context>
+<context>
+    <name>NoisegateDlg</name>
+    <message>
+        <source>噪音门</source>
+        <translation>噪音門</translation>
+    </message>
+</context>
+<context>
+    <name>NoisegateDlgClass</name>
+    <message>
+        <source>NoisegateDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>噪声门</source>
+        <translation>噪聲門</translation>
+    </message>
+</context>
+<context>
+    <name>OstrelAudio</name>
+    <message>
+        <source>高通</source>
+        <translation>高通</translation>
+    </message>
+    <message>
+        <source>低通</source>
+        <translation>低通</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連接</translation>
+    </message>
+    <message>
+        <source>错误提示</source>
+        <translation>錯誤提示</translation>
+    </message>
+    <message>
+        <source>正在连接</source>
+        <translation>正在連接</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已連接</translation>
+    </message>
+    <message>
+        <source>解密</source>
+        <translation>解密</translation>
+    </message>
+    <message>
+        <source>加密</source>
+        <translation>加密</translation>
+    </message>
+    <message>
+        <source>加载 机器预置场景</source>
+        <translation>加載 機器預置場景</translation>
+    </message>
+    <message>
+        <source>另存为 机器预置场景</source>
+        <translation>另存為 機器預置場景</translation>
+    </message>
+    <message>
+        <source>加载 电脑上场景文件</source>
+        <translation>載入 電腦上場景檔</translation>
+    </message>
+    <message>
+        <source>另存为 电脑上场景文件</source>
+        <translation>另存為 電腦上場景文件</translation>
+    </message>
+    <message>
+        <source>加载 整机场景</source>
+        <translation>加載 整機場景</translation>
+    </message>
+    <message>
+        <source>保存 整机场景</source>
+        <translation>保存 整機場景</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>倒车音量</source>
+        <translation>倒車音量</translation>
+    </message>
+    <message>
+        <source>人声增强</source>
+        <translation>人聲增強</translation>
+    </message>
+    <message>
+        <source>噪声门</source>
+        <translation>噪聲門</translation>
+    </message>
+    <message>
+        <source>恢复出厂设置</source>
+        <translation>恢復出廠設置</translation>
+    </message>
+    <message>
+        <source>输入音量</source>
+        <translation>輸入音量</translation>
+    </message>
+    <message>
+        <source>开机默认音源</source>
+        <translation>開機默認音源</translation>
+    </message>
+    <message>
+        <source>主音源衰减比例</source>
+        <translation>主音源衰减比例</translation>
+    </message>
+    <message>
+        <source>开关机延时</source>
+        <translation>開關機延時</translation>
+    </message>
+    <message>
+        <source>省电模式</source>
+        <translation>省電模式</translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>固件升級</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>静音</source>
+        <translation>靜音</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>低音</source>
+        <translation>低音</translation>
+    </message>
+    <message>
+        <source>古典</source>
+        <translation>古典</translation>
+    </message>
+    <message>
+        <source>爵士</source>
+        <translation>爵士</translation>
+    </message>
+    <message>
+        <source>流行</source>
+        <translation>流行</translation>
+    </message>
+    <message>
+        <source>摇滚</source>
+        <translation>搖滾</translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>延時</translation>
+    </message>
+    <message>
+        <source>反相</source>
+        <translation>反相</translation>
+    </message>
+    <message>
+        <source>正相</source>
+        <translation>正相</translation>
+    </message>
+    <message>
+        <source>参量均衡</source>
+        <translation>參量均衡</translation>
+    </message>
+    <message>
+        <source>图示均衡</source>
+        <translation>圖示均衡</translation>
+    </message>
+    <message>
+        <source>直通均衡</source>
+        <translation>直通均衡</translation>
+    </message>
+    <message>
+        <source>恢复均衡</source>
+        <translation>恢復均衡</translation>
+    </message>
+</context>
+<context>
+    <name>OstrelAudioClass</name>
+    <message>
+        <source>OstrelAudio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QVB960</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>场景</source>
+        <translation>場景</translation>
+    </message>
+    <message>
+        <source>选项</source>
+        <translation>選項</translation>
+    </message>
+    <message>
+        <source>音效</source>
+        <translation>音效</translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>延時</translation>
+    </message>
+    <message>
+        <source>混音</source>
+        <translation>混音</translation>
+    </message>
+    <message>
+        <source>主音源</source>
+        <translation>主音源</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高電平</translation>
+    </message>
+    <message>
+        <source>同轴</source>
+        <translation>同軸</translation>
+    </message>
+    <message>
+        <source>重置输出</source>
+        <translation>重置輸出</translation>
+    </message>
+    <message>
+        <source>输出联调</source>
+        <translation>輸出聯調</translation>
+    </message>
+    <message>
+        <source>总音量</source>
+        <translation>总音量</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>混音音源</source>
+        <translation>混音音源</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連接</translation>
+    </message>
+    <message>
+        <source>正相</source>
+        <translation>正相</translation>
+    </message>
+    <message>
+        <source>相位角度</source>
+        <translation>相位角度</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>頻率</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>巴特沃斯</source>
+        <translation>巴特沃斯</translation>
+    </message>
+    <message>
+        <source>贝塞尔</source>
+        <translation>貝塞爾</translation>
+    </message>
+    <message>
+        <source>宁克-锐</source>
+        <translation>寧克-銳</translation>
+    </message>
+    <message>
+        <source>斜率</source>
+        <translation>斜率</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>图示均衡</source>
+        <translation>圖示均衡</translation>
+    </message>
+    <message>
+        <source>重置均衡</source>
+        <translation>重置均衡</translation>
+    </message>
+    <message>
+        <source>恢复均衡</source>
+        <translation>恢復均衡</translation>
+    </message>
+    <message>
+        <source>CH1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH7</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH9</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH10</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH11</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH12</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH13</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH14</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH15</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH16</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>标号</source>
+        <translation>標號</translation>
+    </message>
+    <message>
+        <source>Q值</source>
+        <translation>Q值</translation>
+    </message>
+    <message>
+        <source>增益</source>
+        <translation>增益</translation>
+    </message>
+    <message>
+        <source>直通</source>
+        <translation>直通</translation>
+    </message>
+</context>
+<context>
+    <name>OutLinkedDlg</name>
+    <message>
+        <source>输出联调</source>
+        <translation>輸出聯調</translation>
+    </message>
+</context>
+<context>
+    <name>OutLinkedDlgClass</name>
+    <message>
+        <source>OutLinkedDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>从左复制到右</source>
+        <translation>從左複製到右</translation>
+    </message>
+    <message>
+        <source>从右复制到左</source>
+        <translation>從右複製到左</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>OutResetDlg</name>
+    <message>
+        <source>重置输出</source>
+        <translation>重置輸出</translation>
+    </message>
+</context>
+<context>
+    <name>OutResetDlgClass</name>
+    <message>
+        <source>OutResetDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>输出配置清空或恢复默认</source>
+        <translation>輸出配置清空或恢復默認</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>默認</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>PowerOn_OffDlg</name>
+    <message>
+        <source>开关机延时</source>
+        <translation>開關機延時</translation>
+    </message>
+    <message>
+        <source>开机延时（单位：s）</source>
+        <translation>開機延時（單位：s）</translation>
+    </message>
+    <message>
+        <source>关机延时（单位：s）</source>
+        <translation>關機延時（單位：s）</translation>
+    </message>
+</context>
+<context>
+    <name>PowerOn_OffDlgClass</name>
+    <message>
+        <source>PowerOn_OffDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 开机延时（单位：s） </source>
+        <translation> 開機延時（單位：s） </translation>
+    </message>
+    <message>
+        <source>0.1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0.2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0.3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0.4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>6.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>7.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>9.5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 关机延时（单位：s） </source>
+        <translation> 關機延時（單位：s） </translation>
+    </message>
+</context>
+<context>
+    <name>PowerSaveDlg</name>
+    <message>
+        <source>省电模式</source>
+        <translation>省電模式</translation>
+    </message>
+</context>
+<context>
+    <name>PowerSaveDlgClass</name>
+    <message>
+        <source>PowerSaveDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+</context>
+<context>
+    <name>RenameDlg</name>
+    <message>
+        <source>重命名</source>
+        <translation>重命名</translation>
+    </message>
+</context>
+<context>
+    <name>RenameDlgClass</name>
+    <message>
+        <source>RenameDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>场景名称</source>
+        <translation>場景名稱</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ResetEqPassDlg</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>ResetEqPassDlgClass</name>
+    <message>
+        <source>ResetEqPassDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>是否复位eq</source>
+        <translation>是否復位eq</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreBalance</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>是否改为直通均衡</source>
+        <translation>是否改為直通均衡</translation>
+    </message>
+    <message>
+        <source>是否改为恢复均衡</source>
+        <translation>是否改為恢復均衡</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreBalanceClass</name>
+    <message>
+        <source>RestoreBalance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>是否改为恢复均衡？</source>
+        <translation>是否改為恢復均衡？</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>ReverseSourceDlg</name>
+    <message>
+        <source>倒车音量</source>
+        <translation>倒車音量</translation>
+    </message>
+    <message>
+        <source>空</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高電平</translation>
+    </message>
+    <message>
+        <source>AUX</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+</context>
+<context>
+    <name>ReverseSourceDlgClass</name>
+    <message>
+        <source>ReverseSourceDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SRCattenuationDlg</name>
+    <message>
+        <source>主音源衰减比例</source>
+        <translation>主音源衰减比例</translation>
+    </message>
+</context>
+<context>
+    <name>SRCattenuationDlgClass</name>
+    <message>
+        <source>SRCattenuationDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>主音源衰减比例</source>
+        <translation>主音源衰减比例</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeDlg</name>
+    <message>
+        <source>升级过程中请勿退出！</source>
+        <translation>升級過程中請勿退出！</translation>
+    </message>
+    <message>
+        <source>获取设备版本信息失败</source>
+        <translation>獲取設備版本信息失敗</translation>
+    </message>
+    <message>
+        <source>正在升级</source>
+        <translation>正在升級</translation>
+    </message>
+    <message>
+        <source>选择固件文件</source>
+        <translation>選擇固件文件</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>重試</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeDlgClass</name>
+    <message>
+        <source>UpgradeDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>固件升級</translation>
+    </message>
+    <message>
+        <source>选择固件</source>
+        <translation>選擇固件</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>進度</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>升级选项</source>
+        <translation>升級選項</translation>
+    </message>
+    <message>
+        <source>升级并清除</source>
+        <translation>升級並清除</translation>
+    </message>
+    <message>
+        <source>仅升级</source>
+        <translation>僅升級</translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation>升級</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>XoverLab</name>
+    <message>
+        <source>高通</source>
+        <translation>高通</translation>
+    </message>
+</context>
+</TS>
