@@ -423,7 +423,8 @@ struct TwoCoreGraph {
 const TwoCoreGraph kTwoCoreGraphs[] = {
     // In1_ngt: graph B's input gates feed two nodes from one output.
     {&kGraphB, 8, 8, 18, 60, 51, graphBCpu0Nodes, graphBCpu0Links, &kChainB,
-     {{"MATRIX_1", 8, 8}, {"mixer_analog", 4, 1}, {"mixer_aux", 2, 1}, {"mixer_bt", 2, 1}, {"In1_ngt", 1, 1}}},
+     {{"MATRIX_1", 8, 8}, {"mixer_analog", 4, 1}, {"mixer_aux", 2, 1}, {"mixer_bt", 2, 1},
+      {"In1_ngt", 1, 1}}},
     {&kGraphC, 12, 10, 24, 95, 83, graphCCpu0Nodes, graphCCpu0Links, &kChainC,
      {{"MATRIX_1", 12, 10}, {"mixer_outall", 10, 1}, {"mixer_analog", 8, 1}}},
 };
