@@ -3,21 +3,14 @@
 // editor beside the same 200 group commands and delay writes called on the
 // product API directly, measured in the same run. The editor adds nothing
 // that is felt when wall_over_reference stays at 1.1 or below.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QSlider>
 
 #include <chrono>
 #include <cmath>
-#include <memory>
 
 #include "app/appdata.h"
-#include "sim/sim_car_audio.h"
-#include "sim/sim_graph.h"
-#include "sonarith/internal/tdsp_state.h"
+#include "bench/gui_bench_rig.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
-#include "sonarith/product/car_audio/tdsp_product.h"
 #include "widgets/delaychildwidget.h"
 #include "widgets/delaydlg.h"
 
@@ -26,37 +19,12 @@ namespace {
 constexpr int kReplyDelayMs = 2;
 constexpr int kSteps = 200;
 
-// The QVB540 product API on a simulated processor with its graph, connected.
-class Rig {
-public:
-    Rig() {
-        car_ = std::make_unique<sim::CarAudio>("QVB540");
-        const tProductDef* row = nullptr;
-        for (const tProductDef& p : tdsp_product_table)
-            if (std::string(p.name) == "QVB540")
-                row = &p;
-        graph_.load(row->flow_str, row->param_str);
-        car_->processor().setAefHandler(graph_.handler());
-        tRuntimeCfg cfg{&sim::CarAudio::send, car_.get(), 4000};
-        rvk_log_set_level(0);
-        tdsp_open("QVB540", 3, &cfg);
-        rvk_log_set_level(0);
-        car_->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
-        car_->processor().setReplyDelay(kReplyDelayMs);
-        tdsp_state.connected.store(1);
+// QVB540 with its graph, the first three delays at 0.
+struct Rig : bench::SimRig {
+    Rig() : SimRig("QVB540", kReplyDelayMs, true) {
         for (int ch = 0; ch < 3; ++ch)
             tdsp_audio_output_delay_set(ch, 0.0f);
     }
-    ~Rig() {
-        car_->processor().waitIdle();
-        tdsp_state.connected.store(0);
-        car_->processor().setDeliver(nullptr);
-        tdsp_close();
-    }
-
-private:
-    std::unique_ptr<sim::CarAudio> car_;
-    sim::DeviceGraph graph_;
 };
 
 double seconds96k(int step) {
@@ -95,19 +63,12 @@ void BM_DelaySliderInGroupOfThree(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.counters["wall_ms"] = wallMs;
-    state.counters["reference_ms"] = referenceMs;
-    state.counters["wall_over_reference"] = referenceMs > 0 ? wallMs / referenceMs : 0;
+    bench::reportRatio(state, wallMs, referenceMs);
 }
 BENCHMARK(BM_DelaySliderInGroupOfThree)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runWithApplication(argc, argv);
 }

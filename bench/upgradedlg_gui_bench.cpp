@@ -4,9 +4,6 @@
 // every record after 1 ms and reports the update complete at the first poll.
 // The dialog costs nothing that is felt while wall_over_reference stays at
 // 1.05 or below.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
@@ -14,44 +11,23 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <memory>
 
+#include "bench/gui_bench_rig.h"
 #include "dialogs/upgradedlg.h"
 #include "sim/firmware_container.h"
-#include "sim/sim_car_audio.h"
 #include "sonarith/flow_file.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
-#include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/product/car_audio/tdsp_state.h"
 
 namespace {
 
 constexpr int kReplyDelayMs = 1;
 constexpr size_t kImageBytes = 256 * 1024;
 
-class Rig {
-public:
-    Rig() {
-        car_ = std::make_unique<sim::CarAudio>("QVB540");
-        tRuntimeCfg cfg{&sim::CarAudio::send, car_.get(), 4000};
-        rvk_log_set_level(0);
-        tdsp_open("QVB540", 3, &cfg);
-        rvk_log_set_level(0);
-        car_->processor().setDeliver([](const uint8_t* d, int n) { tdsp_com_send_data(d, n); });
-        car_->processor().setReplyDelay(kReplyDelayMs);
-        car_->edit([](sim::CarAudioState& s) { s.otaPercents = {100}; });
-        tdsp_state.connected.store(1);
+// QVB540 reporting every update complete at the first poll.
+struct Rig : bench::SimRig {
+    Rig() : SimRig("QVB540", kReplyDelayMs) {
+        car().edit([](sim::CarAudioState& s) { s.otaPercents = {100}; });
     }
-    ~Rig() {
-        car_->processor().waitIdle();
-        tdsp_state.connected.store(0);
-        car_->processor().setDeliver(nullptr);
-        tdsp_close();
-    }
-    sim::CarAudio& car() { return *car_; }
-
-private:
-    std::unique_ptr<sim::CarAudio> car_;
 };
 
 void ignoreProgress(int) {}
@@ -93,19 +69,12 @@ void BM_UpgradeDialogOverDirectWrite(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.counters["wall_ms"] = wallMs;
-    state.counters["reference_ms"] = referenceMs;
-    state.counters["wall_over_reference"] = referenceMs > 0 ? wallMs / referenceMs : 0;
+    bench::reportRatio(state, wallMs, referenceMs);
 }
 BENCHMARK(BM_UpgradeDialogOverDirectWrite)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runWithApplication(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "widgets/channelframe.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include <QAction>
 #include <QActionGroup>
@@ -55,6 +56,15 @@ const QList<int> kSideBlocks[kSideRows] = {
     {kM, kW, kMW, kFull},           // midrange-woofer
     {kT, kM, kW, kMT, kMW, kFull},  // full range
 };
+
+// The row of the role table whose slot is `slot`; each slot stands in one row.
+template <typename Entry, std::size_t N, typename Slot>
+int rowOfSlot(const Entry (&rows)[N], Slot slot) {
+    for (std::size_t r = 0; r < N; ++r)
+        if (rows[r].slot == slot)
+            return static_cast<int>(r);
+    return 0;
+}
 
 const char* const kStyleSelectedBorder = "ChannelFrame{border:1 solid #ff3535;}";
 const char* const kStyleSelectedCaptions =
@@ -458,114 +468,45 @@ void ChannelFrame::applyRoleTable(QList<int> indexTypes, QList<int> speakerTypes
     }
 }
 
-void ChannelFrame::sl_null_act() {
-    chooseRole(0);
-}
-void ChannelFrame::sl_front_left_tweeter() {
-    chooseRole(1);
-}
-void ChannelFrame::sl_front_left_midrange() {
-    chooseRole(2);
-}
-void ChannelFrame::sl_front_left_woofer() {
-    chooseRole(3);
-}
-void ChannelFrame::sl_front_left_midrange_tweeter() {
-    chooseRole(4);
-}
-void ChannelFrame::sl_front_left_midrange_woofer() {
-    chooseRole(5);
-}
-void ChannelFrame::sl_front_left_full() {
-    chooseRole(6);
-}
-void ChannelFrame::sl_front_right_tweeter() {
-    chooseRole(7);
-}
-void ChannelFrame::sl_front_right_midrange() {
-    chooseRole(8);
-}
-void ChannelFrame::sl_front_right_woofer() {
-    chooseRole(9);
-}
-void ChannelFrame::sl_front_right_midrange_tweeter() {
-    chooseRole(10);
-}
-void ChannelFrame::sl_front_right_midrange_woofer() {
-    chooseRole(11);
-}
-void ChannelFrame::sl_front_right_full() {
-    chooseRole(12);
-}
-void ChannelFrame::sl_rear_left_tweeter() {
-    chooseRole(13);
-}
-void ChannelFrame::sl_rear_left_midrange() {
-    chooseRole(14);
-}
-void ChannelFrame::sl_rear_left_woofer() {
-    chooseRole(15);
-}
-void ChannelFrame::sl_rear_left_midrange_tweeter() {
-    chooseRole(16);
-}
-void ChannelFrame::sl_rear_left_midrange_woofer() {
-    chooseRole(17);
-}
-void ChannelFrame::sl_rear_left_full() {
-    chooseRole(18);
-}
-void ChannelFrame::sl_rear_right_tweeter() {
-    chooseRole(19);
-}
-void ChannelFrame::sl_rear_right_midrange() {
-    chooseRole(20);
-}
-void ChannelFrame::sl_rear_right_woofer() {
-    chooseRole(21);
-}
-void ChannelFrame::sl_rear_right_midrange_tweeter() {
-    chooseRole(22);
-}
-void ChannelFrame::sl_rear_right_midrange_woofer() {
-    chooseRole(23);
-}
-void ChannelFrame::sl_rear_right_full() {
-    chooseRole(24);
-}
-void ChannelFrame::sl_fc_highfre() {
-    chooseRole(kFcHigh);
-}
-void ChannelFrame::sl_fc_lowfre() {
-    chooseRole(kFcLow);
-}
-void ChannelFrame::sl_fc_fullfre() {
-    chooseRole(kFcFull);
-}
-void ChannelFrame::sl_fc_treble() {
-    chooseRole(kFcTreble);
-}
-void ChannelFrame::sl_fc_midrange() {
-    chooseRole(kFcMidrange);
-}
-void ChannelFrame::sl_rc_treble() {
-    chooseRole(kRcTreble);
-}
-void ChannelFrame::sl_rc_midrange() {
-    chooseRole(kRcMidrange);
-}
-void ChannelFrame::sl_l_subwoofer() {
-    chooseRole(kLSub);
-}
-void ChannelFrame::sl_r_subwoofer() {
-    chooseRole(kRSub);
-}
-void ChannelFrame::sl_f_subwoofer() {
-    chooseRole(kFSub);
-}
-void ChannelFrame::sl_l_surr() {
-    chooseRole(kLSurr);
-}
-void ChannelFrame::sl_r_surr() {
-    chooseRole(kRSurr);
-}
+// The role slots the header declares: each finds its own row in the table,
+// so the table alone says which role a slot takes.
+#define CHANNEL_FRAME_ROLE_SLOT(name) \
+    void ChannelFrame::name() { chooseRole(rowOfSlot(kRoles, &ChannelFrame::name)); }
+CHANNEL_FRAME_ROLE_SLOT(sl_null_act)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_left_tweeter)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_left_midrange)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_left_woofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_left_midrange_tweeter)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_left_midrange_woofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_left_full)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_right_tweeter)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_right_midrange)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_right_woofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_right_midrange_tweeter)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_right_midrange_woofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_front_right_full)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_left_tweeter)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_left_midrange)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_left_woofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_left_midrange_tweeter)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_left_midrange_woofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_left_full)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_right_tweeter)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_right_midrange)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_right_woofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_right_midrange_tweeter)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_right_midrange_woofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_rear_right_full)
+CHANNEL_FRAME_ROLE_SLOT(sl_fc_highfre)
+CHANNEL_FRAME_ROLE_SLOT(sl_fc_lowfre)
+CHANNEL_FRAME_ROLE_SLOT(sl_fc_fullfre)
+CHANNEL_FRAME_ROLE_SLOT(sl_fc_treble)
+CHANNEL_FRAME_ROLE_SLOT(sl_fc_midrange)
+CHANNEL_FRAME_ROLE_SLOT(sl_rc_treble)
+CHANNEL_FRAME_ROLE_SLOT(sl_rc_midrange)
+CHANNEL_FRAME_ROLE_SLOT(sl_l_subwoofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_r_subwoofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_f_subwoofer)
+CHANNEL_FRAME_ROLE_SLOT(sl_l_surr)
+CHANNEL_FRAME_ROLE_SLOT(sl_r_surr)
+#undef CHANNEL_FRAME_ROLE_SLOT

@@ -11,7 +11,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "app/message_box.h"
 #include "dialogs/upgradedlg.h"
@@ -38,6 +42,33 @@ QString writeFile(const QString& name, const Bytes& bytes) {
     file.write(toQ(bytes));
     return path;
 }
+
+// Root opens a file whatever its mode. While this lives, the calling thread
+// works without the two capabilities that override read permission, so a
+// file without it cannot be read by root either; they stay permitted and come
+// back on destruction. Capabilities belong to a thread: the dialog reads its
+// file on the thread that holds this.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (lowered_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool lowered_ = false;
+};
 
 std::vector<Image> imagesOf(const QVector<int>& types, const QVector<int>& versions) {
     std::vector<Image> images;
@@ -230,6 +261,7 @@ private slots:
         product.setConnected(true);
         QString good = writeFile("good.bin", fwbin::container(imagesOf({1, 0}, {})));
         QString path;
+        std::optional<WithoutReadOverride> noOverride;
         if (kind == "refused") {
             Bytes bad = fwbin::container(imagesOf({1, 0}, {}));
             bad[3] ^= 0x40;
@@ -244,9 +276,10 @@ private slots:
         } else {
             path = writeFile("unreadable.bin", fwbin::container(imagesOf({3}, {})));
             QFile::setPermissions(path, QFileDevice::Permissions());
+            noOverride.emplace();
             QFile probe(path);
             if (probe.open(QIODevice::ReadOnly))
-                QSKIP("this user reads files without read permission");
+                QSKIP("this file system does not enforce read permission");
         }
         UpgradeDlg dlg;
         dlg.setFirmwarePath(good);

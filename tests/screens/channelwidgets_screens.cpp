@@ -2,7 +2,6 @@
 // the channel frames' three looks, an open role menu with disabled entries,
 // the channel labels, the car speaker picture with used, red and joint
 // labels, and both crossover labels.
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -12,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/appdata.h"
-#include "gui/gui_test.h"
+#include "screens/screens.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"
 #include "widgets/channelframe.h"
@@ -21,44 +20,15 @@
 
 namespace {
 
-// The dark look of the window around the widgets, and the base rules the
-// window's style sheet gives the frames.
-const char* const kWindowSheet =
-    "QWidget#screen{background:#1e2026;} QLabel{color:#dcdcdc;} "
-    "QToolButton{color:#dcdcdc; border:1px solid gray; background:#292c33;} "
-    "ChannelFrame[orient = \"horizontal\"]  QLabel{border-left:1px solid gray; border-top:1px solid gray; "
-    "border-bottom:1px solid gray; border-top-left-radius:5px; border-bottom-left-radius:5px;} "
-    "ChannelFrame[orient = \"horizontal\"]  QToolButton{border-left:0; border-top-left-radius:0; "
-    "border-bottom-left-radius:0;} "
-    "ChannelFrame[orient = \"vertical\"]  QLabel{border-left:1px solid gray; border-top:1px solid gray; "
-    "border-right:1px solid gray; border-top-left-radius:5px; border-top-right-radius:5px; "
-    "background-color:#444444;} "
-    "ChannelFrame[orient = \"vertical\"]  QToolButton{border-top:0; border-top-left-radius:0; "
-    "border-top-right-radius:0;} "
-    "QMenu{background:#292c33; color:#dcdcdc; border:1px solid #555;} QMenu::item:disabled{color:#6a6d75;} "
-    "QMenu::item:selected{background:#3a6ea5;}";
-
-QString screensDir() {
-    const QString dir = qEnvironmentVariable("SCREENS_DIR", QDir::currentPath());
-    QDir().mkpath(dir);
-    return dir;
-}
-
-bool save(const QImage& image, const QString& name) {
-    return image.save(QDir(screensDir()).filePath(name));
-}
-
 QWidget* screen(QWidget* parent = nullptr) {
     auto* w = new QWidget(parent);
     w->setObjectName("screen");
-    w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(kWindowSheet);
     return w;
 }
 
 }  // namespace
 
-class ChannelWidgetsScreens : public tvtest::GuiTest {
+class ChannelWidgetsScreens : public tvtest::ScreensTest {
     Q_OBJECT
 
 private slots:
@@ -89,7 +59,7 @@ private slots:
         holder->resize(540, 130);
         holder->show();
         QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
-        QVERIFY(save(holder->grab().toImage(), "channelframe_looks.png"));
+        QVERIFY(tvtest::savePicture(holder->grab().toImage(), "channelframe_looks.png"));
     }
 
     // The role menu of channel 6 on a QVB540 with its default roles, open on
@@ -112,11 +82,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
 
         QMenu* root = frame->findChild<QToolButton*>()->menu();
-        root->setStyleSheet(kWindowSheet);
         QMenu* front = root->actions()[1]->menu();
         QMenu* left = front->actions()[0]->menu();
-        for (QMenu* m : {front, left})
-            m->setStyleSheet(kWindowSheet);
         root->popup(QPoint(0, 0));
         QTRY_VERIFY(root->isVisible());
         root->setActiveAction(root->actions()[1]);
@@ -142,14 +109,14 @@ private slots:
         QImage canvas(x2 + leftImage.width() + 4,
                       menuTop + qMax(rootImage.height(), entry + sub + leftImage.height()) + 4,
                       QImage::Format_ARGB32);
-        canvas.fill(QColor("#1e2026"));
+        canvas.fill(holder->palette().color(QPalette::Window));
         QPainter p(&canvas);
         p.drawImage(0, 0, frameImage);
         p.drawImage(0, menuTop, rootImage);
         p.drawImage(x1, menuTop + entry, frontImage);
         p.drawImage(x2, menuTop + entry + sub, leftImage);
         p.end();
-        QVERIFY(save(canvas, "channelframe_menu.png"));
+        QVERIFY(tvtest::savePicture(canvas, "channelframe_menu.png"));
     }
 
     // CH1 current, CH2 and CH4 pressed, CH3 neither; CH16 in its colour.
@@ -173,7 +140,7 @@ private slots:
         holder->resize(70, 150);
         holder->show();
         QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
-        QVERIFY(save(holder->grab().toImage(), "channel_labels.png"));
+        QVERIFY(tvtest::savePicture(holder->grab().toImage(), "channel_labels.png"));
     }
 
     // Channel 0 (front-left tweeter) current, its joint partner channel 1
@@ -199,7 +166,7 @@ private slots:
         holder->resize(320, 415);
         holder->show();
         QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
-        QVERIFY(save(holder->grab().toImage(), "car_speakers.png"));
+        QVERIFY(tvtest::savePicture(holder->grab().toImage(), "car_speakers.png"));
     }
 
     void crossoverLabels() {
@@ -218,7 +185,7 @@ private slots:
         holder->resize(270, 40);
         holder->show();
         QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
-        QVERIFY(save(holder->grab().toImage(), "crossover_labels.png"));
+        QVERIFY(tvtest::savePicture(holder->grab().toImage(), "crossover_labels.png"));
     }
 };
 

@@ -1,12 +1,11 @@
 // Pictures of the delay editor: QVA440 at 48 kHz (CH7 .. CH10 absent) and
 // QVB540 at 96 kHz, each with a delay group, saved to SCREENS_DIR.
 #include "app/appdata.h"
-#include "gui/gui_test.h"
-#include "widgets/appsheet.h"
+#include "screens/screens.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/delaydlg.h"
 
-class DelayDlgScreens : public tvtest::GuiTest {
+class DelayDlgScreens : public tvtest::ScreensTest {
     Q_OBJECT
 
 private slots:
@@ -20,9 +19,6 @@ private slots:
     void editor() {
         QFETCH(QString, model);
         QFETCH(QString, file);
-        QString dir = qEnvironmentVariable("SCREENS_DIR");
-        if (dir.isEmpty())
-            QSKIP("SCREENS_DIR is not set");
         tvtest::Product product(model);
         QVERIFY(product.isOpen());
         // CH1, CH2 and CH4 in group 1, CH3 in group 2, the others in none.
@@ -30,11 +26,10 @@ private slots:
         for (int i = 0; i < 10; ++i)
             tdsp_audio_output_delay_set(i, seconds[i]);
         g_delayGroups = QVector<int>{1, 1, 2, 1, 0, 0, 0, 0, 0, 0};
-        qApp->setStyleSheet(applicationSheet());
         auto* dlg = new DelayDlg(nullptr);
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg));
-        QVERIFY(dlg->grab().save(QDir(dir).filePath(file)));
+        QVERIFY(tvtest::savePicture(dlg->grab(), file));
         delete dlg;
         g_delayGroups = QVector<int>(10, 0);
     }

@@ -16,54 +16,26 @@
 #include "dialogs/reversesourcedlg.h"
 #include "dialogs/srcattenuationdlg.h"
 #include "dialogs/upgradedlg.h"
-#include "gui/gui_test.h"
+#include "screens/screens.h"
 #include "sim/firmware_container.h"
 #include "sonarith/flow_file.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 
 namespace {
 
-const char* kSheet =
-    "*{outline:0px;color:#DCDCDC;}QDialog{background-color:#292c33;}"
-    "QPushButton{color:#DCDCDC;background-color:transparent;padding:0px;border:1px solid gray;border-radius:5px;}"
-    "QComboBox{border:1px solid gray;border-radius:3px;padding:1px 1px 1px 3px;background:#292c33;}"
-    "QSpinBox{border:1px solid gray;background:#292c33;}"
-    "QSlider::groove:horizontal,QSlider::add-page:horizontal{height:3px;border-radius:1px;background:#1c1f24;}"
-    "QSlider::sub-page:horizontal{height:3px;border-radius:1px;background:#fc4341;}"
-    "QSlider::handle:horizontal{width:12px;margin-top:-5px;margin-bottom:-5px;border-radius:6px;"
-    "background:#DCDCDC;}"
-    "QTableWidget{color:#dcdcdc;background-color:#292c33;gridline-color:gray;}"
-    "QHeaderView::section{background-color:#444444;}"
-    "QProgressBar{font:13px;text-align:center;border:1px solid #292c33;color:#dcdcdc;background-color:#1c1f24;}"
-    "QProgressBar:chunk{background-color:#fc4341;}"
-    "QLineEdit{color:black;border:1px solid #242424;border-radius:3px;background-color:#c5c5cf;}";
-
-QString sheet() {
-    QFile file(QStringLiteral(":/OstrelAudio/resources/qssStyle/blackblue.qss"));
-    if (file.open(QIODevice::ReadOnly))
-        return QString::fromUtf8(file.readAll());
-    return QString::fromLatin1(kSheet);
-}
-
 bool save(QWidget* widget, const QString& name) {
     widget->show();
     if (!QTest::qWaitForWindowExposed(widget))
         return false;
-    return widget->grab().save(QDir(qEnvironmentVariable("SCREENS_DIR")).filePath(name));
+    return tvtest::savePicture(widget->grab(), name);
 }
 
 }  // namespace
 
-class DialogsScreens : public tvtest::GuiTest {
+class DialogsScreens : public tvtest::ScreensTest {
     Q_OBJECT
 
 private slots:
-    void init() {
-        if (qEnvironmentVariableIsEmpty("SCREENS_DIR"))
-            QSKIP("SCREENS_DIR is not set");
-        qApp->setStyleSheet(sheet());
-    }
-
     void upgrade() {
         tvtest::Product product;
         product.setConnected(true);
@@ -71,7 +43,7 @@ private slots:
         flow_set_ota_poll_interval(40);
         product.car().edit([](sim::CarAudioState& s) {
             s.otaPercents.clear();
-            for (int p = 1; p < 100; ++p)
+            for (int p = 1; p <= 100; ++p)
                 s.otaPercents.push_back(p);
         });
         std::vector<fwbin::Image> images = {{1, 0x0204, fwbin::pattern(3000, 1)},

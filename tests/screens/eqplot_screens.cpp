@@ -1,21 +1,15 @@
 // Pictures of the response plot and a few band columns for `make screens`:
 // channel 1 (index 0) with raised bands and its band 18 selected, channel 2
 // behind it as a background curve. PNGs go to the folder in SCREENS_DIR.
-#include <QDir>
 #include <QHBoxLayout>
 
 #include "../widgets/eqfixture.h"
+#include "screens/screens.h"
 
 using namespace eqtest;
 
-class EqPlotScreens : public tvtest::GuiTest {
+class EqPlotScreens : public tvtest::ScreensTest {
     Q_OBJECT
-private:
-    QString outDir() {
-        QString dir = qEnvironmentVariable("SCREENS_DIR", tvtest::tempPath("screens"));
-        QDir().mkpath(dir);
-        return dir;
-    }
 
 private slots:
     void initTestCase() {
@@ -44,7 +38,7 @@ private slots:
         plot.replot();
         plot.sl_bqfItem_selected(0, 17);
         plot.replot();
-        QVERIFY(plot.grab().save(outDir() + "/eqplot.png"));
+        QVERIFY(tvtest::savePicture(plot.grab(), "eqplot.png"));
 
         QWidget strip;
         auto* layout = new QHBoxLayout(&strip);
@@ -54,18 +48,10 @@ private slots:
             column->setParent(&strip);
             layout->addWidget(column);
         }
-        // As the application's sheet draws them: the type selector without an
-        // arrow, the on/off button a round lamp.
-        strip.setStyleSheet(
-            "QWidget{background:#292c33;color:#DCDCDC;}"
-            "QComboBox{padding:0px;border:1px solid #525355;}"
-            "QComboBox::drop-down{width:0px;border:0px;}"
-            "QPushButton{border-radius:10px;background:#6b6d70;}"
-            "QPushButton:checked{background:#ff3535;}");
         strip.resize(8 * 36, 300);
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
-        QVERIFY(strip.grab().save(outDir() + "/eqcolumns.png"));
+        QVERIFY(tvtest::savePicture(strip.grab(), "eqcolumns.png"));
         for (int id : {7, 8, 9, 16, 17, 18, 25, 26})
             window.columns[id]->setParent(nullptr);
     }

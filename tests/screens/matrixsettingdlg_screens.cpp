@@ -1,12 +1,11 @@
 // Pictures of the mixer on a QVB540: the high-level source (8 inputs x 10
 // outputs) and AUX (left and right), saved to SCREENS_DIR.
 #include "app/appdata.h"
-#include "gui/gui_test.h"
-#include "widgets/appsheet.h"
+#include "screens/screens.h"
 #include "sonarith/product/car_audio/tdsp_matrix.h"
 #include "widgets/matrixsettingdlg.h"
 
-class MatrixSettingDlgScreens : public tvtest::GuiTest {
+class MatrixSettingDlgScreens : public tvtest::ScreensTest {
     Q_OBJECT
 
 private slots:
@@ -20,9 +19,6 @@ private slots:
     void mixer() {
         QFETCH(int, source);
         QFETCH(QString, file);
-        QString dir = qEnvironmentVariable("SCREENS_DIR");
-        if (dir.isEmpty())
-            QSKIP("SCREENS_DIR is not set");
         tvtest::Product product(QStringLiteral("QVB540"));
         QVERIFY(product.isOpen());
         // A few levels and one cell switched off, so the picture shows all states.
@@ -32,11 +28,10 @@ private slots:
         tdsp_set_matrix(source, 1, 9, 1, 25);
         int saved = g_inputSource;
         g_inputSource = source;
-        qApp->setStyleSheet(applicationSheet());
         auto* dlg = new MatrixSettingDlg(nullptr);
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg));
-        QVERIFY(dlg->grab().save(QDir(dir).filePath(file)));
+        QVERIFY(tvtest::savePicture(dlg->grab(), file));
         delete dlg;
         g_inputSource = saved;
     }

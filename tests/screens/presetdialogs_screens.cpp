@@ -8,7 +8,6 @@
 #include <QScreen>
 
 #include "app/appdata.h"
-#include "app/startup.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/enterjmvalue.h"
 #include "dialogs/factorysettingdlg.h"
@@ -21,16 +20,9 @@
 #include "dialogs/renamedlg.h"
 #include "dialogs/reseteqpassdlg.h"
 #include "dialogs/restorebalance.h"
-#include "gui/gui_test.h"
+#include "screens/screens.h"
 
 namespace {
-
-QString screensDir() {
-    const QString dir = qEnvironmentVariableIsEmpty("SCREENS_DIR") ? tvtest::tempPath("screens")
-                                                                   : qEnvironmentVariable("SCREENS_DIR");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // The screen area of the widget where there is a screen (Xvfb), so the frame
 // shows; the widget alone on the offscreen platform.
@@ -48,21 +40,15 @@ bool save(QWidget* widget, const QString& name) {
     } else {
         shot = widget->grab();
     }
-    const QString file = QDir(screensDir()).filePath(name);
-    const bool ok = !shot.isNull() && shot.save(file, "PNG");
-    if (ok)
-        qInfo().noquote() << "wrote" << file;
-    return ok;
+    return tvtest::savePicture(shot, name);
 }
 
 }  // namespace
 
-class PresetDialogsScreens : public tvtest::GuiTest {
+class PresetDialogsScreens : public tvtest::ScreensTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { startup::applyLookAndFeel(); }
-
     void presetManager() {
         tvtest::Product product;
         product.setConnected(true);
@@ -131,7 +117,7 @@ private slots:
         QPainter p(&shot);
         p.drawPixmap(0, 64, overlay.grab());
         p.end();
-        QVERIFY(shot.save(QDir(screensDir()).filePath("dialog_lock_overlay.png"), "PNG"));
+        QVERIFY(tvtest::savePicture(shot, "dialog_lock_overlay.png"));
     }
 
     void confirmations() {

@@ -10,17 +10,10 @@
 #include "app/device_watcher.h"
 #include "app/modelselectdlg.h"
 #include "app/ostrelaudio.h"
-#include "app/startup.h"
 #include "dialogs/nodevinfodlg.h"
+#include "screens/screens.h"
 
 namespace {
-
-QString screensDir() {
-    const QString dir = qEnvironmentVariableIsEmpty("SCREENS_DIR") ? tvtest::tempPath("screens")
-                                                                   : qEnvironmentVariable("SCREENS_DIR");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // The whole screen where there is one (Xvfb), so that a box over the window
 // shows as a user sees it; the widget alone on the offscreen platform.
@@ -40,17 +33,9 @@ QPixmap picture(QWidget* widget, QWidget* over = nullptr) {
     return shot;
 }
 
-bool save(const QPixmap& shot, const QString& name) {
-    const QString file = QDir(screensDir()).filePath(name);
-    const bool ok = !shot.isNull() && shot.save(file, "PNG");
-    if (ok)
-        qInfo().noquote() << "wrote" << file;
-    return ok;
-}
-
 }  // namespace
 
-class WindowScreens : public tvtest::GuiTest {
+class WindowScreens : public tvtest::ScreensTest {
     Q_OBJECT
 
     bool settle(QWidget* w) {
@@ -61,17 +46,13 @@ class WindowScreens : public tvtest::GuiTest {
     }
 
 private slots:
-    void initTestCase() {
-        startup::applyLookAndFeel();
-    }
-
     void modelDialog() {
         ModelSelectDlg dialog;
         dialog.show();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         dialog.move(screen.center() - dialog.rect().center());
         QVERIFY(settle(&dialog));
-        QVERIFY(save(picture(&dialog), "model_dialog.png"));
+        QVERIFY(tvtest::savePicture(picture(&dialog), "model_dialog.png"));
     }
 
     void noDeviceLinkedUnplugged() {
@@ -86,7 +67,7 @@ private slots:
         tvtest::NoticeWatcher notice([&](NoDevInfoDlg* box) {
             box->move(w.geometry().center() - box->rect().center());
             QTest::qWait(300);
-            shot = save(picture(&w, box), "no_device.png");
+            shot = tvtest::savePicture(picture(&w, box), "no_device.png");
             box->close();
         });
         w.sl_open_hid();
@@ -97,14 +78,14 @@ private slots:
         emit w.deviceWatcher()->si_hidArrived("/sys/devices/fake", 0x1F3A, 0x0201);
         QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 2, 60000);
         QVERIFY(settle(&w));
-        QVERIFY(save(picture(&w), "linked.png"));
+        QVERIFY(tvtest::savePicture(picture(&w), "linked.png"));
 
         fakehid::unplug();
         emit w.deviceWatcher()->si_hidRemoved("/sys/devices/fake", 0x1F3A, 0x0201);
         QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(fakehid::closes(), 1, 10000);
         QVERIFY(settle(&w));
-        QVERIFY(save(picture(&w), "unplugged.png"));
+        QVERIFY(tvtest::savePicture(picture(&w), "unplugged.png"));
     }
 };
 

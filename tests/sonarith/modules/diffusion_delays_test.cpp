@@ -34,13 +34,7 @@ std::string renamed(const std::string& lines, const std::string& from, const std
     return out;
 }
 
-class Delays : public modtest::ModuleTest {
-protected:
-    void TearDown() override {
-        sonarith::failAllocationAfter(-1);
-        ModuleTest::TearDown();
-    }
-};
+class Delays : public modtest::ModuleTest {};
 
 struct Example {
     const char* type;

@@ -22,10 +22,6 @@ using modtest::Temp;
 
 class DynEq : public modtest::ModuleTest {
 protected:
-    void TearDown() override {
-        sonarith::failAllocationAfter(-1);
-        ModuleTest::TearDown();
-    }
     static tLdeqParam* ldeq(tFlowNode* n) { return static_cast<tLdeqParam*>(n->module.param); }
     static tDeqParam* deq(tFlowNode* n) { return static_cast<tDeqParam*>(n->module.param); }
 };
@@ -537,15 +533,7 @@ TEST_F(DynEq, EveryTypeRoundTripsThroughTheParameterString) {
         "x_REVERBDIFS ON BQF1 2600 0.707 0.15\n"
         "x_REVERBDIFS OFF DAMP 150 0.707 0 0\n"
         "x_REVERBDIFS 0 0 1 0.5 0 1 0.08 0.3 0.02 0.3 0.03 0.4\n";
-    ASSERT_EQ(loadParams(text), 0) << log();
-    const char* first = flow_get_paramStr(flow_);
-    ASSERT_NE(first, nullptr);
-    const std::string generated = first;
-    EXPECT_EQ(generated, text);
-    ASSERT_EQ(loadParams(generated), 0) << log();
-    const char* second = flow_get_paramStr(flow_);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(std::string(second), generated);
+    expectParamStrRegenerates(text);
 }
 
 }  // namespace

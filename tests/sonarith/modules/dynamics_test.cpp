@@ -152,15 +152,9 @@ TEST_F(Dynamics, WrongWordCountsAreRefused) {
         {"LIMITER", "x ON 0.005 0.05", "am_limiter_param_init"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
         tFlowNode* node = add(c.type, "x");
         ASSERT_NE(node, nullptr);
-        std::string before = paramLines(node);
-        clearLog();
-        EXPECT_EQ(loadParams(std::string(c.line) + "\n"), ERR_FAIL);
-        EXPECT_EQ(paramLines(node), before);
-        EXPECT_NE(log().find(std::string("[") + c.initName + "] param num is not right\n\r\n\r"), std::string::npos)
-            << log();
+        expectLineRefused(node, c.line, std::string("[") + c.initName + "] param num is not right\n\r\n\r");
         ASSERT_EQ(flow_del_node(node), 0);
     }
 }

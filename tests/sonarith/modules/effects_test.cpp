@@ -209,16 +209,11 @@ TEST_F(Effects, WrongWordCountsAreRefusedOnTheConsole) {
         {"PITCH", "x ON 0 0 0", "am_pitch_param_init"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
         tFlowNode* node = add(c.type, "x");
         ASSERT_NE(node, nullptr);
-        std::string before = paramLines(node);
-        clearLog();
-        EXPECT_EQ(loadParams(std::string(c.line) + "\n"), ERR_FAIL);
-        EXPECT_EQ(paramLines(node), before);
         const std::string message = std::string("[") + c.initName + "] param num is not right\n\r";
-        EXPECT_NE(log().find(message), std::string::npos) << log();
-        EXPECT_EQ(log().find(message + "\n\r"), std::string::npos) << log();
+        expectLineRefused(node, c.line, message);
+        EXPECT_EQ(log().find(message + "\n\r"), std::string::npos) << c.line << "\n" << log();
         ASSERT_EQ(flow_del_node(node), 0);
     }
 }

@@ -137,13 +137,9 @@ TEST_F(Meters, RefusedTextsAndLines) {
         {"RMS-LEVEL", "m ON 0.05 0.1", "am_rmslevel_param_init"},
     };
     for (const Line& l : lines) {
-        SCOPED_TRACE(l.line);
         tFlowNode* node = add(l.type, "m");
-        std::string before = paramLines(node);
-        clearLog();
-        EXPECT_EQ(loadParams(std::string(l.line) + "\n"), ERR_FAIL);
-        EXPECT_EQ(paramLines(node), before);
-        EXPECT_NE(log().find(std::string("[") + l.initName + "] param num is not right\n\r\n\r"), std::string::npos);
+        ASSERT_NE(node, nullptr);
+        expectLineRefused(node, l.line, std::string("[") + l.initName + "] param num is not right\n\r\n\r");
         ASSERT_EQ(flow_del_node(node), 0);
     }
 }

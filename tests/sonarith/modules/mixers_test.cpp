@@ -17,10 +17,6 @@ using modtest::DeviceText;
 
 class Mixers : public modtest::ModuleTest {
 protected:
-    void TearDown() override {
-        sonarith::failAllocationAfter(-1);
-        ModuleTest::TearDown();
-    }
     static tMixerParam* mixer(tFlowNode* n) { return static_cast<tMixerParam*>(n->module.param); }
     static tAutomixParam* automix(tFlowNode* n) { return static_cast<tAutomixParam*>(n->module.param); }
     static tMatrixParam* matrix(tFlowNode* n) { return static_cast<tMatrixParam*>(n->module.param); }

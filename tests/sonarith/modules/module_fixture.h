@@ -18,6 +18,7 @@
 
 #include "../log_capture.h"
 #include "sim/sim_processor.h"
+#include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/flow_node_param.h"
@@ -129,11 +130,12 @@ protected:
         clearLog();
     }
     void TearDown() override {
+        // Disarmed first: a test that stops early must not fail the teardown's own allocations.
+        sonarith::failAllocationAfter(-1);
         device_.waitIdle();
         flow_destroy(flow_);
         log_.reset();
         rvk_log_reset();
-        sonarith::failAllocationAfter(-1);
     }
 
     tFlowNode* add(const char* type, const char* name, tFlowNode* parent = nullptr) {
@@ -151,6 +153,30 @@ protected:
     }
     static int set(tFlowNode* node, int argtype, const char* text) { return setText(&node->module, argtype, text); }
     int loadParams(const std::string& text) { return flow_load_paramStr(flow_, text.c_str()); }
+
+    // Refusal of one parameter line: -1, the node's lines unchanged, the
+    // message logged.
+    void expectLineRefused(tFlowNode* node, const std::string& line, const std::string& message) {
+        SCOPED_TRACE(line);
+        std::string before = paramLines(node);
+        clearLog();
+        EXPECT_EQ(loadParams(line + "\n"), ERR_FAIL);
+        EXPECT_EQ(paramLines(node), before);
+        EXPECT_NE(log().find(message), std::string::npos) << log();
+    }
+    // The flow's parameter string after loading `text` is `text` again, and
+    // loading that string gives it back unchanged.
+    void expectParamStrRegenerates(const std::string& text) {
+        ASSERT_EQ(loadParams(text), 0) << log();
+        const char* first = flow_get_paramStr(flow_);
+        ASSERT_NE(first, nullptr);
+        const std::string generated = first;
+        EXPECT_EQ(generated, text);
+        ASSERT_EQ(loadParams(generated), 0) << log();
+        const char* second = flow_get_paramStr(flow_);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(std::string(second), generated);
+    }
 
     // The request a caller prepares for op 8 or 9, optionally under another
     // device name.

@@ -33,15 +33,6 @@ protected:
             w.argv[i] = words[static_cast<size_t>(i)].data();
         return op(node, AM_OP_PARAM_INIT, &w);
     }
-    // Refusal of one line: -1, the node's lines unchanged, the message logged.
-    void expectLineRefused(tFlowNode* node, const std::string& line, const std::string& message) {
-        SCOPED_TRACE(line);
-        std::string before = paramLines(node);
-        clearLog();
-        EXPECT_EQ(loadParams(line + "\n"), ERR_FAIL);
-        EXPECT_EQ(paramLines(node), before);
-        EXPECT_NE(log().find(message), std::string::npos) << log();
-    }
 };
 
 const char kSg1Defaults[] =
@@ -474,15 +465,7 @@ TEST_F(Surround, ParameterStringOfEveryTypeRegeneratesUnchanged) {
         "sg 1 1 ON BP2_0GAIN 0 4 700\n"
         "sg 1 2 OFF HS2 0 0.7 4000\n"
         "qo ON 1 2 3 4 5 6 1\n";
-    ASSERT_EQ(loadParams(text), 0) << log();
-    const char* first = flow_get_paramStr(flow_);
-    ASSERT_NE(first, nullptr);
-    const std::string generated = first;
-    EXPECT_EQ(generated, text);
-    ASSERT_EQ(loadParams(generated), 0) << log();
-    const char* second = flow_get_paramStr(flow_);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(std::string(second), generated);
+    ASSERT_NO_FATAL_FAILURE(expectParamStrRegenerates(text));
 
     tFlowNode* cls = flow_get_node_byName(flow_, nullptr, "cls");
     tFlowNode* rv = flow_get_node_byName(flow_, nullptr, "rv");

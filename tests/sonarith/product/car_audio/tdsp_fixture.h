@@ -62,4 +62,19 @@ protected:
     std::unique_ptr<sim::DeviceGraph> graph;
 };
 
+// The same with the model's graph answering node parameters from the start
+// and after every reopen.
+class TdspGraphFixture : public TdspFixture {
+protected:
+    void SetUp() override {
+        TdspFixture::SetUp();
+        attachGraph();
+    }
+
+    void reopen(const std::string& model, bool connected = true) {
+        openModel(model, connected);
+        attachGraph();
+    }
+};
+
 #endif

@@ -406,58 +406,59 @@ TEST_F(BuiltinGraphTest, GraphALevelHoldsTheTableNodesAndLinks) {
     EXPECT_EQ(log().find("cannot find node"), std::string::npos) << log();
 }
 
-TEST_F(BuiltinGraphTest, GraphBLevelsHoldTheTableNodesAndLinks) {
-    ASSERT_NO_FATAL_FAILURE(loadFlow(kGraphB));
+// A two-core graph as its tables write it out: top-level inputs and outputs
+// (the first core's too; the second core has the outputs on both sides), node
+// counts of the levels, the first core's tables, the output chain, and the
+// channels of its mixing nodes.
+struct TwoCoreGraph {
+    const Graph* graph;
+    int inputs, outputs;
+    int mainNodes, cpu0Nodes, cpu1Nodes;
+    NodeRows (*cpu0Rows)();
+    Links (*cpu0Links)();
+    const Stages* chain;
+    std::vector<std::tuple<const char*, int, int>> cpu0Channels;
+};
+
+const TwoCoreGraph kTwoCoreGraphs[] = {
+    // In1_ngt: graph B's input gates feed two nodes from one output.
+    {&kGraphB, 8, 8, 18, 60, 51, graphBCpu0Nodes, graphBCpu0Links, &kChainB,
+     {{"MATRIX_1", 8, 8}, {"mixer_analog", 4, 1}, {"mixer_aux", 2, 1}, {"mixer_bt", 2, 1},
+      {"In1_ngt", 1, 1}}},
+    {&kGraphC, 12, 10, 24, 95, 83, graphCCpu0Nodes, graphCCpu0Links, &kChainC,
+     {{"MATRIX_1", 12, 10}, {"mixer_outall", 10, 1}, {"mixer_analog", 8, 1}}},
+};
+
+class TwoCoreGraphTest : public BuiltinGraphTest, public ::testing::WithParamInterface<TwoCoreGraph> {};
+
+TEST_P(TwoCoreGraphTest, LevelsHoldTheTableNodesAndLinks) {
+    const TwoCoreGraph& g = GetParam();
+    ASSERT_NO_FATAL_FAILURE(loadFlow(*g.graph));
     ASSERT_EQ(flow_->graph->subflow_count, 2);
     const tSubflowSt& main = flow_->graph->main;
-    EXPECT_EQ(main.node_count, 18);
-    expectNodes(main, topNodes(8, 8));
-    expectLinks(main, topLinks(8, 8));
-    ASSERT_NO_FATAL_FAILURE(expectSubflow("CPU_0", 8, 8));
-    ASSERT_NO_FATAL_FAILURE(expectSubflow("CPU_1", 8, 8));
+    EXPECT_EQ(main.node_count, g.mainNodes);
+    EXPECT_EQ(main.input_count, g.inputs);
+    EXPECT_EQ(main.output_count, g.outputs);
+    expectNodes(main, topNodes(g.inputs, g.outputs));
+    expectLinks(main, topLinks(g.inputs, g.outputs));
+    ASSERT_NO_FATAL_FAILURE(expectSubflow("CPU_0", g.inputs, g.outputs));
+    ASSERT_NO_FATAL_FAILURE(expectSubflow("CPU_1", g.outputs, g.outputs));
 
     const tSubflowSt& cpu0 = *node(nullptr, "CPU_0")->subflow;
     const tSubflowSt& cpu1 = *node(nullptr, "CPU_1")->subflow;
-    EXPECT_EQ(cpu0.node_count, 60);
-    EXPECT_EQ(cpu1.node_count, 51);
-    expectNodes(cpu0, graphBCpu0Nodes());
-    expectLinks(cpu0, graphBCpu0Links());
-    expectNodes(cpu1, secondCoreNodes(8, kChainB));
-    expectLinks(cpu1, secondCoreLinks(8, kChainB));
-    expectChannels("CPU_0", "MATRIX_1", 8, 8);
-    expectChannels("CPU_0", "mixer_analog", 4, 1);
-    expectChannels("CPU_0", "mixer_aux", 2, 1);
-    expectChannels("CPU_0", "mixer_bt", 2, 1);
-    // Input gates feed two nodes from one output.
-    expectChannels("CPU_0", "In1_ngt", 1, 1);
+    EXPECT_EQ(cpu0.node_count, g.cpu0Nodes);
+    EXPECT_EQ(cpu1.node_count, g.cpu1Nodes);
+    expectNodes(cpu0, g.cpu0Rows());
+    expectLinks(cpu0, g.cpu0Links());
+    expectNodes(cpu1, secondCoreNodes(g.outputs, *g.chain));
+    expectLinks(cpu1, secondCoreLinks(g.outputs, *g.chain));
+    for (auto& [name, in, out] : g.cpu0Channels)
+        expectChannels("CPU_0", name, in, out);
     EXPECT_EQ(log().find("cannot find node"), std::string::npos) << log();
 }
 
-TEST_F(BuiltinGraphTest, GraphCLevelsHoldTheTableNodesAndLinks) {
-    ASSERT_NO_FATAL_FAILURE(loadFlow(kGraphC));
-    ASSERT_EQ(flow_->graph->subflow_count, 2);
-    const tSubflowSt& main = flow_->graph->main;
-    EXPECT_EQ(main.node_count, 24);
-    EXPECT_EQ(main.input_count, 12);
-    EXPECT_EQ(main.output_count, 10);
-    expectNodes(main, topNodes(12, 10));
-    expectLinks(main, topLinks(12, 10));
-    ASSERT_NO_FATAL_FAILURE(expectSubflow("CPU_0", 12, 10));
-    ASSERT_NO_FATAL_FAILURE(expectSubflow("CPU_1", 10, 10));
-
-    const tSubflowSt& cpu0 = *node(nullptr, "CPU_0")->subflow;
-    const tSubflowSt& cpu1 = *node(nullptr, "CPU_1")->subflow;
-    EXPECT_EQ(cpu0.node_count, 95);
-    EXPECT_EQ(cpu1.node_count, 83);
-    expectNodes(cpu0, graphCCpu0Nodes());
-    expectLinks(cpu0, graphCCpu0Links());
-    expectNodes(cpu1, secondCoreNodes(10, kChainC));
-    expectLinks(cpu1, secondCoreLinks(10, kChainC));
-    expectChannels("CPU_0", "MATRIX_1", 12, 10);
-    expectChannels("CPU_0", "mixer_outall", 10, 1);
-    expectChannels("CPU_0", "mixer_analog", 8, 1);
-    EXPECT_EQ(log().find("cannot find node"), std::string::npos) << log();
-}
+INSTANTIATE_TEST_SUITE_P(Builtin, TwoCoreGraphTest, ::testing::ValuesIn(kTwoCoreGraphs),
+                         [](const auto& info) { return std::string(info.param.graph->model); });
 
 // What the product API keeps of graph B: no INPUT, OUTPUT, CPU, noise-gate,
 // mixer, peak-level or limiter node and no input gain, both cores in line

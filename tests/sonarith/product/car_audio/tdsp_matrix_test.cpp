@@ -27,18 +27,8 @@ std::string matrixText() {
     return out;
 }
 
-class Matrix : public TdspFixture {
+class Matrix : public TdspGraphFixture {
 protected:
-    void SetUp() override {
-        TdspFixture::SetUp();
-        attachGraph();
-    }
-
-    void reopen(const std::string& model, bool connected = true) {
-        openModel(model, connected);
-        attachGraph();
-    }
-
     std::vector<std::string> nodeTexts() {
         car->processor().waitIdle();
         std::vector<std::string> out;

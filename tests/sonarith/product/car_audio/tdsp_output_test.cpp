@@ -66,18 +66,8 @@ std::string bandText(int ch, int band) {
     return text;
 }
 
-class Output : public TdspFixture {
+class Output : public TdspGraphFixture {
 protected:
-    void SetUp() override {
-        TdspFixture::SetUp();
-        attachGraph();
-    }
-
-    void reopen(const std::string& model, bool connected = true) {
-        openModel(model, connected);
-        attachGraph();
-    }
-
     // What reached the processor, in order: node texts (type 5) as their
     // payload, text commands (type 10) without their leading sub byte.
     std::vector<std::string> sent() {
