@@ -210,6 +210,10 @@ private:
     void toggleMaximized();
     // Sets every text the code (not the form) gives, in the current language.
     void retranslateTexts();
+    // Scene files: one operation behind its progress dialog, and its end.
+    void runSceneOperation(int type, const QString& fileName);
+    void onSceneFinished(LinkProcessDlg* dlg, int type, int code);
+    void endSceneOperation(LinkProcessDlg* dlg, int code);
 
     QScopedPointer<OstrelAudioForm> ui;
     HidReadThread* readerThread = nullptr;
