@@ -28,7 +28,8 @@ using SceneSaveFn = int (*)(tSceneWriteFn write);
 // key stays in force. Never logged.
 int applySceneKey() {
     QSettings settings(AppData::bootIniPath(), QSettings::IniFormat);
-    const QByteArray key = settings.value("Scene/key", QStringLiteral(TDSP_SCENE_DEFAULT_KEY)).toString().toLatin1();
+    const QByteArray key =
+        settings.value("Scene/key", QStringLiteral(TDSP_SCENE_DEFAULT_KEY)).toString().toLatin1();
     return tdsp_set_scene_key(key.constData());
 }
 

@@ -114,8 +114,8 @@ void OstrelAudio::sl_saveas_local_preset_scene() {
 }
 
 void OstrelAudio::sl_load_total_preset_scene() {
-    const QString name = FileDialog::getOpenFileName(this, tr("选择打开的整机场景文件"), g_loadWholeSceneFileName,
-                                                     tr("场景文件 (*.vqh)"));
+    const QString name = FileDialog::getOpenFileName(this, tr("选择打开的整机场景文件"),
+                                                     g_loadWholeSceneFileName, tr("场景文件 (*.vqh)"));
     if (name.isEmpty())
         return;
     g_loadWholeSceneFileName = name;
