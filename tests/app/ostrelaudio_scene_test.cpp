@@ -340,6 +340,22 @@ private slots:
         QCOMPARE(startPaths(again), paths);
     }
 
+    // An info.txt that cannot be opened: the paths live in memory only, and
+    // nothing is reported.
+    void pathFileUnusable() {
+        QVERIFY(QDir().mkdir("info.txt"));
+        tvtest::WindowRig rig("QVB540", false);
+        OstrelAudio w;
+        const QString home = QDir::homePath() + "/";
+        QCOMPARE(startPaths(w), QStringList({home, home, home, home, home}));
+        auto notice = tvtest::closeNextNotice();
+        FileDialog::setNextFileName("/data/b.vqe");
+        w.sl_saveas_local_preset_scene();
+        QVERIFY(notice->done);
+        QCOMPARE(startPaths(w), QStringList({home, home, home, "/data/b.vqe", home}));
+        QVERIFY(QFileInfo("info.txt").isDir());
+    }
+
     // Save then load through the real file dialogs: the file is the device
     // file behind the header line, scrambled with the key of the settings;
     // loading it puts that body back and brings the window up to date.
