@@ -2,6 +2,7 @@
 // saving and loading scenes through the file dialogs against the simulated
 // processor, their failures, and the preset and upgrade launchers.
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -418,8 +419,10 @@ private slots:
         rig.car().edit([&](sim::CarAudioState& s) {
             s.files[file] = sim::Bytes(77, 0x5a);
             s.mixSrc = 2;
+            s.mainVolDb = -12.5f;
         });
         QCOMPARE(w.form()->matrixSourceCom->currentIndex(), 0);
+        QCOMPARE(w.form()->totalVolumeDSB->value(), 0.0);
         tvtest::ModalDriver loadDriver = pickInFileDialog(path, &seen);
         launch(w, load);
         QVERIFY(loadDriver.wait());
@@ -431,6 +434,8 @@ private slots:
         QCOMPARE(bytesOf(deviceFile(rig, file)), body);
         // Read back and shown.
         QCOMPARE(w.form()->matrixSourceCom->currentIndex(), 2);
+        QCOMPARE(w.form()->totalVolumeDSB->value(), -12.5);
+        QCOMPARE(w.form()->totalVlumeHSlider->value(), -125);
         const QByteArray paths = readAll("info.txt");
         QVERIFY(paths.contains(path.toUtf8()));
     }
