@@ -43,4 +43,13 @@ signals:
     void si_setValue_error(int errorid);
 };
 
+// Scene files.
+#include <cstdint>
+
+// The write callback of the scene saves (worker thread), and what its last
+// call gave: the length written, -1 when the file could not be written, 0
+// before the first call of a save.
+void sceneFileWriteCallback(const uint8_t* data, int length);
+int lastSceneWriteResult();
+
 #endif

@@ -90,6 +90,12 @@ public:
     QActionGroup* effectGroup() const { return soundGroup; }
     QAction* lockAction() const { return optJmAct; }
 
+    // Channel controls, selection and refresh: what tests read of their state.
+    bool eqActiveValue() const { return eqActive; }
+    int hpfSlopeValue() const { return hpfSlope; }
+    int lpfSlopeValue() const { return lpfSlope; }
+    float lastPhaseAngleValue() const { return lastPhaseAngle; }
+
 signals:
     void si_dev_write(QByteArray ba);
     void si_tdsp_dev_link(int link);
@@ -210,6 +216,10 @@ private:
     void toggleMaximized();
     // Sets every text the code (not the form) gives, in the current language.
     void retranslateTexts();
+    // Scene files: one operation behind its progress dialog, and its end.
+    void runSceneOperation(int type, const QString& fileName);
+    void onSceneFinished(LinkProcessDlg* dlg, int type, int code);
+    void endSceneOperation(LinkProcessDlg* dlg, int code);
 
     QScopedPointer<OstrelAudioForm> ui;
     HidReadThread* readerThread = nullptr;
@@ -252,6 +262,18 @@ private:
     QActionGroup* carbackGroup = nullptr;
     QActionGroup* voiceGroup = nullptr;
     QActionGroup* soundGroup = nullptr;
+
+    // Channel controls, selection and refresh.
+    int hpfSlope = 0;
+    int lpfSlope = 0;
+    bool eqActive = false;
+    QList<bool> pressedLabels;  // as each channel label last reported itself
+    void showEqBypassLook(bool active);
+    void redrawCurrentChannel(bool locked);
+    void setRoleButtonsEnabled(bool enabled);
+    int stripChannel(ChannelFrame* strip) const;
+    int writeCrossover(bool highPass, int enable, int family, int freq, int slope);
+    void sl_out_reset(int choose);
 };
 
 #endif

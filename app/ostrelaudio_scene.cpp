@@ -1,25 +1,221 @@
 // Scene files on the computer, device presets and the last-used paths.
+#include <QByteArray>
+#include <QFile>
+#include <QPointer>
+#include <QStringList>
+
+#include <iterator>
+
 #include "app/appdata.h"
+#include "app/message_box.h"
+#include "app/msg_worker.h"
 #include "app/ostrelaudio.h"
+#include "dialogs/devscenedlg.h"
+#include "dialogs/linkprocessdlg.h"
+#include "dialogs/nodevinfodlg.h"
+#include "dialogs/upgradedlg.h"
 
-void OstrelAudio::loadPathInfo() {}
+namespace {
 
-void OstrelAudio::savePathInfo() {}
+const char* const kPathFile = "./info.txt";
 
-void OstrelAudio::sl_load_dev_preset_scene() {}
+// The five remembered paths in the order of their lines in info.txt. Reading
+// goes by position; the keys are written only.
+struct PathEntry {
+    const char* key;
+    QString* path;
+};
 
-void OstrelAudio::sl_saveas_dev_preset_scene() {}
+const PathEntry kPaths[] = {
+    {"upgradeFileName", &g_upgradeFileName},
+    {"load_local_sceneFileName", &g_loadLocalSceneFileName},
+    {"load_whole_sceneFileName", &g_loadWholeSceneFileName},
+    {"save_local_sceneFileName", &g_saveLocalSceneFileName},
+    {"save_whole_sceneFileName", &g_saveWholeSceneFileName},
+};
 
-void OstrelAudio::sl_load_local_preset_scene() {}
-
-void OstrelAudio::sl_saveas_local_preset_scene() {}
-
-void OstrelAudio::sl_load_total_preset_scene() {}
-
-void OstrelAudio::sl_saveas_total_preset_scene() {}
-
-void OstrelAudio::sl_update_path(QString pathName) {
-    Q_UNUSED(pathName);
+// Asks for the "not connected" notice in its default texts.
+void showNotConnected() {
+    auto* notice = new NoDevInfoDlg;
+    notice->exec();
 }
 
-void OstrelAudio::sl_upgrade() {}
+}  // namespace
+
+void OstrelAudio::loadPathInfo() {
+    // Read-write so that a missing file is created, empty.
+    QFile file(kPathFile);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    const QString text = QString::fromUtf8(bytes);
+    for (int k = 0; k < int(std::size(kPaths)); ++k) {
+        const QString section = text.section(';', k, k);
+        if (!section.isEmpty())
+            *kPaths[k].path = section.section("::", 1, 1);
+    }
+}
+
+void OstrelAudio::savePathInfo() {
+    QString text;
+    for (const PathEntry& entry : kPaths)
+        text += QLatin1String(entry.key) + "::" + *entry.path + ";\r\n";
+    QFile file(kPathFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(text.toUtf8());
+}
+
+void OstrelAudio::sl_load_dev_preset_scene() {
+    auto* dlg = new DevSceneDlg(0);
+    connect(dlg, &DevSceneDlg::si_load_scene_success, this, &OstrelAudio::sl_tdsp_dev_link_ret);
+    connect(dlg, &DevSceneDlg::si_load_dev_preset, worker, &MsgWorker::sl_load_preset);
+    // Relayed to the progress dialog of the load the preset dialog starts.
+    connect(worker, &MsgWorker::si_process_error, dlg, &DevSceneDlg::si_error);
+    connect(worker, &MsgWorker::si_process_start, dlg, &DevSceneDlg::si_process_start);
+    dlg->exec();
+}
+
+void OstrelAudio::sl_saveas_dev_preset_scene() {
+    auto* dlg = new DevSceneDlg(1);
+    dlg->exec();
+}
+
+void OstrelAudio::sl_load_local_preset_scene() {
+    const QString name = FileDialog::getOpenFileName(this, tr("选择打开的场景文件"), g_loadLocalSceneFileName,
+                                                     tr("场景文件 (*.vqe)"));
+    if (name.isEmpty())
+        return;
+    g_loadLocalSceneFileName = name;
+    savePathInfo();
+    if (!g_deviceConnected) {
+        showNotConnected();
+        return;
+    }
+    runSceneOperation(1, name);
+}
+
+void OstrelAudio::sl_saveas_local_preset_scene() {
+    g_sceneSavePath = FileDialog::getSaveFileName(this, tr("保存场景文件"), g_saveLocalSceneFileName,
+                                                  tr("场景文件 (*.vqe)"));
+    if (g_sceneSavePath.isEmpty())
+        return;
+    g_saveLocalSceneFileName = g_sceneSavePath;
+    savePathInfo();
+    if (!g_deviceConnected) {
+        showNotConnected();
+        return;
+    }
+    runSceneOperation(2, QString());
+}
+
+void OstrelAudio::sl_load_total_preset_scene() {
+    const QString name = FileDialog::getOpenFileName(this, tr("选择打开的整机场景文件"),
+                                                     g_loadWholeSceneFileName, tr("场景文件 (*.vqh)"));
+    if (name.isEmpty())
+        return;
+    g_loadWholeSceneFileName = name;
+    savePathInfo();
+    if (!g_deviceConnected) {
+        showNotConnected();
+        return;
+    }
+    runSceneOperation(3, name);
+}
+
+void OstrelAudio::sl_saveas_total_preset_scene() {
+    g_sceneSavePath = FileDialog::getSaveFileName(this, tr("保存整机场景文件"), g_saveWholeSceneFileName,
+                                                  tr("场景文件 (*.vqh);;所有文件(*.*)"));
+    if (g_sceneSavePath.isEmpty())
+        return;
+    g_saveWholeSceneFileName = g_sceneSavePath;
+    savePathInfo();
+    if (!g_deviceConnected) {
+        showNotConnected();
+        return;
+    }
+    runSceneOperation(4, QString());
+}
+
+// Type 1 and 3 load fileName, 2 and 4 save to g_sceneSavePath; the worker
+// does the file and device work while the progress dialog runs modally.
+void OstrelAudio::runSceneOperation(int type, const QString& fileName) {
+    QPointer<LinkProcessDlg> dlg = new LinkProcessDlg;
+    dlg->start(type);
+    connect(worker, &MsgWorker::si_process_error, dlg, &LinkProcessDlg::sl_error);
+    connect(worker, &MsgWorker::si_process_start, dlg, &LinkProcessDlg::sl_query_start);
+    auto finished = [this, dlg, type](int code) { onSceneFinished(dlg, type, code); };
+    switch (type) {
+    case 1:
+        connect(dlg, &LinkProcessDlg::si_load_clinetScene_ret, this, finished);
+        emit si_load_local_preset(fileName);
+        break;
+    case 2:
+        connect(dlg, &LinkProcessDlg::si_save_clineScene_ret, this, finished);
+        emit si_save_local_preset();
+        break;
+    case 3:
+        connect(dlg, &LinkProcessDlg::si_load_wholeScene_ret, this, finished);
+        emit si_load_wholescene_preset(fileName);
+        break;
+    default:
+        connect(dlg, &LinkProcessDlg::si_save_WholeScene_ret, this, finished);
+        emit si_save_wholescene_preset();
+        break;
+    }
+    dlg->exec();
+    // Left without a result (the event loop was quit): nothing will close it.
+    if (dlg && dlg->isVisible())
+        delete dlg;
+}
+
+void OstrelAudio::onSceneFinished(LinkProcessDlg* dlg, int type, int code) {
+    if (code != 100 || (type != 2 && type != 4)) {
+        endSceneOperation(dlg, code);
+        return;
+    }
+    // A save publishes 100 when the upload is complete, before the file is
+    // written, and whatever became of it: its outcome is known once the
+    // worker has left the save. The dialog stays up until then.
+    QPointer<LinkProcessDlg> progress(dlg);
+    QMetaObject::invokeMethod(
+        worker,
+        [this, progress] {
+            const int code = lastSceneWriteResult() > 0 ? 100 : -3;
+            QMetaObject::invokeMethod(
+                this, [this, progress, code] { endSceneOperation(progress, code); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void OstrelAudio::endSceneOperation(LinkProcessDlg* dlg, int code) {
+    // Closing releases it later (delete on close): its signal may still run.
+    if (dlg)
+        dlg->close();
+    if (code == 100) {
+        sl_tdsp_dev_link_ret(1);
+        return;
+    }
+    auto* box = new NoDevInfoDlg;
+    box->setTitle(tr("错误提示"));
+    box->setText(AppData::errorText(code));
+    box->exec();
+}
+
+void OstrelAudio::sl_update_path(QString pathName) {
+    g_upgradeFileName = pathName;
+    savePathInfo();
+}
+
+void OstrelAudio::sl_upgrade() {
+    auto* dlg = new UpgradeDlg(this);
+    // While an upgrade runs the window takes no input.
+    installEventFilter(dlg);
+    dlg->setFirmwarePath(g_upgradeFileName);
+    connect(dlg, &UpgradeDlg::si_newPath, this, &OstrelAudio::sl_update_path);
+    dlg->exec();
+}
