@@ -245,6 +245,7 @@ private slots:
             s.inSrc = 2;
             s.mixSrc = 1;
             s.outJoint = 1;
+            s.outputs[8].phaseDegrees = 56.25f;
         });
         OstrelAudio w;
         w.show();
@@ -277,9 +278,62 @@ private slots:
             QVERIFY2(!roleButton(w.findChannelFrame(ch))->isEnabled(), qPrintable(QString::number(ch)));
         QVERIFY(ui->channelWidget->labelFor(1, 0)->highlighted);
         QVERIFY(ui->channelWidget->labelFor(2, 0)->highlighted);
+        // A subwoofer's phase angle shows once its strip is pressed.
+        pressStrip(w, 8);
+        QVERIFY(ui->PhaseValue->isEnabled());
+        QCOMPARE(ui->PhaseValue->value(), 56.25);
+        QCOMPARE(double(w.lastPhaseAngleValue()), 56.25);
         // The refresh sends nothing of what it shows.
         QCOMPARE(rig.countSets("prefix=2;mainVol=-12.7&1"), 0);
         QCOMPARE(rig.countSets("prefix=2;musicEffect=3"), 0);
+    }
+
+    // The crossover panels and the EQ-type button follow what the plot
+    // reports when it shows the channel.
+    void refreshAfterLinkThroughThePlot() {
+        // The plot's report slots (crossover values, EQ type) are still empty here.
+        QSKIP("needs sl_xover_valueChange and sl_set_eq_type");
+        tvtest::WindowRig rig;
+        rig.car().edit([](sim::CarAudioState& s) {
+            s.outputs[0].hpf = {1, 1, 63.0f, 3};
+            s.outputs[0].lpf = {0, 2, 4000.0f, 5};
+            s.outputs[0].eqType = 1;
+        });
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        OstrelAudioForm* ui = w.form();
+        QCOMPARE(ui->hFreqSpin->value(), 63);
+        QCOMPARE(ui->hTypeCom->currentIndex(), 1);
+        QCOMPARE(ui->hOctCom->currentIndex(), 3);
+        QCOMPARE(ui->lFreqSpin->value(), 4000);
+        QCOMPARE(ui->lTypeCom->currentIndex(), 2);
+        QCOMPARE(ui->lOctCom->currentText(), QString("OFF"));
+        QCOMPARE(w.hpfSlopeValue(), 3);
+        QCOMPARE(w.lpfSlopeValue(), 5);
+        QVERIFY(!ui->balanceBtn1->isChecked());
+        QCOMPARE(ui->balanceBtn1->text(), u("图示均衡"));
+        QVERIFY(!w.findEqCtrlWidget(0)->findChild<QSpinBox*>("freqSpin")->isEnabled());
+    }
+
+    // A source report of USB without a stick: the notice, and the previous
+    // source applied again.
+    void refreshUsbSourceWithoutStick() {
+        // The source slot of the system controls is still empty here.
+        QSKIP("needs on_audioSourceCom_currentIndexChanged");
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        QCOMPARE(w.form()->audioSourceCom->currentIndex(), 2);
+        rig.car().clearLog();
+        tvtest::NoticeWatcher notice([](NoDevInfoDlg* box) { box->close(); });
+        QCOMPARE(rig.car().reportItems("insrc=6"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(notice.done, 20000);
+        QCOMPARE(notice.text, u("未检测到USB"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.countSets("prefix=2;inSrc=3"), 1, 20000);
+        QCOMPARE(w.form()->audioSourceCom->currentIndex(), 2);
+        QCOMPARE(g_inputSource, 3);
     }
 
     // The refresh reads the API's copy: gains it holds, the joint off again,
