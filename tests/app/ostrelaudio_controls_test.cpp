@@ -7,10 +7,19 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/ostrelaudio.h"
+#include "dialogs/nodevinfodlg.h"
+#include "dialogs/outlinkeddlg.h"
+#include "dialogs/outresetdlg.h"
+#include "dialogs/reseteqpassdlg.h"
+#include "dialogs/restorebalance.h"
+#include "sonarith/flow_node.h"
+#include "sonarith/modules/am_params.h"
+#include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"
@@ -48,8 +57,167 @@ bool sameIcon(const QIcon& icon, const char* path) {
 
 const char* const kMuteIcon = ":/OstrelAudio/resources/icon/mute.png";
 const char* const kVoiceIcon = ":/OstrelAudio/resources/icon/voice.png";
+const char* const kBypassStyle = "QPushButton:checked { background-color: red; }";
+
+// The node texts (message type 5) the processor received, in order.
+std::vector<std::string> nodeWrites(sim::CarAudio& car) {
+    std::vector<std::string> out;
+    for (const sim::Frame& f : car.processor().received()) {
+        if ((f.type & 0x7F) != MSG_AEF_SET)
+            continue;
+        std::string text(f.payload.begin(), f.payload.end());
+        while (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        out.push_back(text);
+    }
+    return out;
+}
+
+// One expected node write: the record of a node as the row leaves it, and
+// which of its texts go out (-1 all of them).
+struct NodeWrite {
+    std::string node;
+    std::function<void(void* record)> edit;
+    int argtype = -1;
+};
+
+NodeWrite gainWrite(int phase, float gain, int mute) {
+    return {"Out1_Gain", [=](void* r) {
+                auto* g = static_cast<tGainParam*>(r);
+                g->phase = phase;
+                g->gain_dB = gain;
+                g->mute = mute;
+            }};
+}
+
+NodeWrite xoverWrite(const char* node, int enable, int func, float freq, int slope) {
+    return {node, [=](void* r) {
+                auto* x = static_cast<tXoverParam*>(r);
+                x->enable = enable;
+                x->func = func;
+                x->freq_Hz = freq;
+                x->slope = slope;
+            }};
+}
+
+NodeWrite peqEnableWrite(int enable) {
+    return {"Out1_PEQ", [=](void* r) { static_cast<tPeqParam*>(r)->enable = enable; }, 0};
+}
+
+// The texts a node sends for a record, worked out by a graph of its own
+// loaded from the model's strings, independent of the window's.
+class ExpectedNodes {
+public:
+    ExpectedNodes() {
+        for (const tProductDef& row : tdsp_product_table)
+            if (row.name && std::string(row.name) == "QVB540" && row.flow_str)
+                loaded_ = graph_.load(row.flow_str, row.param_str) == 0;
+    }
+    std::vector<std::string> texts(const std::vector<NodeWrite>& writes) {
+        std::vector<std::string> out;
+        for (const NodeWrite& w : writes) {
+            std::string device = "CPU_0:" + w.node;
+            if (!graph_.node(device))
+                device = w.node;
+            tFlowNode* node = graph_.node(device);
+            if (!loaded_ || !node) {
+                out.push_back("no node " + w.node);
+                continue;
+            }
+            w.edit(flow_node_get_config(node));
+            for (const auto& [argtype, values] : graph_.texts(device))
+                if (w.argtype < 0 || argtype == w.argtype)
+                    out.push_back(device + "," + std::to_string(argtype) + "," + values);
+        }
+        return out;
+    }
+
+private:
+    sim::DeviceGraph graph_;
+    bool loaded_ = false;
+};
+
+using Window = OstrelAudio;
+using Rig = tvtest::WindowRig;
+
+// One row of the controls table: the processor before the link, the window
+// after it (set with signals blocked, nothing sent), the user's action by
+// events, what the processor then received, and the controls afterwards.
+struct ControlCase {
+    std::function<void(sim::CarAudioState&)> device;
+    std::function<void(Window&, Rig&)> prepare;
+    std::function<void(Window&)> act;
+    std::vector<std::string> sets;
+    std::vector<NodeWrite> nodes;
+    std::function<void(Window&, Rig&)> check;
+};
+
+// Types into a spin box and ends the edit with Enter, as a user does.
+void typeInto(QAbstractSpinBox* spin, const QString& text) {
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    QTest::keyClick(spin, Qt::Key_Enter);
+}
+
+template <class W>
+void setBlocked(W* widget, std::function<void(W*)> change) {
+    const QSignalBlocker block(widget);
+    change(widget);
+}
+
+void setIndexBlocked(QComboBox* combo, int index) {
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(index);
+}
+
+void setValueBlocked(QSpinBox* spin, int value) {
+    const QSignalBlocker block(spin);
+    spin->setValue(value);
+}
+
+QPushButton* buttonOf(QWidget* dialog, const char* name) {
+    return dialog->findChild<QPushButton*>(QLatin1String(name));
+}
+
+// Clicks a button of the next modal of class T, by mouse.
+template <class T>
+tvtest::ModalDriver clickInNext(const char* button) {
+    return tvtest::nextModalOf<T>([button](T* dlg) {
+        QPushButton* b = buttonOf(dlg, button);
+        if (!b) {
+            QTest::qFail(qPrintable(QString("no button %1").arg(button)), __FILE__, __LINE__);
+            dlg->close();
+            return;
+        }
+        QTest::mouseClick(b, Qt::LeftButton);
+    });
+}
+
+void clickAndAnswer(QAbstractButton* control, tvtest::ModalDriver driver) {
+    QTest::mouseClick(control, Qt::LeftButton);
+    QVERIFY(driver.wait());
+}
+
+bool roleButtonsEnabled(Window& w, bool enabled) {
+    for (int ch = 0; ch < 10; ++ch)
+        if (roleButton(w.findChannelFrame(ch))->isEnabled() != enabled)
+            return false;
+    return true;
+}
+
+// Every output without a mirrored role: no pair for the joint.
+void noMirroredRoles(sim::CarAudioState& s) {
+    for (sim::CarOutput& o : s.outputs) {
+        o.speakerPosition = 0;
+        o.speakerBand = 0;
+    }
+    s.outputs[4].speakerPosition = 5;
+}
 
 }  // namespace
+
+Q_DECLARE_METATYPE(ControlCase)
 
 class OstrelAudioControlsTest : public tvtest::GuiTest {
     Q_OBJECT
@@ -77,6 +245,7 @@ private slots:
             s.inSrc = 2;
             s.mixSrc = 1;
             s.outJoint = 1;
+            s.outputs[8].phaseDegrees = 56.25f;
         });
         OstrelAudio w;
         w.show();
@@ -109,9 +278,62 @@ private slots:
             QVERIFY2(!roleButton(w.findChannelFrame(ch))->isEnabled(), qPrintable(QString::number(ch)));
         QVERIFY(ui->channelWidget->labelFor(1, 0)->highlighted);
         QVERIFY(ui->channelWidget->labelFor(2, 0)->highlighted);
+        // A subwoofer's phase angle shows once its strip is pressed.
+        pressStrip(w, 8);
+        QVERIFY(ui->PhaseValue->isEnabled());
+        QCOMPARE(ui->PhaseValue->value(), 56.25);
+        QCOMPARE(double(w.lastPhaseAngleValue()), 56.25);
         // The refresh sends nothing of what it shows.
         QCOMPARE(rig.countSets("prefix=2;mainVol=-12.7&1"), 0);
         QCOMPARE(rig.countSets("prefix=2;musicEffect=3"), 0);
+    }
+
+    // The crossover panels and the EQ-type button follow what the plot
+    // reports when it shows the channel.
+    void refreshAfterLinkThroughThePlot() {
+        // The plot's report slots (crossover values, EQ type) are still empty here.
+        QSKIP("needs sl_xover_valueChange and sl_set_eq_type");
+        tvtest::WindowRig rig;
+        rig.car().edit([](sim::CarAudioState& s) {
+            s.outputs[0].hpf = {1, 1, 63.0f, 3};
+            s.outputs[0].lpf = {0, 2, 4000.0f, 5};
+            s.outputs[0].eqType = 1;
+        });
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        OstrelAudioForm* ui = w.form();
+        QCOMPARE(ui->hFreqSpin->value(), 63);
+        QCOMPARE(ui->hTypeCom->currentIndex(), 1);
+        QCOMPARE(ui->hOctCom->currentIndex(), 3);
+        QCOMPARE(ui->lFreqSpin->value(), 4000);
+        QCOMPARE(ui->lTypeCom->currentIndex(), 2);
+        QCOMPARE(ui->lOctCom->currentText(), QString("OFF"));
+        QCOMPARE(w.hpfSlopeValue(), 3);
+        QCOMPARE(w.lpfSlopeValue(), 5);
+        QVERIFY(!ui->balanceBtn1->isChecked());
+        QCOMPARE(ui->balanceBtn1->text(), u("图示均衡"));
+        QVERIFY(!w.findEqCtrlWidget(0)->findChild<QSpinBox*>("freqSpin")->isEnabled());
+    }
+
+    // A source report of USB without a stick: the notice, and the previous
+    // source applied again.
+    void refreshUsbSourceWithoutStick() {
+        // The source slot of the system controls is still empty here.
+        QSKIP("needs on_audioSourceCom_currentIndexChanged");
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        QCOMPARE(w.form()->audioSourceCom->currentIndex(), 2);
+        rig.car().clearLog();
+        tvtest::NoticeWatcher notice([](NoDevInfoDlg* box) { box->close(); });
+        QCOMPARE(rig.car().reportItems("insrc=6"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(notice.done, 20000);
+        QCOMPARE(notice.text, u("未检测到USB"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.countSets("prefix=2;inSrc=3"), 1, 20000);
+        QCOMPARE(w.form()->audioSourceCom->currentIndex(), 2);
+        QCOMPARE(g_inputSource, 3);
     }
 
     // The refresh reads the API's copy: gains it holds, the joint off again,
@@ -224,6 +446,571 @@ private slots:
                 QCOMPARE(freq->isEnabled(), type == 0);
             }
         }
+    }
+
+    // The controls of the current channel: each user action against exactly
+    // what the processor received and what the window shows afterwards.
+    void controls_data() {
+        QTest::addColumn<ControlCase>("row");
+        auto ui = [](Window& w) { return w.form(); };
+        auto tweeterOnZero = [](sim::CarAudioState& s) {
+            s.outputs[0].speakerPosition = 1;
+            s.outputs[0].speakerBand = 1;
+        };
+
+        QTest::newRow("gain typed -30.5")
+            << ControlCase{{},
+                           {},
+                           [=](Window& w) { typeInto(ui(w)->channelGainDSB, "-30.5"); },
+                           {},
+                           {gainWrite(0, -30.5f, 0)},
+                           [=](Window& w, Rig&) {
+                               QCOMPARE(ui(w)->channelVolumeHSlider->value(), -305);
+                               int phase = 9, mute = 9;
+                               float gain = 0;
+                               QCOMPARE(tdsp_audio_output_gain_get(0, &phase, &gain, &mute), 0);
+                               QCOMPARE(gain, -30.5f);
+                           }};
+        QTest::newRow("gain typed -0: one write, the spin at 0") << ControlCase{
+            {},
+            [=](Window& w, Rig&) {
+                setBlocked<QDoubleSpinBox>(ui(w)->channelGainDSB, [](auto* s) { s->setValue(-5); });
+            },
+            [=](Window& w) { typeInto(ui(w)->channelGainDSB, "-0"); },
+            {},
+            {gainWrite(0, -0.0f, 0)},
+            [=](Window& w, Rig&) {
+                QCOMPARE(ui(w)->channelGainDSB->text(), u("0.0dB"));
+                QCOMPARE(ui(w)->channelVolumeHSlider->value(), 0);
+            }};
+        QTest::newRow("slider key left to -305") << ControlCase{
+            {},
+            [=](Window& w, Rig&) {
+                setBlocked<QSlider>(ui(w)->channelVolumeHSlider, [](auto* s) { s->setValue(-304); });
+            },
+            [=](Window& w) { QTest::keyClick(ui(w)->channelVolumeHSlider, Qt::Key_Left); },
+            {},
+            {gainWrite(0, -30.5f, 0)},
+            [=](Window& w, Rig&) {
+                QCOMPARE(ui(w)->channelGainDSB->value(), -30.5);
+                QCOMPARE(ui(w)->channelGainDSB->text(), u("-30.5dB"));
+            }};
+        QTest::newRow("slider clicked left of its handle") << ControlCase{
+            {},
+            [=](Window& w, Rig&) {
+                setBlocked<QSlider>(ui(w)->channelVolumeHSlider, [](auto* s) { s->setValue(-120); });
+            },
+            [=](Window& w) {
+                QSlider* slider = ui(w)->channelVolumeHSlider;
+                QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2));
+            },
+            {},
+            {gainWrite(0, -12.1f, 0)},
+            [=](Window& w, Rig&) { QCOMPARE(ui(w)->channelGainDSB->value(), -12.1); }};
+        QTest::newRow("mute") << ControlCase{
+            {},
+            [=](Window& w, Rig&) {
+                setBlocked<QDoubleSpinBox>(ui(w)->channelGainDSB, [](auto* s) { s->setValue(-6); });
+            },
+            [=](Window& w) { QTest::mouseClick(ui(w)->channelMuteBtn, Qt::LeftButton); },
+            {},
+            {gainWrite(0, -6.0f, 1)},
+            [=](Window& w, Rig&) {
+                QVERIFY(ui(w)->channelMuteBtn->isChecked());
+                QVERIFY(sameIcon(ui(w)->channelMuteBtn->icon(), kMuteIcon));
+            }};
+        QTest::newRow("unmute") << ControlCase{
+            [](sim::CarAudioState& s) { s.outputs[0].mute = 1; },
+            {},
+            [=](Window& w) { QTest::mouseClick(ui(w)->channelMuteBtn, Qt::LeftButton); },
+            {},
+            {gainWrite(0, 0.0f, 0)},
+            [=](Window& w, Rig&) { QVERIFY(sameIcon(ui(w)->channelMuteBtn->icon(), kVoiceIcon)); }};
+        QTest::newRow("phase inverted")
+            << ControlCase{[](sim::CarAudioState& s) { s.outputs[0].mute = 1; },
+                           {},
+                           [=](Window& w) { QTest::mouseClick(ui(w)->phaseBtn, Qt::LeftButton); },
+                           {},
+                           {gainWrite(1, 0.0f, 1)},
+                           [=](Window& w, Rig&) { QCOMPARE(ui(w)->phaseBtn->text(), u("反相")); }};
+        QTest::newRow("phase normal again")
+            << ControlCase{[](sim::CarAudioState& s) { s.outputs[0].phaseInvert = 1; },
+                           {},
+                           [=](Window& w) { QTest::mouseClick(ui(w)->phaseBtn, Qt::LeftButton); },
+                           {},
+                           {gainWrite(0, 0.0f, 0)},
+                           [=](Window& w, Rig&) { QCOMPARE(ui(w)->phaseBtn->text(), u("正相")); }};
+
+        // Phase angles snap to the nearer 5.625-degree step.
+        struct Angle {
+            const char* name;
+            const char* typed;
+            const char* sent;
+            double shown;
+        };
+        const Angle angles[] = {{"angle 8.438 up to 11.25", "8.438", "prefix=0;outphase=0&11.250", 11.25},
+                                {"angle 2.8 down to 0", "2.8", "prefix=0;outphase=0&0.000", 0.0},
+                                {"angle 354.375 stays", "354.375", "prefix=0;outphase=0&354.375", 354.375},
+                                {"angle 100 to 101.25", "100", "prefix=0;outphase=0&101.250", 101.25}};
+        for (const Angle& a : angles) {
+            const QString typed = QString::fromLatin1(a.typed);
+            const double shown = a.shown;
+            QTest::newRow(a.name) << ControlCase{tweeterOnZero,
+                                                 {},
+                                                 [=](Window& w) { typeInto(ui(w)->PhaseValue, typed); },
+                                                 {a.sent},
+                                                 {},
+                                                 [=](Window& w, Rig&) {
+                                                     QCOMPARE(ui(w)->PhaseValue->value(), shown);
+                                                     QCOMPARE(double(w.lastPhaseAngleValue()), shown);
+                                                     float held = -1;
+                                                     QCOMPARE(tdsp_audio_output_phase_get(0, &held), 0);
+                                                     QCOMPARE(double(held), shown);
+                                                 }};
+        }
+        // No typed value lies half-way between two steps; the stepping of
+        // the window can bring one.
+        QTest::newRow("angle half-way goes up")
+            << ControlCase{tweeterOnZero,
+                           {},
+                           [=](Window& w) { emit ui(w)->PhaseValue->valueChanged(2.8125); },
+                           {"prefix=0;outphase=0&5.625"},
+                           {},
+                           [=](Window& w, Rig&) { QCOMPARE(ui(w)->PhaseValue->value(), 5.625); }};
+        QTest::newRow("angle refused: the held angle again")
+            << ControlCase{[=](sim::CarAudioState& s) {
+                               tweeterOnZero(s);
+                               s.outputs[0].phaseDegrees = 45.0f;
+                           },
+                           [](Window&, Rig& rig) { rig.car().refuse("outphase", -1); },
+                           [=](Window& w) { typeInto(ui(w)->PhaseValue, "90"); },
+                           {"prefix=0;outphase=0&90.000"},
+                           {},
+                           [=](Window& w, Rig&) {
+                               QCOMPARE(ui(w)->PhaseValue->value(), 45.0);
+                               QCOMPARE(double(w.lastPhaseAngleValue()), 45.0);
+                           }};
+
+        // Crossovers: the panels prepared as the plot shows a channel.
+        auto panels = [=](Window& w, int hFreq, int hSlope, int lFreq, int lSlope) {
+            setValueBlocked(ui(w)->hFreqSpin, hFreq);
+            setValueBlocked(ui(w)->lFreqSpin, lFreq);
+            setIndexBlocked(ui(w)->hTypeCom, 0);
+            setIndexBlocked(ui(w)->lTypeCom, 0);
+            setIndexBlocked(ui(w)->hOctCom, hSlope);
+            setIndexBlocked(ui(w)->lOctCom, lSlope);
+        };
+        QTest::newRow("high-pass 1200 under a low-pass at 1000")
+            << ControlCase{{},
+                           [=](Window& w, Rig&) { panels(w, 80, 3, 1000, 3); },
+                           [=](Window& w) { typeInto(ui(w)->hFreqSpin, "1200"); },
+                           {},
+                           {xoverWrite("Out1_HPF", 1, 0, 1000, 3)},
+                           [=](Window& w, Rig&) { QCOMPARE(ui(w)->hFreqSpin->value(), 1000); }};
+        QTest::newRow("high-pass 1200 under a low-pass at 1000 that is OFF")
+            << ControlCase{{},
+                           [=](Window& w, Rig&) { panels(w, 80, 3, 1000, 8); },
+                           [=](Window& w) { typeInto(ui(w)->hFreqSpin, "1200"); },
+                           {},
+                           {xoverWrite("Out1_HPF", 1, 0, 1000, 3)},
+                           [=](Window& w, Rig&) { QCOMPARE(ui(w)->hFreqSpin->value(), 1000); }};
+        QTest::newRow("high-pass 500 below the low-pass")
+            << ControlCase{{},
+                           [=](Window& w, Rig&) { panels(w, 80, 1, 1000, 3); },
+                           [=](Window& w) { typeInto(ui(w)->hFreqSpin, "500"); },
+                           {},
+                           {xoverWrite("Out1_HPF", 1, 0, 500, 1)},
+                           [=](Window& w, Rig&) { QCOMPARE(ui(w)->hFreqSpin->value(), 500); }};
+        QTest::newRow("low-pass 300 raised to the high-pass at 500")
+            << ControlCase{{},
+                           [=](Window& w, Rig&) { panels(w, 500, 3, 8000, 2); },
+                           [=](Window& w) { typeInto(ui(w)->lFreqSpin, "300"); },
+                           {},
+                           {xoverWrite("Out1_LPF", 1, 0, 500, 2)},
+                           [=](Window& w, Rig&) { QCOMPARE(ui(w)->lFreqSpin->value(), 500); }};
+        QTest::newRow("high-pass family Bessel")
+            << ControlCase{{},
+                           [=](Window& w, Rig&) { panels(w, 120, 3, 8000, 3); },
+                           [=](Window& w) { QTest::keyClick(ui(w)->hTypeCom, Qt::Key_Down); },
+                           {},
+                           {xoverWrite("Out1_HPF", 1, 1, 120, 3)},
+                           {}};
+        QTest::newRow("low-pass 18 dB, OFF, then family Linkwitz-Riley")
+            << ControlCase{{},
+                           [=](Window& w, Rig&) {
+                               panels(w, 120, 3, 8000, 1);
+                               setIndexBlocked(ui(w)->lTypeCom, 1);
+                           },
+                           [=](Window& w) {
+                               QTest::keyClick(ui(w)->lOctCom, Qt::Key_Down);
+                               QTest::keyClick(ui(w)->lOctCom, Qt::Key_End);
+                               QTest::keyClick(ui(w)->lTypeCom, Qt::Key_Down);
+                           },
+                           {},
+                           {xoverWrite("Out1_LPF", 1, 1, 8000, 2), xoverWrite("Out1_LPF", 0, 1, 8000, 2),
+                            xoverWrite("Out1_LPF", 0, 2, 8000, 2)},
+                           [=](Window& w, Rig&) { QCOMPARE(w.lpfSlopeValue(), 2); }};
+        // OFF keeps the 24 dB slope (code 3) and sends it disabled; 36 dB then
+        // turns the filter on with code 5.
+        QTest::newRow("high-pass slope 24, OFF, then 36")
+            << ControlCase{{},
+                           [=](Window& w, Rig&) { panels(w, 80, 2, 8000, 3); },
+                           [=](Window& w) {
+                               QComboBox* slope = ui(w)->hOctCom;
+                               QTest::keyClick(slope, Qt::Key_Down);
+                               QCOMPARE(w.hpfSlopeValue(), 3);
+                               QTest::keyClick(slope, Qt::Key_End);
+                               QCOMPARE(slope->currentText(), QString("OFF"));
+                               QCOMPARE(w.hpfSlopeValue(), 3);
+                               setIndexBlocked(slope, 6);
+                               QTest::keyClick(slope, Qt::Key_Up);
+                           },
+                           {},
+                           {xoverWrite("Out1_HPF", 1, 0, 80, 3), xoverWrite("Out1_HPF", 0, 0, 80, 3),
+                            xoverWrite("Out1_HPF", 1, 0, 80, 5)},
+                           [=](Window& w, Rig&) {
+                               QCOMPARE(w.hpfSlopeValue(), 5);
+                               QCOMPARE(ui(w)->hOctCom->currentIndex(), 5);
+                           }};
+        QTest::newRow("low-pass slope OFF then 48")
+            << ControlCase{{},
+                           [=](Window& w, Rig&) { panels(w, 80, 3, 8000, 5); },
+                           [=](Window& w) {
+                               QComboBox* slope = ui(w)->lOctCom;
+                               QTest::keyClick(slope, Qt::Key_Down);
+                               QTest::keyClick(slope, Qt::Key_End);
+                               QTest::keyClick(slope, Qt::Key_Up);
+                           },
+                           {},
+                           {xoverWrite("Out1_LPF", 1, 0, 8000, 6), xoverWrite("Out1_LPF", 0, 0, 8000, 6),
+                            xoverWrite("Out1_LPF", 1, 0, 8000, 7)},
+                           [=](Window& w, Rig&) { QCOMPARE(w.lpfSlopeValue(), 7); }};
+
+        // Equaliser type, reset, bypass and restore.
+        QTest::newRow("EQ type graphic") << ControlCase{
+            {},
+            [=](Window& w, Rig&) {
+                setBlocked<QPushButton>(ui(w)->balanceBtn1, [](auto* b) { b->setChecked(true); });
+            },
+            [=](Window& w) { QTest::mouseClick(ui(w)->balanceBtn1, Qt::LeftButton); },
+            {"prefix=2;outEqType=0&1"},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(!ui(w)->balanceBtn1->isChecked());
+                QCOMPARE(ui(w)->balanceBtn1->text(), u("图示均衡"));
+                QVERIFY(!w.findEqCtrlWidget(4)->findChild<QSpinBox*>("freqSpin")->isEnabled());
+                int type = -1;
+                QCOMPARE(tdsp_audio_output_eq_get_type(0, &type), 0);
+                QCOMPARE(type, 1);
+            }};
+        QTest::newRow("EQ type parametric")
+            << ControlCase{[](sim::CarAudioState& s) { s.outputs[0].eqType = 1; },
+                           {},
+                           [=](Window& w) { QTest::mouseClick(ui(w)->balanceBtn1, Qt::LeftButton); },
+                           {"prefix=2;outEqType=0&0"},
+                           {},
+                           [=](Window& w, Rig&) {
+                               QVERIFY(ui(w)->balanceBtn1->isChecked());
+                               QCOMPARE(ui(w)->balanceBtn1->text(), u("参量均衡"));
+                               QVERIFY(w.findEqCtrlWidget(4)->findChild<QSpinBox*>("freqSpin")->isEnabled());
+                           }};
+        QTest::newRow("EQ type graphic refused") << ControlCase{
+            {},
+            [=](Window& w, Rig& rig) {
+                setBlocked<QPushButton>(ui(w)->balanceBtn1, [](auto* b) { b->setChecked(true); });
+                rig.car().refuse("outEqType", -1);
+            },
+            [=](Window& w) { QTest::mouseClick(ui(w)->balanceBtn1, Qt::LeftButton); },
+            {"prefix=2;outEqType=0&1"},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(ui(w)->balanceBtn1->isChecked());
+                QCOMPARE(ui(w)->balanceBtn1->text(), u("参量均衡"));
+                int type = -1;
+                QCOMPARE(tdsp_audio_output_eq_get_type(0, &type), 0);
+                QCOMPARE(type, 0);
+            }};
+        QTest::newRow("EQ reset confirmed") << ControlCase{
+            {},
+            {},
+            [=](Window& w) {
+                clickAndAnswer(ui(w)->balanceResetBtn, clickInNext<ResetEqPassDlg>("sureBtn"));
+            },
+            {"prefix=2;outEqReset=0"},
+            {},
+            [](Window&, Rig& rig) { QCOMPARE(rig.car().state().eqResets, std::vector<int>{0}); }};
+        QTest::newRow("EQ reset cancelled") << ControlCase{{},
+                                                           {},
+                                                           [=](Window& w) { clickAndAnswer(ui(w)->balanceResetBtn, clickInNext<ResetEqPassDlg>("cancelBtn")); },
+                                                           {},
+                                                           {},
+                                                           {}};
+        // The plot's flat test reports the bypass state when it shows a channel.
+        auto restoreLook = [](Window& w, Rig&) {
+            QMetaObject::invokeMethod(&w, "sl_bqf_recovery", Q_ARG(bool, false));
+        };
+        QTest::newRow("restore on a flat EQ sends nothing") << ControlCase{
+            {},
+            restoreLook,
+            [=](Window& w) { clickAndAnswer(ui(w)->balanceBtn2, clickInNext<RestoreBalance>("Confirm")); },
+            {},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(!w.eqActiveValue());
+                QVERIFY(!ui(w)->balanceBtn2->isChecked());
+                QCOMPARE(ui(w)->balanceBtn2->text(), u("恢复均衡"));
+                QCOMPARE(ui(w)->balanceBtn2->styleSheet(), QString());
+            }};
+        QTest::newRow("restore, then bypass")
+            << ControlCase{{},
+                           [=](Window& w, Rig& rig) {
+                               QCOMPARE(tdsp_audio_output_eq_set_bqf(0, 5, 1, 9, 1000.0f, 1.0f, 6.0f), 0);
+                               restoreLook(w, rig);
+                           },
+                           [=](Window& w) {
+                               clickAndAnswer(ui(w)->balanceBtn2, clickInNext<RestoreBalance>("Confirm"));
+                               QVERIFY(w.eqActiveValue());
+                               QVERIFY(ui(w)->balanceBtn2->isChecked());
+                               QCOMPARE(ui(w)->balanceBtn2->text(), u("直通均衡"));
+                               QCOMPARE(ui(w)->balanceBtn2->styleSheet(), QString(kBypassStyle));
+                               clickAndAnswer(ui(w)->balanceBtn2, clickInNext<RestoreBalance>("Confirm"));
+                           },
+                           {},
+                           {peqEnableWrite(1), peqEnableWrite(0)},
+                           [=](Window& w, Rig&) {
+                               QVERIFY(!w.eqActiveValue());
+                               QVERIFY(!ui(w)->balanceBtn2->isChecked());
+                               QCOMPARE(ui(w)->balanceBtn2->text(), u("恢复均衡"));
+                               int enable = -1;
+                               QCOMPARE(tdsp_audio_output_eq_get_enable(0, &enable), 0);
+                               QCOMPARE(enable, 0);
+                           }};
+        QTest::newRow("restore declined") << ControlCase{
+            {},
+            [=](Window& w, Rig& rig) {
+                QCOMPARE(tdsp_audio_output_eq_set_bqf(0, 5, 1, 9, 1000.0f, 1.0f, 6.0f), 0);
+                restoreLook(w, rig);
+            },
+            [=](Window& w) { clickAndAnswer(ui(w)->balanceBtn2, clickInNext<RestoreBalance>("Cancer")); },
+            {},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(!w.eqActiveValue());
+                QVERIFY(!ui(w)->balanceBtn2->isChecked());
+            }};
+
+        // The joint button.
+        auto jointOn = [](sim::CarAudioState& s) { s.outJoint = 1; };
+        QTest::newRow("joint on, left to right") << ControlCase{
+            {},
+            {},
+            [=](Window& w) { clickAndAnswer(ui(w)->jointTestBtn, clickInNext<OutLinkedDlg>("sureBtn")); },
+            {"prefix=0;outJoint=1"},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(ui(w)->jointTestBtn->isChecked());
+                QVERIFY(marked(w.findChannelFrame(1)));
+                QCOMPARE(ui(w)->channelWidget->jointChannel, 1);
+                QVERIFY(roleButtonsEnabled(w, false));
+                QVERIFY(ui(w)->channelWidget->labelFor(2, 0)->highlighted);
+                int mode = -1;
+                QCOMPARE(tdsp_output_joint_get(&mode), 0);
+                QCOMPARE(mode, 1);
+            }};
+        QTest::newRow("joint on, right to left") << ControlCase{
+            {},
+            {},
+            [=](Window& w) {
+                clickAndAnswer(ui(w)->jointTestBtn, tvtest::nextModalOf<OutLinkedDlg>([](OutLinkedDlg* d) {
+                                   QTest::mouseClick(d->findChild<QRadioButton*>("r2lBtn"), Qt::LeftButton);
+                                   QTest::mouseClick(buttonOf(d, "sureBtn"), Qt::LeftButton);
+                               }));
+            },
+            {"prefix=0;outJoint=2"},
+            {},
+            [=](Window& w, Rig&) { QVERIFY(ui(w)->jointTestBtn->isChecked()); }};
+        QTest::newRow("joint on refused: shown off") << ControlCase{
+            {},
+            [](Window&, Rig& rig) { rig.car().refuse("outJoint", -1); },
+            [=](Window& w) { clickAndAnswer(ui(w)->jointTestBtn, clickInNext<OutLinkedDlg>("sureBtn")); },
+            {"prefix=0;outJoint=1"},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(!ui(w)->jointTestBtn->isChecked());
+                QVERIFY(!marked(w.findChannelFrame(1)));
+                QCOMPARE(ui(w)->channelWidget->jointChannel, -1);
+                QVERIFY(roleButtonsEnabled(w, true));
+                QVERIFY(!ui(w)->channelWidget->labelFor(2, 0)->highlighted);
+            }};
+        QTest::newRow("joint cancelled") << ControlCase{
+            {},
+            {},
+            [=](Window& w) { clickAndAnswer(ui(w)->jointTestBtn, clickInNext<OutLinkedDlg>("cancelBtn")); },
+            {},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(!ui(w)->jointTestBtn->isChecked());
+                QCOMPARE(ui(w)->channelWidget->jointChannel, -1);
+                QVERIFY(roleButtonsEnabled(w, true));
+            }};
+        QTest::newRow("joint dialog closed") << ControlCase{
+            {},
+            {},
+            [=](Window& w) {
+                clickAndAnswer(ui(w)->jointTestBtn,
+                               tvtest::nextModalOf<OutLinkedDlg>([](OutLinkedDlg* d) { d->close(); }));
+            },
+            {},
+            {},
+            [=](Window& w, Rig&) { QVERIFY(!ui(w)->jointTestBtn->isChecked()); }};
+        QTest::newRow("joint without mirrored roles")
+            << ControlCase{noMirroredRoles,
+                           {},
+                           [=](Window& w) {
+                               auto notice = std::make_shared<QString>();
+                               clickAndAnswer(ui(w)->jointTestBtn,
+                                              tvtest::nextModalOf<NoDevInfoDlg>([notice](NoDevInfoDlg* box) {
+                                                  *notice = box->windowTitle() + "|" + box->text();
+                                                  box->close();
+                                              }));
+                               QCOMPARE(*notice, u("提示|没有可联调声道"));
+                           },
+                           {"prefix=0;outJoint=0"},
+                           {},
+                           [=](Window& w, Rig&) {
+                               QVERIFY(!ui(w)->jointTestBtn->isChecked());
+                               QCOMPARE(ui(w)->channelWidget->jointChannel, -1);
+                           }};
+        QTest::newRow("joint off") << ControlCase{
+            jointOn,
+            {},
+            [=](Window& w) { QTest::mouseClick(ui(w)->jointTestBtn, Qt::LeftButton); },
+            {"prefix=0;outJoint=0"},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(!ui(w)->jointTestBtn->isChecked());
+                QVERIFY(!marked(w.findChannelFrame(1)));
+                QVERIFY(marked(w.findChannelFrame(0)));
+                QCOMPARE(ui(w)->channelWidget->jointChannel, -1);
+                QVERIFY(roleButtonsEnabled(w, true));
+            }};
+        QTest::newRow("joint off refused")
+            << ControlCase{jointOn,
+                           [](Window&, Rig& rig) { rig.car().refuse("outJoint", -1); },
+                           [=](Window& w) { QTest::mouseClick(ui(w)->jointTestBtn, Qt::LeftButton); },
+                           {"prefix=0;outJoint=0"},
+                           {},
+                           [=](Window& w, Rig&) {
+                               QVERIFY(ui(w)->jointTestBtn->isChecked());
+                               QVERIFY(roleButtonsEnabled(w, false));
+                           }};
+        // With the joint on a gain edit repeats on the partner.
+        QTest::newRow("gain with the joint on")
+            << ControlCase{jointOn,
+                           {},
+                           [=](Window& w) { typeInto(ui(w)->channelGainDSB, "-3"); },
+                           {},
+                           {gainWrite(0, -3.0f, 0),
+                            {"Out2_Gain", [](void* r) { static_cast<tGainParam*>(r)->gain_dB = -3.0f; }}},
+                           {}};
+
+        // Output reset.
+        QTest::newRow("output roles to the defaults") << ControlCase{
+            noMirroredRoles,
+            {},
+            [=](Window& w) { clickAndAnswer(ui(w)->outResetBtn, clickInNext<OutResetDlg>("defaultBtn")); },
+            {"prefix=2;speakerReset="},
+            {},
+            [=](Window& w, Rig&) {
+                QCOMPARE(w.findChannelFrame(1)->indexType(), 2);
+                QCOMPARE(w.findChannelFrame(9)->speakerType(), 6);
+                QVERIFY(ui(w)->channelWidget->labelFor(2, 0)->used);
+                QVERIFY(marked(w.findChannelFrame(0)));
+                QVERIFY(!ui(w)->jointTestBtn->isChecked());
+            }};
+        QTest::newRow("output roles to the defaults with the joint on") << ControlCase{
+            jointOn,
+            {},
+            [=](Window& w) { clickAndAnswer(ui(w)->outResetBtn, clickInNext<OutResetDlg>("defaultBtn")); },
+            {"prefix=2;speakerReset="},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(ui(w)->jointTestBtn->isChecked());
+                QVERIFY(marked(w.findChannelFrame(1)));
+                QCOMPARE(ui(w)->channelWidget->jointChannel, 1);
+                QVERIFY(roleButtonsEnabled(w, false));
+            }};
+        QTest::newRow("output roles cleared with the joint on") << ControlCase{
+            jointOn,
+            {},
+            [=](Window& w) { clickAndAnswer(ui(w)->outResetBtn, clickInNext<OutResetDlg>("clearBtn")); },
+            {"prefix=2;speakerClear="},
+            {},
+            [=](Window& w, Rig&) {
+                QVERIFY(ui(w)->jointTestBtn->isChecked());
+                QVERIFY(!marked(w.findChannelFrame(1)));
+                QVERIFY(marked(w.findChannelFrame(0)));
+                QCOMPARE(ui(w)->channelWidget->jointChannel, -1);
+                QCOMPARE(w.findChannelFrame(0)->indexType(), 0);
+                QVERIFY(!ui(w)->channelWidget->labelFor(1, 0)->used);
+            }};
+
+        // While the data is locked the joint and output-reset buttons do nothing.
+        auto locked = [](sim::CarAudioState& s) {
+            s.encrypt = 1;
+            s.password = "123456";
+        };
+        QTest::newRow("joint while locked")
+            << ControlCase{locked,
+                           {},
+                           [=](Window& w) {
+                               auto notice = tvtest::closeNextNotice();
+                               QTest::mouseClick(ui(w)->jointTestBtn, Qt::LeftButton);
+                           },
+                           {},
+                           {},
+                           [=](Window& w, Rig&) { QVERIFY(!ui(w)->jointTestBtn->isChecked()); }};
+        QTest::newRow("output reset while locked")
+            << ControlCase{locked,
+                           {},
+                           [=](Window& w) {
+                               auto notice = tvtest::closeNextNotice();
+                               QTest::mouseClick(ui(w)->outResetBtn, Qt::LeftButton);
+                           },
+                           {},
+                           {},
+                           {}};
+    }
+
+    void controls() {
+        QFETCH(ControlCase, row);
+        Rig rig;
+        if (row.device)
+            rig.car().edit(row.device);
+        Window w;
+        w.show();
+        QVERIFY(link(w));
+        if (row.prepare)
+            row.prepare(w, rig);
+        QVERIFY(!QTest::currentTestFailed());
+        tvtest::drainWorker(w.workerObject());
+        rig.car().processor().waitIdle();
+        rig.car().clearLog();
+        rig.car().processor().clearReceived();
+
+        row.act(w);
+        QVERIFY(!QTest::currentTestFailed());
+        tvtest::drainWorker(w.workerObject());
+        QVERIFY(rig.car().processor().waitIdle());
+        QCOMPARE(rig.car().sets(), row.sets);
+        ExpectedNodes expected;
+        QCOMPARE(nodeWrites(rig.car()), expected.texts(row.nodes));
+        if (row.check)
+            row.check(w, rig);
+        // Every dialog the row opened is closed, the joint dialog released.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<QDialog*>(top) || !top->isVisible(), top->metaObject()->className());
+        QTRY_VERIFY(!w.findChild<OutLinkedDlg*>());
     }
 
     // Pressing the current strip again redraws it and re-reads its controls.
