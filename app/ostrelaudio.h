@@ -90,6 +90,11 @@ public:
     QActionGroup* effectGroup() const { return soundGroup; }
     QAction* lockAction() const { return optJmAct; }
 
+    // TEMPORARY until the channel-controls concern lands.
+    bool eqActiveValue() const { return eqActive; }
+    int hpfSlopeValue() const { return hpfSlope; }
+    int lpfSlopeValue() const { return lpfSlope; }
+
 signals:
     void si_dev_write(QByteArray ba);
     void si_tdsp_dev_link(int link);
@@ -153,6 +158,10 @@ public slots:
     void sl_xover_timer_valueChange(int enable, int type, int func, float freq, int slope);
     void sl_bqf_recovery(bool on);
     void sl_set_eq_type(int type);
+    // Plot and band-column glue: declared for callers, connected by nothing.
+    void sl_update_eq_widget(short channel_id);
+    void sl_update_hpass_widget(short channel_id);
+    void sl_update_lpass_widget(short channel_id);
 
 private slots:
     // Connected by name when the form is set up.
@@ -252,6 +261,19 @@ private:
     QActionGroup* carbackGroup = nullptr;
     QActionGroup* voiceGroup = nullptr;
     QActionGroup* soundGroup = nullptr;
+
+    // Plot and band-column glue.
+    void showXoverPanel(bool highPass, int enable, int func, float freq, int slope);
+    void showXoverFromApi(bool highPass, int channel);
+
+    // Window frame: keeps the lock overlay over the tuning area.
+    void placeLockScreen();
+
+    // TEMPORARY until the channel-controls concern lands.
+    int hpfSlope = 0;
+    int lpfSlope = 0;
+    bool eqActive = false;
+    void showEqBypassLook(bool active);
 };
 
 #endif
