@@ -90,10 +90,11 @@ public:
     QActionGroup* effectGroup() const { return soundGroup; }
     QAction* lockAction() const { return optJmAct; }
 
-    // TEMPORARY until the channel-controls concern lands.
+    // Channel controls, selection and refresh: what tests read of their state.
     bool eqActiveValue() const { return eqActive; }
     int hpfSlopeValue() const { return hpfSlope; }
     int lpfSlopeValue() const { return lpfSlope; }
+    float lastPhaseAngleValue() const { return lastPhaseAngle; }
 
 signals:
     void si_dev_write(QByteArray ba);
@@ -262,18 +263,24 @@ private:
     QActionGroup* voiceGroup = nullptr;
     QActionGroup* soundGroup = nullptr;
 
+    // Channel controls, selection and refresh.
+    int hpfSlope = 0;
+    int lpfSlope = 0;
+    bool eqActive = false;
+    QList<bool> pressedLabels;  // as each channel label last reported itself
+    void showEqBypassLook(bool active);
+    void redrawCurrentChannel(bool locked);
+    void setRoleButtonsEnabled(bool enabled);
+    int stripChannel(ChannelFrame* strip) const;
+    int writeCrossover(bool highPass, int enable, int family, int freq, int slope);
+    void sl_out_reset(int choose);
+
     // Plot and band-column glue.
     void showXoverPanel(bool highPass, int enable, int func, float freq, int slope);
     void showXoverFromApi(bool highPass, int channel);
 
     // Window frame: keeps the lock overlay over the tuning area.
     void placeLockScreen();
-
-    // TEMPORARY until the channel-controls concern lands.
-    int hpfSlope = 0;
-    int lpfSlope = 0;
-    bool eqActive = false;
-    void showEqBypassLook(bool active);
 };
 
 #endif

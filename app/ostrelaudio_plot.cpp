@@ -80,7 +80,6 @@ void OstrelAudio::sl_xover_timer_valueChange(int enable, int type, int func, flo
 }
 
 void OstrelAudio::sl_bqf_recovery(bool on) {
-    const QSignalBlocker block(ui->balanceBtn2);
     showEqBypassLook(on);
 }
 
@@ -133,11 +132,3 @@ void OstrelAudio::sl_update_lpass_widget(short channel_id) {
     showXoverFromApi(false, channel_id);
 }
 
-// TEMPORARY until the channel-controls concern lands.
-void OstrelAudio::showEqBypassLook(bool active) {
-    eqActive = active;
-    ui->balanceBtn2->setChecked(active);
-    ui->balanceBtn2->setText(active ? tr("直通均衡") : tr("恢复均衡"));
-    ui->balanceBtn2->setStyleSheet(active ? QStringLiteral("QPushButton:checked { background-color: red; }")
-                                          : QString());
-}

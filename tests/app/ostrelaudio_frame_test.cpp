@@ -173,7 +173,10 @@ private slots:
         // 1920 / 10 - 5 for the ten strips of this model.
         for (int ch = 0; ch < 10; ++ch)
             QCOMPARE(w.findChannelFrame(ch)->minimumWidth(), 187);
-        QVERIFY(w.form()->widget->width() != 115);
+        // The logo towards the middle: 1920 / 2 - 3 x 95 (tool button) - 5 x 5 (spacer)
+        // - 190 / 2 (logo) - 120 (model name).
+        QCOMPARE(w.form()->widget->minimumWidth(), 435);
+        QCOMPARE(w.form()->widget->maximumWidth(), 435);
 
         // A drag does not move a maximised window.
         const QPoint maximised = w.pos();
