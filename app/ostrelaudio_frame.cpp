@@ -69,8 +69,8 @@ void OstrelAudio::toggleMaximized() {
     if (QLayoutItem* first = ui->titleHLay->itemAt(0))
         spacer = first->sizeHint().width();
     // On a screen narrower than the title row the width would go negative.
-    const int logoOffset =
-        width / 2 - 3 * ui->sceneToolBtn->width() - 5 * spacer - ui->logoLab->width() / 2 - ui->typeLab->width();
+    const int logoOffset = width / 2 - 3 * ui->sceneToolBtn->width() - 5 * spacer - ui->logoLab->width() / 2 -
+                           ui->typeLab->width();
     ui->widget->setFixedWidth(qMax(0, logoOffset));
 }
 
@@ -124,8 +124,8 @@ bool OstrelAudio::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
 
-    if (type == QEvent::MouseButtonDblClick &&
-        (watched == ui->titleLab || watched == ui->typeLab || watched == ui->logoLab || watched == ui->widget)) {
+    if (type == QEvent::MouseButtonDblClick && (watched == ui->titleLab || watched == ui->typeLab ||
+                                                watched == ui->logoLab || watched == ui->widget)) {
         toggleMaximized();
         return QWidget::eventFilter(watched, event);
     }
@@ -163,7 +163,8 @@ bool OstrelAudio::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (type == QEvent::Wheel) {
-            const float step = static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? kFreqStep : -kFreqStep;
+            const float step =
+                static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? kFreqStep : -kFreqStep;
             spin->setValue(logStep(spin->value(), step));
             return true;
         }

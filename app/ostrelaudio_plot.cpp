@@ -131,4 +131,3 @@ void OstrelAudio::sl_update_hpass_widget(short channel_id) {
 void OstrelAudio::sl_update_lpass_widget(short channel_id) {
     showXoverFromApi(false, channel_id);
 }
-

@@ -8,11 +8,11 @@
 
 #include "app/ostrelaudio.h"
 #include "dialogs/jmscreendlg.h"
+#include "node_writes.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/channelframe.h"
-#include "node_writes.h"
 #include "window_rig.h"
 
 // Qt 5's offscreen platform has a single 800 x 600 screen and no option to
@@ -25,10 +25,7 @@ public:
 
 namespace {
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
+using tvtest::sendMouse;
 
 void doubleClick(QWidget* w) {
     const QPoint at = w->rect().center();
@@ -45,8 +42,8 @@ void sendKey(QWidget* w, QEvent::Type type, int key) {
 
 void sendWheel(QWidget* w, int delta) {
     const QPointF at = w->rect().center();
-    QWheelEvent event(at, w->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(at, w->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
 }
 
@@ -308,21 +305,23 @@ private slots:
         QTest::newRow("phase down") << "PhaseValue" << 11.25 << "down" << true << 5.625
                                     << "prefix=0;outphase=0&5.625";
         QTest::newRow("phase key press alone") << "PhaseValue" << 11.25 << "press up" << true << 11.25 << "";
-        QTest::newRow("phase wheel 240") << "PhaseValue" << 0.0 << "wheel 240" << true << 11.25
-                                         << "prefix=0;outphase=0&11.250";
-        QTest::newRow("phase wheel below a notch") << "PhaseValue" << 5.625 << "wheel 100" << true << 5.625 << "";
-        QTest::newRow("phase wheel down past 0") << "PhaseValue" << 5.625 << "wheel -360" << true << 0.0
-                                                 << "prefix=0;outphase=0&0.000";
-        QTest::newRow("phase wheel past the top") << "PhaseValue" << 348.75 << "wheel 360" << true << 354.375
-                                                  << "prefix=0;outphase=0&354.375";
+        QTest::newRow("phase wheel 240")
+            << "PhaseValue" << 0.0 << "wheel 240" << true << 11.25 << "prefix=0;outphase=0&11.250";
+        QTest::newRow("phase wheel below a notch")
+            << "PhaseValue" << 5.625 << "wheel 100" << true << 5.625 << "";
+        QTest::newRow("phase wheel down past 0")
+            << "PhaseValue" << 5.625 << "wheel -360" << true << 0.0 << "prefix=0;outphase=0&0.000";
+        QTest::newRow("phase wheel past the top")
+            << "PhaseValue" << 348.75 << "wheel 360" << true << 354.375 << "prefix=0;outphase=0&354.375";
         QTest::newRow("phase wheel, disabled") << "PhaseValue" << 0.0 << "wheel 240" << false << 0.0 << "";
         QTest::newRow("high-pass up") << "hFreqSpin" << 1000.0 << "up" << true << 1122.0 << "HPF 1122";
         QTest::newRow("high-pass down") << "hFreqSpin" << 1000.0 << "down" << true << 891.0 << "HPF 891";
-        QTest::newRow("high-pass key press alone") << "hFreqSpin" << 1000.0 << "press up" << true << 1000.0 << "";
-        QTest::newRow("high-pass wheel up from 20") << "hFreqSpin" << 20.0 << "wheel 120" << true << 22.0
-                                                    << "HPF 22";
-        QTest::newRow("high-pass wheel of 0 steps down") << "hFreqSpin" << 1000.0 << "wheel 0" << true << 891.0
-                                                         << "HPF 891";
+        QTest::newRow("high-pass key press alone")
+            << "hFreqSpin" << 1000.0 << "press up" << true << 1000.0 << "";
+        QTest::newRow("high-pass wheel up from 20")
+            << "hFreqSpin" << 20.0 << "wheel 120" << true << 22.0 << "HPF 22";
+        QTest::newRow("high-pass wheel of 0 steps down")
+            << "hFreqSpin" << 1000.0 << "wheel 0" << true << 891.0 << "HPF 891";
         QTest::newRow("low-pass down") << "lFreqSpin" << 10000.0 << "down" << true << 8912.0 << "LPF 8912";
         QTest::newRow("low-pass down at the bottom") << "lFreqSpin" << 20.0 << "down" << true << 20.0 << "";
     }

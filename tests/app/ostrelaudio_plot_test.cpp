@@ -5,15 +5,17 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 
+#include <cmath>
+
 #include "app/msg_worker.h"
 #include "app/ostrelaudio.h"
+#include "node_writes.h"
 #include "sonarith/bqf_types.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/bqfitem.h"
 #include "widgets/customeqplot.h"
 #include "widgets/eqctrlwidget.h"
-#include "node_writes.h"
 #include "window_rig.h"
 
 namespace {
@@ -22,23 +24,10 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
-    QMouseEvent event(type, at, w->mapToGlobal(at.toPoint()), Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-// Press, moves with the button held, release: as a user drags a label.
-void dragOnPlot(CustomEqPlot* plot, QPointF from, QPointF to, int steps = 4) {
-    mouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int i = 1; i <= steps; ++i) {
-        QMouseEvent move(QEvent::MouseMove, from + (to - from) * (double(i) / steps),
-                         plot->mapToGlobal((from + (to - from) * (double(i) / steps)).toPoint()), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(plot, &move);
-    }
-    QMouseEvent release(QEvent::MouseButtonRelease, to, plot->mapToGlobal(to.toPoint()), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(plot, &release);
+// A click on the plot: press and release in place.
+void clickOnPlot(CustomEqPlot* plot, QPointF at) {
+    tvtest::sendMouse(plot, QEvent::MouseButtonPress, at.toPoint());
+    tvtest::sendMouse(plot, QEvent::MouseButtonRelease, at.toPoint(), Qt::LeftButton, Qt::NoButton);
 }
 
 QPointF labelPixel(CustomEqPlot* plot, int id) {
@@ -255,7 +244,7 @@ private slots:
         QVERIFY(open());
         CustomEqPlot* plot = w->form()->eqPlot;
         QSignalSpy ticks(plot, &CustomEqPlot::si_bqf_timer_changed);
-        dragOnPlot(plot, labelPixel(plot, 17), pixelOf(plot, 1500, 8));
+        tvtest::drag(plot, labelPixel(plot, 17).toPoint(), pixelOf(plot, 1500, 8).toPoint());
         QVERIFY(!ticks.isEmpty());
         const QList<QVariant> last = ticks.last();
         BqfItem* item = plot->findBqfItem(17);
@@ -263,8 +252,8 @@ private slots:
         QVERIFY(std::fabs(item->freq - 1500) < 30);
         QVERIFY(std::fabs(item->gain - 8) < 0.2);
         const auto written = tvtest::NodeWrites::texts(nodes->writes("Out1_PEQ"));
-        const auto band =
-            bandText(17, last.at(2).toInt(), last.at(3).toInt(), item->gain, last.at(6).toFloat(), item->freq);
+        const auto band = bandText(17, last.at(2).toInt(), last.at(3).toInt(), item->gain,
+                                   last.at(6).toFloat(), item->freq);
         QCOMPARE(band.size(), 1);
         QVERIFY(!written.isEmpty());
         QCOMPARE(written.back(), band.front());
@@ -276,9 +265,7 @@ private slots:
 
         // A press and release without a move sends nothing more.
         nodes->clear();
-        const QPointF at = labelPixel(plot, 17);
-        mouse(plot, QEvent::MouseButtonPress, at, Qt::LeftButton);
-        mouse(plot, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        clickOnPlot(plot, labelPixel(plot, 17));
         QVERIFY(nodes->writes("Out1_PEQ").empty());
     }
 
@@ -411,7 +398,8 @@ private slots:
         QTest::addColumn<bool>("recovered");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("style");
-        QTest::newRow("in effect") << true << u("直通均衡") << "QPushButton:checked { background-color: red; }";
+        QTest::newRow("in effect") << true << u("直通均衡")
+                                   << "QPushButton:checked { background-color: red; }";
         QTest::newRow("flat") << false << u("恢复均衡") << "";
     }
 
@@ -475,9 +463,7 @@ private slots:
         QVERIFY(open());
         CustomEqPlot* plot = w->form()->eqPlot;
         for (int band : {4, 9}) {
-            const QPointF at = labelPixel(plot, band);
-            mouse(plot, QEvent::MouseButtonPress, at, Qt::LeftButton);
-            mouse(plot, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            clickOnPlot(plot, labelPixel(plot, band));
             QList<int> selected;
             for (int b = 0; b < 31; ++b)
                 if (column(b) && column(b)->selected)
