@@ -18,10 +18,11 @@ namespace {
 
 const float kPhaseStep = 5.625f;
 const float kPhaseTop = 354.375f;
-// Twenty steps per decade.
-const float kFreqStep = 0.05f;
+// Twenty steps per decade; the wheel's step is taken as a float.
+const double kFreqStep = 0.05;
+const float kFreqWheelStep = 0.05f;
 
-int logStep(int value, float step) {
+int logStep(int value, double step) {
     return static_cast<int>(std::pow(10.0, std::log10(static_cast<double>(value)) + step));
 }
 
@@ -164,7 +165,7 @@ bool OstrelAudio::eventFilter(QObject* watched, QEvent* event) {
         }
         if (type == QEvent::Wheel) {
             const float step =
-                static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? kFreqStep : -kFreqStep;
+                static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? kFreqWheelStep : -kFreqWheelStep;
             spin->setValue(logStep(spin->value(), step));
             return true;
         }
