@@ -159,6 +159,10 @@ public slots:
     void sl_xover_timer_valueChange(int enable, int type, int func, float freq, int slope);
     void sl_bqf_recovery(bool on);
     void sl_set_eq_type(int type);
+    // Plot and band-column glue: declared for callers, connected by nothing.
+    void sl_update_eq_widget(short channel_id);
+    void sl_update_hpass_widget(short channel_id);
+    void sl_update_lpass_widget(short channel_id);
 
 private slots:
     // Connected by name when the form is set up.
@@ -274,6 +278,13 @@ private:
     int stripChannel(ChannelFrame* strip) const;
     int writeCrossover(bool highPass, int enable, int family, int freq, int slope);
     void sl_out_reset(int choose);
+
+    // Plot and band-column glue.
+    void showXoverPanel(bool highPass, int enable, int func, float freq, int slope);
+    void showXoverFromApi(bool highPass, int channel);
+
+    // Window frame: keeps the lock overlay over the tuning area.
+    void placeLockScreen();
 };
 
 #endif
