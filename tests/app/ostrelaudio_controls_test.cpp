@@ -291,8 +291,6 @@ private slots:
     // The crossover panels and the EQ-type button follow what the plot
     // reports when it shows the channel.
     void refreshAfterLinkThroughThePlot() {
-        // The plot's report slots (crossover values, EQ type) are still empty here.
-        QSKIP("needs sl_xover_valueChange and sl_set_eq_type");
         tvtest::WindowRig rig;
         rig.car().edit([](sim::CarAudioState& s) {
             s.outputs[0].hpf = {1, 1, 63.0f, 3};
