@@ -211,6 +211,15 @@ private:
     // Sets every text the code (not the form) gives, in the current language.
     void retranslateTexts();
 
+    // System controls and the data lock: helpers.
+    void placeLockScreen();
+    void runFactoryReset();
+    void applyMusicEffect(int effect);
+    void reapplyRoles();
+    void onCarbackChosen(int value);
+    void onVoiceChosen(int level);
+    void showCentred(QWidget* editor);
+
     QScopedPointer<OstrelAudioForm> ui;
     HidReadThread* readerThread = nullptr;
     QThread* workerThread = nullptr;
