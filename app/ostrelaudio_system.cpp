@@ -211,7 +211,8 @@ void OstrelAudio::sl_about_show() {
 void OstrelAudio::showCentred(QWidget* editor) {
     const QSize size = editor->layout() ? editor->layout()->sizeHint() : editor->sizeHint();
     const QRect area = geometry();
-    editor->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    editor->move(area.x() + (area.width() - size.width()) / 2,
+                 area.y() + (area.height() - size.height()) / 2);
     editor->setWindowModality(Qt::WindowModal);
     editor->show();
 }

@@ -31,8 +31,9 @@
 #include "widgets/carhornwidget.h"
 #include "widgets/channelframe.h"
 #include "widgets/delaychildwidget.h"
-#include "widgets/hornlab.h"
 #include "widgets/delaydlg.h"
+#include "widgets/eqctrlwidget.h"
+#include "widgets/hornlab.h"
 #include "widgets/matrixsettingdlg.h"
 #include "window_rig.h"
 
@@ -172,59 +173,106 @@ private slots:
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<QStringList>("after");  // control=shown
 
-        QTest::newRow("volume spin") << "spin" << "-12.5" << "" << QStringList{"prefix=2;mainVol=-12.5&0"}
+        QTest::newRow("volume spin") << "spin"
+                                     << "-12.5"
+                                     << "" << QStringList{"prefix=2;mainVol=-12.5&0"}
                                      << QStringList{"totalVolumeDSB=-12.5dB", "totalVlumeHSlider=-125"};
-        QTest::newRow("volume spin -0.0 once")
-            << "spin" << "-0.0" << "" << QStringList{"prefix=2;mainVol=-0&0"}
-            << QStringList{"totalVolumeDSB=0.0dB", "totalVlumeHSlider=0"};
-        QTest::newRow("volume spin top") << "spin" << "6" << "" << QStringList{"prefix=2;mainVol=6&0"}
+        QTest::newRow("volume spin -0.0 once") << "spin"
+                                               << "-0.0"
+                                               << "" << QStringList{"prefix=2;mainVol=-0&0"}
+                                               << QStringList{"totalVolumeDSB=0.0dB", "totalVlumeHSlider=0"};
+        QTest::newRow("volume spin top") << "spin"
+                                         << "6"
+                                         << "" << QStringList{"prefix=2;mainVol=6&0"}
                                          << QStringList{"totalVolumeDSB=6.0dB", "totalVlumeHSlider=60"};
-        QTest::newRow("volume slider step") << "slider" << "left" << "" << QStringList{"prefix=2;mainVol=-21&0"}
-                                            << QStringList{"totalVolumeDSB=-21.0dB", "totalVlumeHSlider=-210"};
-        QTest::newRow("volume slider page") << "slider" << "page" << "" << QStringList{"prefix=2;mainVol=-19.9&0"}
-                                            << QStringList{"totalVolumeDSB=-19.9dB", "totalVlumeHSlider=-199"};
-        QTest::newRow("mute") << "mute" << "" << "" << QStringList{"prefix=2;mainVol=-20&1"}
+        QTest::newRow("volume slider step")
+            << "slider"
+            << "left"
+            << "" << QStringList{"prefix=2;mainVol=-21&0"}
+            << QStringList{"totalVolumeDSB=-21.0dB", "totalVlumeHSlider=-210"};
+        QTest::newRow("volume slider page")
+            << "slider"
+            << "page"
+            << "" << QStringList{"prefix=2;mainVol=-19.9&0"}
+            << QStringList{"totalVolumeDSB=-19.9dB", "totalVlumeHSlider=-199"};
+        QTest::newRow("mute") << "mute"
+                              << ""
+                              << "" << QStringList{"prefix=2;mainVol=-20&1"}
                               << QStringList{"totalMuteBtn=1", "totalVolumeDSB=-20.0dB"};
-        QTest::newRow("source BT") << "source" << "1" << "" << QStringList{"prefix=2;inSrc=2"}
+        QTest::newRow("source BT") << "source"
+                                   << "1"
+                                   << "" << QStringList{"prefix=2;inSrc=2"}
                                    << QStringList{"audioSourceCom=1", "matrixSourceCom=0"};
-        QTest::newRow("source USB with stick") << "source" << "5" << "" << QStringList{"prefix=2;inSrc=6"}
-                                               << QStringList{"audioSourceCom=5"};
-        QTest::newRow("mix BT") << "mix" << "2" << "" << QStringList{"prefix=2;mixSrc=2"}
-                                << QStringList{"matrixSourceCom=2"};
-        QTest::newRow("mix USB with stick") << "mix" << "6" << "" << QStringList{"prefix=2;mixSrc=6"}
-                                            << QStringList{"matrixSourceCom=6"};
-        QTest::newRow("effect jazz") << "effect" << "3" << "" << QStringList{"prefix=2;musicEffect=3"}
+        QTest::newRow("source USB with stick")
+            << "source"
+            << "5"
+            << "" << QStringList{"prefix=2;inSrc=6"} << QStringList{"audioSourceCom=5"};
+        QTest::newRow("mix BT") << "mix"
+                                << "2"
+                                << "" << QStringList{"prefix=2;mixSrc=2"} << QStringList{"matrixSourceCom=2"};
+        QTest::newRow("mix USB with stick")
+            << "mix"
+            << "6"
+            << "" << QStringList{"prefix=2;mixSrc=6"} << QStringList{"matrixSourceCom=6"};
+        QTest::newRow("effect jazz") << "effect"
+                                     << "3"
+                                     << "" << QStringList{"prefix=2;musicEffect=3"}
                                      << QStringList{u("effect=爵士")};
-        QTest::newRow("effect normal") << "effect" << "0" << "" << QStringList{"prefix=2;musicEffect=0"}
-                                       << QStringList{u("effect=标准")};
-        QTest::newRow("reverse 3/4") << "reverse" << "4" << "" << QStringList{"prefix=0;carback=1&0&75"}
+        QTest::newRow("effect normal")
+            << "effect"
+            << "0"
+            << "" << QStringList{"prefix=2;musicEffect=0"} << QStringList{u("effect=标准")};
+        QTest::newRow("reverse 3/4") << "reverse"
+                                     << "4"
+                                     << "" << QStringList{"prefix=0;carback=1&0&75"}
                                      << QStringList{u("reverse=3/4音量")};
-        QTest::newRow("reverse mute") << "reverse" << "0" << "" << QStringList{"prefix=0;carback=1&0&0"}
-                                      << QStringList{u("reverse=静音")};
-        QTest::newRow("vocal 7") << "vocal" << "7" << "" << QStringList{"prefix=0;voice=7"}
-                                 << QStringList{"vocal=7"};
-        QTest::newRow("link button") << "link" << "" << "" << QStringList{"prefix=0;shakehand=0&0"}
+        QTest::newRow("reverse mute")
+            << "reverse"
+            << "0"
+            << "" << QStringList{"prefix=0;carback=1&0&0"} << QStringList{u("reverse=静音")};
+        QTest::newRow("vocal 7") << "vocal"
+                                 << "7"
+                                 << "" << QStringList{"prefix=0;voice=7"} << QStringList{"vocal=7"};
+        QTest::newRow("link button") << "link"
+                                     << ""
+                                     << "" << QStringList{"prefix=0;shakehand=0&0"}
                                      << QStringList{u("linkBtn=未连接")};
 
         // Refused: the command went out, the control shows the processor's value again.
         QTest::newRow("refused volume spin")
-            << "spin" << "-12.5" << "mainVol" << QStringList{"prefix=2;mainVol=-12.5&0"}
+            << "spin"
+            << "-12.5"
+            << "mainVol" << QStringList{"prefix=2;mainVol=-12.5&0"}
             << QStringList{"totalVolumeDSB=-20.0dB", "totalVlumeHSlider=-200"};
         QTest::newRow("refused volume slider")
-            << "slider" << "left" << "mainVol" << QStringList{"prefix=2;mainVol=-21&0"}
+            << "slider"
+            << "left"
+            << "mainVol" << QStringList{"prefix=2;mainVol=-21&0"}
             << QStringList{"totalVolumeDSB=-20.0dB", "totalVlumeHSlider=-200"};
-        QTest::newRow("refused mute") << "mute" << "" << "mainVol" << QStringList{"prefix=2;mainVol=-20&1"}
-                                      << QStringList{"totalMuteBtn=0"};
-        QTest::newRow("refused source") << "source" << "1" << "inSrc" << QStringList{"prefix=2;inSrc=2"}
-                                        << QStringList{"audioSourceCom=0"};
-        QTest::newRow("refused mix") << "mix" << "2" << "mixSrc" << QStringList{"prefix=2;mixSrc=2"}
+        QTest::newRow("refused mute")
+            << "mute"
+            << ""
+            << "mainVol" << QStringList{"prefix=2;mainVol=-20&1"} << QStringList{"totalMuteBtn=0"};
+        QTest::newRow("refused source")
+            << "source"
+            << "1"
+            << "inSrc" << QStringList{"prefix=2;inSrc=2"} << QStringList{"audioSourceCom=0"};
+        QTest::newRow("refused mix") << "mix"
+                                     << "2"
+                                     << "mixSrc" << QStringList{"prefix=2;mixSrc=2"}
                                      << QStringList{"matrixSourceCom=0"};
-        QTest::newRow("refused effect") << "effect" << "3" << "musicEffect" << QStringList{"prefix=2;musicEffect=3"}
-                                        << QStringList{u("effect=低音")};
-        QTest::newRow("refused reverse") << "reverse" << "2" << "carback" << QStringList{"prefix=0;carback=1&0&33"}
-                                         << QStringList{u("reverse=1/2音量")};
-        QTest::newRow("refused vocal") << "vocal" << "7" << "voice" << QStringList{"prefix=0;voice=7"}
-                                       << QStringList{"vocal=4"};
+        QTest::newRow("refused effect")
+            << "effect"
+            << "3"
+            << "musicEffect" << QStringList{"prefix=2;musicEffect=3"} << QStringList{u("effect=低音")};
+        QTest::newRow("refused reverse")
+            << "reverse"
+            << "2"
+            << "carback" << QStringList{"prefix=0;carback=1&0&33"} << QStringList{u("reverse=1/2音量")};
+        QTest::newRow("refused vocal")
+            << "vocal"
+            << "7"
+            << "voice" << QStringList{"prefix=0;voice=7"} << QStringList{"vocal=4"};
     }
 
     void controls() {
@@ -276,6 +324,26 @@ private slots:
             QCOMPARE(g_inputSource, refused.isEmpty() ? value.toInt() + 1 : 1);
     }
 
+    // The link button takes the processor off the link and back on.
+    void linkButtonTwice() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        QTest::mouseClick(w.form()->linkBtn, Qt::LeftButton);
+        QVERIFY(!g_deviceConnected);
+        QCOMPARE(w.linkStateValue(), 0);
+        QCOMPARE(w.form()->linkBtn->styleSheet(), QString("background-color:#6a2a32;"));
+        tvtest::drainWorker(w.workerObject());
+        QCOMPARE(rig.countSets("prefix=0;shakehand=0&0"), 1);
+        QTRY_VERIFY(!rig.car().state().linked);
+
+        QTest::mouseClick(w.form()->linkBtn, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 2, 60000);
+        QCOMPARE(w.form()->linkBtn->text(), u("已连接"));
+        QCOMPARE(rig.countSets("prefix=0;shakehand=0&1"), 2);
+    }
+
     // Main source chosen over a mix source: what the mix combo shows, which
     // items are greyed, and what is sent.
     void mixSourceRules_data() {
@@ -295,23 +363,25 @@ private slots:
                                      << QStringList{"prefix=2;inSrc=2"} << false;
         QTest::newRow("BT over AUX") << 2 << 1 << 1 << false << false << 1 << 1 << digital
                                      << QStringList{"prefix=2;inSrc=2"} << false;
-        QTest::newRow("high level over high level") << 0 << 2 << 3 << false << false << 2 << 0 << QList<int>{3}
-                                                    << QStringList{"prefix=2;inSrc=3"} << false;
+        QTest::newRow("high level over high level")
+            << 0 << 2 << 3 << false << false << 2 << 0 << QList<int>{3} << QStringList{"prefix=2;inSrc=3"}
+            << false;
         QTest::newRow("high level over BT") << 0 << 2 << 2 << false << false << 2 << 2 << QList<int>{3}
                                             << QStringList{"prefix=2;inSrc=3"} << false;
         QTest::newRow("AUX over AUX") << 2 << 0 << 1 << false << false << 0 << 0 << QList<int>{1}
                                       << QStringList{"prefix=2;inSrc=1"} << false;
-        QTest::newRow("coaxial over USB") << 0 << 4 << 6 << true << false << 4 << 0 << digital
-                                          << QStringList{"prefix=2;inSrc=5"} << false;
-        QTest::newRow("OPT over OFF") << 0 << 3 << 0 << false << false << 3 << 0 << digital
-                                      << QStringList{"prefix=2;inSrc=4"} << false;
-        QTest::newRow("USB with stick") << 0 << 5 << 5 << true << false << 5 << 0 << digital
-                                        << QStringList{"prefix=2;inSrc=6"} << false;
+        QTest::newRow("coaxial over USB")
+            << 0 << 4 << 6 << true << false << 4 << 0 << digital << QStringList{"prefix=2;inSrc=5"} << false;
+        QTest::newRow("OPT over OFF")
+            << 0 << 3 << 0 << false << false << 3 << 0 << digital << QStringList{"prefix=2;inSrc=4"} << false;
+        QTest::newRow("USB with stick")
+            << 0 << 5 << 5 << true << false << 5 << 0 << digital << QStringList{"prefix=2;inSrc=6"} << false;
         // Refused: the AUX chosen before goes through the slot again.
         QTest::newRow("USB without stick") << 0 << 5 << 2 << false << false << 0 << 2 << QList<int>{1}
                                            << QStringList{"prefix=2;inSrc=1"} << true;
-        QTest::newRow("USB without stick, notice shown") << 0 << 5 << 2 << false << true << 0 << 2 << QList<int>{1}
-                                                         << QStringList{"prefix=2;inSrc=1"} << false;
+        QTest::newRow("USB without stick, notice shown")
+            << 0 << 5 << 2 << false << true << 0 << 2 << QList<int>{1} << QStringList{"prefix=2;inSrc=1"}
+            << false;
     }
 
     void mixSourceRules() {
@@ -489,6 +559,13 @@ private slots:
         QVERIFY(link(w));
         TV_FIND(overlay, JMScreenDlg, &w, QString());
         QVERIFY(!overlay->isVisible());
+        QList<EqCtrlWidget*> columns;
+        for (int i = 0; i < w.form()->eqLay->count(); ++i)
+            if (auto* column = qobject_cast<EqCtrlWidget*>(w.form()->eqLay->itemAt(i)->widget()))
+                columns << column;
+        QCOMPARE(columns.size(), 31);
+        for (int band = 0; band < 31; ++band)
+            columns[band]->setBqfValues(1, 0, band, 1, 9, 1000.0f, 2.0f, 4.5f);
         rig.car().clearLog();
 
         for (int mode : {0, 1}) {
@@ -510,6 +587,14 @@ private slots:
                 QVERIFY(overlay->isVisible());
                 QCOMPARE(overlay->geometry(), QRect(w.x(), w.y() + 64, w.width(), w.height() - 64));
                 QCOMPARE(rig.car().state().encrypt, 1);
+                // The band columns show nothing of the locked tuning.
+                for (EqCtrlWidget* column : columns) {
+                    auto* gain = column->findChild<QDoubleSpinBox*>("gainDoublespin");
+                    auto* freq = column->findChild<QSpinBox*>("freqSpin");
+                    QVERIFY(gain && freq);
+                    QCOMPARE(gain->value(), 0.0);
+                    QCOMPARE(freq->value(), freq->minimum());
+                }
             } else {
                 QCOMPARE(w.lockAction()->text(), u("加密"));
                 QVERIFY(!overlay->isVisible());
