@@ -90,6 +90,12 @@ public:
     QActionGroup* effectGroup() const { return soundGroup; }
     QAction* lockAction() const { return optJmAct; }
 
+    // Channel controls, selection and refresh: what tests read of their state.
+    bool eqActiveValue() const { return eqActive; }
+    int hpfSlopeValue() const { return hpfSlope; }
+    int lpfSlopeValue() const { return lpfSlope; }
+    float lastPhaseAngleValue() const { return lastPhaseAngle; }
+
 signals:
     void si_dev_write(QByteArray ba);
     void si_tdsp_dev_link(int link);
@@ -261,6 +267,18 @@ private:
     QActionGroup* carbackGroup = nullptr;
     QActionGroup* voiceGroup = nullptr;
     QActionGroup* soundGroup = nullptr;
+
+    // Channel controls, selection and refresh.
+    int hpfSlope = 0;
+    int lpfSlope = 0;
+    bool eqActive = false;
+    QList<bool> pressedLabels;  // as each channel label last reported itself
+    void showEqBypassLook(bool active);
+    void redrawCurrentChannel(bool locked);
+    void setRoleButtonsEnabled(bool enabled);
+    int stripChannel(ChannelFrame* strip) const;
+    int writeCrossover(bool highPass, int enable, int family, int freq, int slope);
+    void sl_out_reset(int choose);
 };
 
 #endif
