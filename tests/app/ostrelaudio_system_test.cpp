@@ -315,7 +315,8 @@ private slots:
             rig.car().refuse(refused.toStdString(), -5);
 
         act(w, action, value);
-        QCOMPARE(sets(rig), commands);
+        // Polled for the good-bye, which is answered by nobody.
+        QTRY_COMPARE_WITH_TIMEOUT(sets(rig), commands, 10000);
         for (const QString& pair : after) {
             const QString name = pair.section('=', 0, 0);
             QCOMPARE(name + "=" + shown(w, name), pair);
@@ -335,7 +336,8 @@ private slots:
         QCOMPARE(w.linkStateValue(), 0);
         QCOMPARE(w.form()->linkBtn->styleSheet(), QString("background-color:#6a2a32;"));
         tvtest::drainWorker(w.workerObject());
-        QCOMPARE(rig.countSets("prefix=0;shakehand=0&0"), 1);
+        // The good-bye waits for no reply: the processor takes it on its own thread.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.countSets("prefix=0;shakehand=0&0"), 1, 10000);
         QTRY_VERIFY(!rig.car().state().linked);
 
         QTest::mouseClick(w.form()->linkBtn, Qt::LeftButton);
