@@ -505,6 +505,18 @@ private slots:
             QVERIFY(!tweeter->isChecked());
         }
         QCOMPARE(w.form()->channelWidget->labelFor(1, 1)->used, !joint);
+        if (joint)
+            return;
+
+        // Letting the role go frees it everywhere and writes "no role".
+        rig.car().clearLog();
+        own->findChild<QAction*>("null_act")->trigger();
+        QCOMPARE(sets(rig), QStringList{"prefix=2;speaker=0&0&0"});
+        QVERIFY(other->roleAction(1, 1)->isEnabled());
+        QVERIFY(!w.form()->channelWidget->labelFor(1, 1)->used);
+        QVERIFY(!phase->isEnabled());
+        QCOMPARE(phase->value(), 0.0);
+        QCOMPARE(rig.car().state().outputs[0].hpf.enable, 0);
     }
 
     // The four guarded actions refuse while the data is locked and send nothing.
