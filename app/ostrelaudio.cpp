@@ -704,10 +704,10 @@ void OstrelAudio::initConnections() {
     const int carbackValues[] = {0, 25, 33, 50, 75};
     for (int i = 0; i < 5; ++i) {
         const int value = carbackValues[i];
-        connect(carbackActs.at(i), &QAction::triggered, this, [value] { tdsp_carback_set(0, value); });
+        connect(carbackActs.at(i), &QAction::triggered, this, [this, value] { onCarbackChosen(value); });
     }
     for (int n = 0; n <= 10; ++n)
-        connect(voiceActs.at(n), &QAction::triggered, this, [n] { tdsp_voiceEnhance_set(n); });
+        connect(voiceActs.at(n), &QAction::triggered, this, [this, n] { onVoiceChosen(n); });
 
     connect(this, &OstrelAudio::si_factory_reset, worker, &MsgWorker::sl_factory_reset);
     connect(this, &OstrelAudio::si_load_local_preset, worker, &MsgWorker::sl_load_clientScene);

@@ -225,6 +225,15 @@ private:
     void onSceneFinished(LinkProcessDlg* dlg, int type, int code);
     void endSceneOperation(LinkProcessDlg* dlg, int code);
 
+    // System controls and the data lock: helpers.
+    void placeLockScreen();
+    void runFactoryReset();
+    void applyMusicEffect(int effect);
+    void reapplyRoles();
+    void onCarbackChosen(int value);
+    void onVoiceChosen(int level);
+    void showCentred(QWidget* editor);
+
     QScopedPointer<OstrelAudioForm> ui;
     HidReadThread* readerThread = nullptr;
     QThread* workerThread = nullptr;

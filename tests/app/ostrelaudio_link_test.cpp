@@ -14,6 +14,7 @@
 #include "app/ostrelaudio.h"
 #include "dialogs/nodevinfodlg.h"
 #include "sonarith/msgCom.h"
+#include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "window_rig.h"
 
@@ -294,6 +295,9 @@ private slots:
             ++volumes;
         });
         rig.car().edit([](sim::CarAudioState& s) { s.mixSrc = 2; });
+        // A stick in place: a reported USB source is then taken without a notice box.
+        rig.car().reportItems("udisk=1");
+        QTRY_COMPARE(tdsp_get_udisk(), 1);
         for (int round = 0; round < 20; ++round) {
             rig.car().reportItems("insrc=" + std::to_string(1 + round % 6) + ";mainVol=-" +
                                   std::to_string(round + 1) + ".0&0");

@@ -242,8 +242,8 @@ private slots:
         writeLanguage(QString());
     }
 
-    // Each reverse-gear and vocal item sets the processor's value; its check
-    // moves even when the processor refuses.
+    // Each reverse-gear and vocal item sets the processor's value; a refused
+    // one puts the check back on the processor's value.
     void directItems() {
         tvtest::WindowRig rig;
         OstrelAudio w;
@@ -268,8 +268,8 @@ private slots:
         vocal.at(7)->trigger();
         QCOMPARE(rig.car().state().carback[2], 75);
         QCOMPARE(rig.car().state().voice, 0);
-        QCOMPARE(w.reverseGroup()->checkedAction(), reverse.at(2));
-        QCOMPARE(w.vocalGroup()->checkedAction(), vocal.at(7));
+        QCOMPARE(w.reverseGroup()->checkedAction(), reverse.at(4));
+        QCOMPARE(w.vocalGroup()->checkedAction(), vocal.at(0));
     }
 
     // A completed link checks the processor's reverse-gear volume and vocal level.
