@@ -291,9 +291,6 @@ private:
     // Plot and band-column glue.
     void showXoverPanel(bool highPass, int enable, int func, float freq, int slope);
     void showXoverFromApi(bool highPass, int channel);
-
-    // Window frame: keeps the lock overlay over the tuning area.
-    void placeLockScreen();
 };
 
 #endif

@@ -86,13 +86,6 @@ void OstrelAudio::restoreNormalLayout() {
     ui->widget->setFixedWidth(115);
 }
 
-// The overlay is a window of its own: it follows the window's moves and
-// resizes, maximise and restore included, while it is shown.
-void OstrelAudio::placeLockScreen() {
-    if (lockScreen && lockScreen->isVisible())
-        lockScreen->showAt(x(), y() + 64, width(), height() - 64);
-}
-
 bool OstrelAudio::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == this) {

@@ -927,10 +927,6 @@
         <translation>ROCK</translation>
     </message>
     <message>
-        <source>延时</source>
-        <translation>Delay</translation>
-    </message>
-    <message>
         <source>反相</source>
         <translation>180°</translation>
     </message>
@@ -939,12 +935,12 @@
         <translation>0°</translation>
     </message>
     <message>
-        <source>参量均衡</source>
-        <translation>PEQ</translation>
+        <source>提示</source>
+        <translation>Info</translation>
     </message>
     <message>
-        <source>图示均衡</source>
-        <translation>GEQ</translation>
+        <source>没有可联调声道</source>
+        <translation>There are no convergable channels</translation>
     </message>
     <message>
         <source>直通均衡</source>
@@ -953,6 +949,54 @@
     <message>
         <source>恢复均衡</source>
         <translation>EQ Restore</translation>
+    </message>
+    <message>
+        <source>图示均衡</source>
+        <translation>GEQ</translation>
+    </message>
+    <message>
+        <source>参量均衡</source>
+        <translation>PEQ</translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>Delay</translation>
+    </message>
+    <message>
+        <source>选择打开的场景文件</source>
+        <translation>Choose Scene File</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqe)</source>
+        <translation>scene file(*.vqe)</translation>
+    </message>
+    <message>
+        <source>保存场景文件</source>
+        <translation>Save scene file</translation>
+    </message>
+    <message>
+        <source>选择打开的整机场景文件</source>
+        <translation>Choose machine scene</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqh)</source>
+        <translation>machine scene(*vqh)</translation>
+    </message>
+    <message>
+        <source>保存整机场景文件</source>
+        <translation>Save All Presets</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqh);;所有文件(*.*)</source>
+        <translation>Scene file (*.vqh);; All files(*.*)</translation>
+    </message>
+    <message>
+        <source>未连接到设备！</source>
+        <translation>Device not connected!</translation>
+    </message>
+    <message>
+        <source>未检测到USB</source>
+        <translation>USB is not detected</translation>
     </message>
 </context>
 <context>

@@ -927,10 +927,6 @@
         <translation>摇滚</translation>
     </message>
     <message>
-        <source>延时</source>
-        <translation>延时</translation>
-    </message>
-    <message>
         <source>反相</source>
         <translation>反相</translation>
     </message>
@@ -939,12 +935,12 @@
         <translation>正相</translation>
     </message>
     <message>
-        <source>参量均衡</source>
-        <translation>参量均衡</translation>
+        <source>提示</source>
+        <translation>提示</translation>
     </message>
     <message>
-        <source>图示均衡</source>
-        <translation>图示均衡</translation>
+        <source>没有可联调声道</source>
+        <translation>没有可联调声道</translation>
     </message>
     <message>
         <source>直通均衡</source>
@@ -953,6 +949,54 @@
     <message>
         <source>恢复均衡</source>
         <translation>恢复均衡</translation>
+    </message>
+    <message>
+        <source>图示均衡</source>
+        <translation>图示均衡</translation>
+    </message>
+    <message>
+        <source>参量均衡</source>
+        <translation>参量均衡</translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>延时</translation>
+    </message>
+    <message>
+        <source>选择打开的场景文件</source>
+        <translation>选择打开的场景文件</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqe)</source>
+        <translation>场景文件 (*.vqe)</translation>
+    </message>
+    <message>
+        <source>保存场景文件</source>
+        <translation>保存场景文件</translation>
+    </message>
+    <message>
+        <source>选择打开的整机场景文件</source>
+        <translation>选择打开的整机场景文件</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqh)</source>
+        <translation>场景文件 (*.vqh)</translation>
+    </message>
+    <message>
+        <source>保存整机场景文件</source>
+        <translation>保存整机场景文件</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqh);;所有文件(*.*)</source>
+        <translation>场景文件 (*.vqh);;所有文件(*.*)</translation>
+    </message>
+    <message>
+        <source>未连接到设备！</source>
+        <translation>未连接到设备！</translation>
+    </message>
+    <message>
+        <source>未检测到USB</source>
+        <translation>未检测到USB</translation>
     </message>
 </context>
 <context>

@@ -927,10 +927,6 @@
         <translation>搖滾</translation>
     </message>
     <message>
-        <source>延时</source>
-        <translation>延時</translation>
-    </message>
-    <message>
         <source>反相</source>
         <translation>反相</translation>
     </message>
@@ -939,12 +935,12 @@
         <translation>正相</translation>
     </message>
     <message>
-        <source>参量均衡</source>
-        <translation>參量均衡</translation>
+        <source>提示</source>
+        <translation>提示</translation>
     </message>
     <message>
-        <source>图示均衡</source>
-        <translation>圖示均衡</translation>
+        <source>没有可联调声道</source>
+        <translation>沒有可聯調聲道</translation>
     </message>
     <message>
         <source>直通均衡</source>
@@ -953,6 +949,54 @@
     <message>
         <source>恢复均衡</source>
         <translation>恢復均衡</translation>
+    </message>
+    <message>
+        <source>图示均衡</source>
+        <translation>圖示均衡</translation>
+    </message>
+    <message>
+        <source>参量均衡</source>
+        <translation>參量均衡</translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>延時</translation>
+    </message>
+    <message>
+        <source>选择打开的场景文件</source>
+        <translation>選擇打開的場景文件</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqe)</source>
+        <translation>場景文件 (*.vqe)</translation>
+    </message>
+    <message>
+        <source>保存场景文件</source>
+        <translation>保存場景文件</translation>
+    </message>
+    <message>
+        <source>选择打开的整机场景文件</source>
+        <translation>選擇打開的整機場景文件</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqh)</source>
+        <translation>場景文件 (*.vqh)</translation>
+    </message>
+    <message>
+        <source>保存整机场景文件</source>
+        <translation>保存整機場景文件</translation>
+    </message>
+    <message>
+        <source>场景文件 (*.vqh);;所有文件(*.*)</source>
+        <translation>場景文件 (*.vqh);;所有文件(*.*)</translation>
+    </message>
+    <message>
+        <source>未连接到设备！</source>
+        <translation>未連接到設備！</translation>
+    </message>
+    <message>
+        <source>未检测到USB</source>
+        <translation>未檢測到USB</translation>
     </message>
 </context>
 <context>

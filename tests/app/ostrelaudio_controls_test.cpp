@@ -317,8 +317,6 @@ private slots:
     // A source report of USB without a stick: the notice, and the previous
     // source applied again.
     void refreshUsbSourceWithoutStick() {
-        // The source slot of the system controls is still empty here.
-        QSKIP("needs on_audioSourceCom_currentIndexChanged");
         tvtest::WindowRig rig;
         OstrelAudio w;
         w.show();

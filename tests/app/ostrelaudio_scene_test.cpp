@@ -531,7 +531,7 @@ private slots:
         QVERIFY(tvtest::linkMainWindow(w));
         rig.car().edit([](sim::CarAudioState& s) {
             s.presets[1] = "Club";
-            s.mixSrc = 3;
+            s.mixSrc = 1;  // AUX: not excluded by the high-level main source
         });
         rig.car().clearLog();
         bool parentless = false;
@@ -558,7 +558,7 @@ private slots:
         QVERIFY(modal);
         QCOMPARE(title, QString::fromUtf8("加载机器预置场景"));
         QCOMPARE(rig.countSets("prefix=1;presetLoad=1"), 1);
-        QCOMPARE(w.form()->matrixSourceCom->currentIndex(), 3);
+        QCOMPARE(w.form()->matrixSourceCom->currentIndex(), 1);
 
         // A refusal reaches the preset dialog's own error box.
         rig.car().refuse("presetLoad", -5);
