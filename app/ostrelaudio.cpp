@@ -422,30 +422,13 @@ void OstrelAudio::sl_tdsp_dev_link_ret(int ret) {
     dataLocked = locked;
     selectChannel(g_currentChannel);
 
-    int mix = 0;
-    if (tdsp_dev_sys_get_mix_source(&mix) != 0)
-        mix = 0;
-    {
-        const QSignalBlocker block(ui->matrixSourceCom);
-        ui->matrixSourceCom->setCurrentIndex(mix);
-    }
-    mixSourceIndex = mix;
-
-    refreshInputSource();
-    refreshMainVolume();
-    refreshMusicEffect();
-    refreshJoint();
+    refreshSystemControls();
     refreshChannelStrips();
 
     int type = 0;
     int volume = 0;
     tdsp_carback_get(&type, &volume);
-    const int volumes[] = {25, 33, 50, 75};
-    int carback = 0;
-    for (int i = 0; i < 4; ++i)
-        if (volume == volumes[i])
-            carback = i + 1;
-    carbackActs.at(carback)->setChecked(true);
+    showCarbackVolume(volume);
 
     int level = -1;
     if (tdsp_voiceEnhance_get(&level) != 0)
@@ -458,11 +441,7 @@ void OstrelAudio::sl_tdsp_dev_link_ret(int ret) {
         optJmAct->setText(tr("加密"));
         lockScreen->hide();
     }
-    if (level >= 0 && level <= 10) {
-        voiceActs.at(level)->setChecked(true);
-    } else if (QAction* checked = voiceGroup->checkedAction()) {
-        checked->setChecked(false);
-    }
+    showVoiceLevel(level);
 }
 
 void OstrelAudio::refreshChannelStrips() {

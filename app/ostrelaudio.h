@@ -50,6 +50,8 @@ public:
 
     // Refreshes from the product API's cached settings (channel selection and refresh).
     void refreshAllFromDevice();
+    // The mix and input sources, main volume, sound effect and joint.
+    void refreshSystemControls();
     void selectChannel(int channel);
     void refreshInputSource();
     void refreshMainVolume();
@@ -227,6 +229,8 @@ private:
 
     // System controls and the data lock: helpers.
     void placeLockScreen();
+    void showCarbackVolume(int volume);
+    void showVoiceLevel(int level);
     void runFactoryReset();
     void applyMusicEffect(int effect);
     void reapplyRoles();

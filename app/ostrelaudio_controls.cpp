@@ -105,6 +105,12 @@ void OstrelAudio::setRoleButtonsEnabled(bool enabled) {
 }
 
 void OstrelAudio::refreshAllFromDevice() {
+    refreshSystemControls();
+    refreshChannel(0);
+}
+
+// What a completed link and the start-up both read back before the channel.
+void OstrelAudio::refreshSystemControls() {
     int mix = 0;
     if (tdsp_dev_sys_get_mix_source(&mix) == 0) {
         const QSignalBlocker block(ui->matrixSourceCom);
@@ -115,7 +121,6 @@ void OstrelAudio::refreshAllFromDevice() {
     refreshMainVolume();
     refreshMusicEffect();
     refreshJoint();
-    refreshChannel(0);
 }
 
 void OstrelAudio::selectChannel(int channel) {

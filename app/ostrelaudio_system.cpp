@@ -277,12 +277,16 @@ void OstrelAudio::onCarbackChosen(int value) {
     int now = value;
     if (tdsp_carback_get(&type, &now) != 0 || now == value)
         return;
+    showCarbackVolume(now);
+}
+
+// A check emits no triggered, so nothing is written; the group moves the mark.
+void OstrelAudio::showCarbackVolume(int volume) {
     const int volumes[] = {25, 33, 50, 75};
     int item = 0;
     for (int i = 0; i < 4; ++i)
-        if (now == volumes[i])
+        if (volume == volumes[i])
             item = i + 1;
-    // A check emits no triggered, so nothing is written; the group moves the mark.
     carbackActs.at(item)->setChecked(true);
 }
 
@@ -291,8 +295,13 @@ void OstrelAudio::onVoiceChosen(int level) {
     int now = level;
     if (tdsp_voiceEnhance_get(&now) != 0 || now == level)
         return;
-    if (now >= 0 && now <= 10)
-        voiceActs.at(now)->setChecked(true);
+    showVoiceLevel(now);
+}
+
+// A level outside 0..10 shows no item checked.
+void OstrelAudio::showVoiceLevel(int level) {
+    if (level >= 0 && level <= 10)
+        voiceActs.at(level)->setChecked(true);
     else if (QAction* checked = voiceGroup->checkedAction())
         checked->setChecked(false);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "../tests/app/window_rig.h"
+#include "window_bench_rounds.h"
 #include "app/ostrelaudio.h"
 #include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -76,24 +77,11 @@ double windowMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tvtest::prepareProcess();
-    QApplication app(argc, argv);
-    tvtest::prepareApplication();
-    rvk_log_set_level(0);
-    double direct = 0;
-    double window = 0;
-    for (int i = 0; i < kRounds; ++i) {
-        const double d = directMs();
-        const double w = windowMs();
-        if (d < 0 || w < 0) {
-            std::fprintf(stderr, "a run failed or lost gain writes\n");
-            return 1;
-        }
-        direct += d;
-        window += w;
-    }
-    direct /= kRounds;
-    window /= kRounds;
+    bench::RoundTimes times;
+    if (!bench::averageRounds(argc, argv, kRounds, directMs, windowMs, "a run failed or lost gain writes", times))
+        return 1;
+    const double direct = times.directMs;
+    const double window = times.windowMs;
     std::printf("%d level slider steps through the window: %.0f ms (%.2f ms each)\n", kSteps, window,
                 window / kSteps);
     std::printf("%d tdsp_audio_output_gain_set direct (reference): %.0f ms (%.2f ms each)\n", kSteps, direct,

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "../tests/app/window_rig.h"
+#include "window_bench_rounds.h"
 #include "app/ostrelaudio.h"
 #include "app/startup.h"
 #include "sonarith/rvk_log.h"
@@ -49,24 +50,11 @@ double windowLinkMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tvtest::prepareProcess();
-    QApplication app(argc, argv);
-    tvtest::prepareApplication();
-    rvk_log_set_level(0);
-    double direct = 0;
-    double window = 0;
-    for (int i = 0; i < kRounds; ++i) {
-        const double d = directLinkMs();
-        const double w = windowLinkMs();
-        if (d < 0 || w < 0) {
-            std::fprintf(stderr, "a link failed\n");
-            return 1;
-        }
-        direct += d;
-        window += w;
-    }
-    direct /= kRounds;
-    window /= kRounds;
+    bench::RoundTimes times;
+    if (!bench::averageRounds(argc, argv, kRounds, directLinkMs, windowLinkMs, "a link failed", times))
+        return 1;
+    const double direct = times.directMs;
+    const double window = times.windowMs;
     const double budget = 500 + 200;
     std::printf("window link (open to linked): %.0f ms\n", window);
     std::printf("tdsp_dev_link direct (reference): %.0f ms\n", direct);

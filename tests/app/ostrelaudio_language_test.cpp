@@ -25,12 +25,7 @@ QString u(const char* text) {
 }
 
 void writeLanguage(const QString& value) {
-    QSettings boot(AppData::bootIniPath(), QSettings::IniFormat);
-    if (value.isNull())
-        boot.remove("Language/type");
-    else
-        boot.setValue("Language/type", value);
-    boot.sync();
+    tvtest::writeBootSetting("Language/type", value);
 }
 
 QString storedLanguage() {

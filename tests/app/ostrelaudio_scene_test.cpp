@@ -67,13 +67,20 @@ sim::Bytes deviceFile(tvtest::WindowRig& rig, const std::string& name) {
     return it == s.files.end() ? sim::Bytes() : it->second;
 }
 
+// Loads preset 1 through the table's context menu, then closes the dialog.
+void loadSecondPreset(DevSceneDlg* dlg) {
+    auto* table = dlg->findChild<QTableWidget*>("tableWidget");
+    emit table->customContextMenuRequested(table->visualItemRect(table->item(1, 1)).center());
+    QMenu* menu = dlg->findChild<QMenu*>();
+    menu->close();
+    for (QAction* a : menu->actions())
+        if (a->text() == QString::fromUtf8("加载"))
+            a->trigger();
+    dlg->close();
+}
+
 void setSceneKey(const QString& key) {
-    QSettings boot(AppData::bootIniPath(), QSettings::IniFormat);
-    if (key.isNull())
-        boot.remove("Scene");
-    else
-        boot.setValue("Scene/key", key);
-    boot.sync();
+    tvtest::writeBootSetting("Scene/key", key);
 }
 
 // AES-128 in ECB mode over the whole blocks, the tail as it is.
@@ -542,14 +549,7 @@ private slots:
                 parentless = dlg->parentWidget() == nullptr;
                 modal = dlg->isModal();
                 title = dlg->windowTitle();
-                auto* table = dlg->findChild<QTableWidget*>("tableWidget");
-                emit table->customContextMenuRequested(table->visualItemRect(table->item(1, 1)).center());
-                QMenu* menu = dlg->findChild<QMenu*>();
-                menu->close();
-                for (QAction* a : menu->actions())
-                    if (a->text() == QString::fromUtf8("加载"))
-                        a->trigger();
-                dlg->close();
+                loadSecondPreset(dlg);
             },
             kOperationTimeoutMs);
         w.sl_load_dev_preset_scene();
@@ -565,14 +565,7 @@ private slots:
         auto notice = tvtest::closeNextNotice();
         tvtest::ModalDriver again = tvtest::nextModalOf<DevSceneDlg>(
             [&](DevSceneDlg* dlg) {
-                auto* table = dlg->findChild<QTableWidget*>("tableWidget");
-                emit table->customContextMenuRequested(table->visualItemRect(table->item(1, 1)).center());
-                QMenu* menu = dlg->findChild<QMenu*>();
-                menu->close();
-                for (QAction* a : menu->actions())
-                    if (a->text() == QString::fromUtf8("加载"))
-                        a->trigger();
-                dlg->close();
+                loadSecondPreset(dlg);
             },
             kOperationTimeoutMs);
         w.sl_load_dev_preset_scene();

@@ -46,12 +46,7 @@ QAction* submenuAction(QMenu* menu, const QString& text) {
 }
 
 void writeLanguage(const QString& value) {
-    QSettings boot(AppData::bootIniPath(), QSettings::IniFormat);
-    if (value.isNull())
-        boot.remove("Language/type");
-    else
-        boot.setValue("Language/type", value);
-    boot.sync();
+    tvtest::writeBootSetting("Language/type", value);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #define TESTS_APP_WINDOW_RIG_H
 
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstring>
@@ -154,6 +155,16 @@ bool linkMainWindow(Window& w) {
     if (!linked)
         qWarning().noquote() << "link failed:" << failure;
     return linked;
+}
+
+// Writes one key of boot.ini ("Group/key"); a null value removes it.
+inline void writeBootSetting(const QString& key, const QString& value) {
+    QSettings boot(AppData::bootIniPath(), QSettings::IniFormat);
+    if (value.isNull())
+        boot.remove(key);
+    else
+        boot.setValue(key, value);
+    boot.sync();
 }
 
 // Waits until the worker has handled everything queued to it so far.
