@@ -1,7 +1,8 @@
 // Pictures of the main window for `make screens`: the model dialog, the box
 // shown when no processor is there, the window linked to a simulated QVB540,
-// and the window after the processor was unplugged. Each PNG goes into the
-// folder named by SCREENS_DIR (a temporary folder when it is not set).
+// after the processor was unplugged, in the other languages and locked. Each
+// PNG goes into the folder named by SCREENS_DIR (a temporary folder when it
+// is not set).
 #include <QDir>
 #include <QPixmap>
 #include <QScreen>
@@ -86,6 +87,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fakehid::closes(), 1, 10000);
         QVERIFY(settle(&w));
         QVERIFY(tvtest::savePicture(picture(&w), "unplugged.png"));
+    }
+
+    // The linked window in the other two languages, and locked.
+    void languagesAndLock() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.setWindowTitle("Tarvondel");
+        w.move(0, 0);
+        w.show();
+        QVERIFY(settle(&w));
+        QVERIFY(tvtest::linkMainWindow(w));
+        w.sl_english();
+        QVERIFY(settle(&w));
+        QVERIFY(tvtest::savePicture(picture(&w), "linked_english.png"));
+        w.sl_traditonal_chinese();
+        QVERIFY(settle(&w));
+        QVERIFY(tvtest::savePicture(picture(&w), "linked_traditional.png"));
+        w.sl_simplified_chinese();
+        w.showLockScreen();
+        QVERIFY(settle(&w));
+        QWidget* overlay = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("JMScreenDlg") && top->isVisible())
+                overlay = top;
+        QVERIFY(overlay);
+        QVERIFY(tvtest::savePicture(picture(&w, overlay), "linked_locked.png"));
+        overlay->hide();
     }
 };
 
