@@ -60,6 +60,8 @@ private slots:
         tvtest::WindowRig rig("QVB540", false);
         OstrelAudio w;
         w.setWindowTitle("Tarvondel");
+        // As the start-up does before it shows the window.
+        w.refreshAllFromDevice();
         w.move(0, 0);
         w.show();
         QVERIFY(settle(&w));
