@@ -1,5 +1,5 @@
 // Shared pieces of the dialog tests: the real worker on a thread of its own,
-// short poll timings, and a way to wait inside a modal loop.
+// which a test can hold busy, and short poll timings.
 #ifndef TESTS_DIALOGS_DIALOG_RIG_H
 #define TESTS_DIALOGS_DIALOG_RIG_H
 
@@ -38,22 +38,6 @@ public:
 
 inline void useShortTimings() {
     timings::progressPollMs = 20;
-}
-
-// The next popup menu's action with this text, triggered from a timer.
-inline void triggerInNextMenu(const QString& text) {
-    QTimer::singleShot(0, [text] {
-        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions()) {
-            if (action->text() == text) {
-                menu->close();
-                action->trigger();
-                return;
-            }
-        }
-    });
 }
 
 }  // namespace tvtest

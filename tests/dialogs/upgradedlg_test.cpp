@@ -114,18 +114,11 @@ QStringList written(sim::CarAudio& car) {
     return out;
 }
 
-// Press, a move with the left button held, release: sent to the widget.
-void drag(QWidget* widget, QPoint delta) {
-    QPoint local(20, 10);
-    QPoint global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent move(QEvent::MouseMove, local + delta, global + delta, Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, local + delta, global + delta, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
+// The dialog follows the pointer, so one move: each further step would be
+// mapped from where the dialog already went.
+void dragBy(QWidget* widget, QPoint delta) {
+    const QPoint from(20, 10);
+    tvtest::drag(widget, from, from + delta, 1);
 }
 
 // What a worker emitted, in order.
@@ -493,7 +486,7 @@ private slots:
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg));
         QPoint at = dlg->pos();
-        drag(dlg, QPoint(30, 40));
+        dragBy(dlg, QPoint(30, 40));
         QCOMPARE(dlg->pos(), at + QPoint(30, 40));
         QTest::keyClick(dlg, Qt::Key_Return);
         QTest::keyClick(dlg, Qt::Key_A);
@@ -665,7 +658,7 @@ private slots:
         QVERIFY(dlg->isVisible());
         // Dragging is off too.
         QPoint at = dlg->pos();
-        drag(dlg, QPoint(30, 40));
+        dragBy(dlg, QPoint(30, 40));
         QCOMPARE(dlg->pos(), at);
 
         QPointer<QThread> thread = dlg->upgradeThread();

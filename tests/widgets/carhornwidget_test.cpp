@@ -1,7 +1,6 @@
 // Car speaker picture: which labels the roles mark, which turn red, what a
 // press reports, hover, and the car picture stretched to the widget.
 #include <QApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include "app/appdata.h"
@@ -362,8 +361,7 @@ private slots:
         car.setUsedSpeakers({1, 1, 0, 0, 0, 0, 0, 0, 3}, {0, 2, 0, 0, 0, 0, 0, 0, 6});
         QSignalSpy spy(&car, &CarHornWidget::si_peaker_select);
         auto pressOn = [&](const QString& name, Qt::MouseButton button) {
-            QMouseEvent event(QEvent::MouseButtonPress, QPoint(5, 5), button, button, Qt::NoModifier);
-            QApplication::sendEvent(label(car, name), &event);
+            tvtest::sendMouse(label(car, name), QEvent::MouseButtonPress, QPoint(5, 5), button, button);
         };
         pressOn("fr_tweeterLab", Qt::LeftButton);
         QCOMPARE(spy.count(), 0);

@@ -360,10 +360,8 @@ private slots:
             QTest::keyClick(widget, Qt::Key_A);
             QTest::keyClick(widget, Qt::Key_Return);
         } else {
-            QMouseEvent event(QEvent::Type(eventType), at, widget->mapToGlobal(at), Qt::LeftButton,
-                              eventType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(widget, &event);
+            tvtest::sendMouse(widget, QEvent::Type(eventType), at, Qt::LeftButton,
+                              eventType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton);
         }
         QCOMPARE(spy.count(), emitted);
         if (emitted) {
@@ -374,9 +372,8 @@ private slots:
                 QCOMPARE(downWhenEmitted, QList<bool>{false});
                 QVERIFY(button->isDown());  // the press reached the button after the signal
                 // Let go outside, so that no click opens the menu.
-                QMouseEvent up(QEvent::MouseButtonRelease, QPoint(-50, -50), Qt::LeftButton, Qt::NoButton,
-                               Qt::NoModifier);
-                QApplication::sendEvent(button, &up);
+                tvtest::sendMouse(button, QEvent::MouseButtonRelease, QPoint(-50, -50), Qt::LeftButton,
+                                  Qt::NoButton);
                 QVERIFY(!button->isDown());
             }
         }

@@ -1,7 +1,5 @@
 // Channel label: presses, the current mark and clearing, as border colours
 // by grab and as signals.
-#include <QApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include "gui/gui_test.h"
@@ -10,8 +8,7 @@
 namespace {
 
 void press(ChannelLab* label, Qt::MouseButton button = Qt::LeftButton) {
-    QMouseEvent event(QEvent::MouseButtonPress, QPoint(5, 5), button, button, Qt::NoModifier);
-    QApplication::sendEvent(label, &event);
+    tvtest::sendMouse(label, QEvent::MouseButtonPress, QPoint(5, 5), button, button);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -57,10 +56,8 @@ struct Strip {
     void choose(int channel, const QString& action) {
         QLabel* caption = frames[channel]->findChild<QLabel*>();
         const QPoint at(3, 3);
-        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(caption, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(caption, &release);
+        tvtest::sendMouse(caption, QEvent::MouseButtonPress, at);
+        tvtest::sendMouse(caption, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         QAction* a = roleActionNamed(frames[channel], action);
         QVERIFY2(a, qPrintable(action));
         QVERIFY2(a->isEnabled(), qPrintable(action + " is not offered"));

@@ -19,10 +19,7 @@ QString num(float v) {
 }
 
 void wheelOn(QWidget* w, int delta) {
-    QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent event(at, w->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
+    eqtest::wheel(w, QPointF(w->width() / 2.0, w->height() / 2.0), delta, Qt::NoModifier);
 }
 
 struct Column {
@@ -163,9 +160,7 @@ const std::vector<Case>& cases() {
              c.widget.setSelected(true);
              for (QWidget* w : {static_cast<QWidget*>(c.label), static_cast<QWidget*>(c.type),
                                 static_cast<QWidget*>(c.button)}) {
-                 QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
-                                   Qt::NoModifier);
-                 QApplication::sendEvent(w, &press);
+                 tvtest::sendMouse(w, QEvent::MouseButtonPress, QPoint(2, 2));
              }
          },
          {"sel 0/3", "sel 0/3", "sel 0/3"}, 3.0, 30, true, true},
