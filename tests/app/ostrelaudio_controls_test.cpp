@@ -33,9 +33,7 @@
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using tvtest::u;
 
 // A strip is marked when its captions carry the selected colours.
 bool marked(ChannelFrame* strip) {
@@ -152,13 +150,7 @@ struct ControlCase {
     std::function<void(Window&, Rig&)> check;
 };
 
-// Types into a spin box and ends the edit with Enter, as a user does.
-void typeInto(QAbstractSpinBox* spin, const QString& text) {
-    spin->setFocus();
-    spin->selectAll();
-    QTest::keyClicks(spin, text);
-    QTest::keyClick(spin, Qt::Key_Enter);
-}
+using tvtest::typeInto;
 
 template <class W>
 void setBlocked(W* widget, std::function<void(W*)> change) {

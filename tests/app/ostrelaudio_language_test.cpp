@@ -20,9 +20,7 @@
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using tvtest::u;
 
 void writeLanguage(const QString& value) {
     tvtest::writeBootSetting("Language/type", value);

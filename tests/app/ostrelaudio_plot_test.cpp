@@ -20,9 +20,7 @@
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using tvtest::u;
 
 // A click on the plot: press and release in place.
 void clickOnPlot(CustomEqPlot* plot, QPointF at) {

@@ -172,6 +172,19 @@ inline void drainWorker(QObject* worker) {
     QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
 }
 
+// A text of the sources (UTF-8, Chinese included) as a QString.
+inline QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Types into a spin box and ends the edit with Return, as a user does.
+inline void typeInto(QAbstractSpinBox* spin, const QString& text) {
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    QTest::keyClick(spin, Qt::Key_Return);
+}
+
 }  // namespace tvtest
 
 #endif
