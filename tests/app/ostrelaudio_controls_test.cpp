@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,24 +107,20 @@ NodeWrite peqEnableWrite(int enable) {
 // loaded from the model's strings, independent of the window's.
 class ExpectedNodes {
 public:
-    ExpectedNodes() {
-        for (const tProductDef& row : tdsp_product_table)
-            if (row.name && std::string(row.name) == "QVB540" && row.flow_str)
-                loaded_ = graph_.load(row.flow_str, row.param_str) == 0;
-    }
+    ExpectedNodes() : graph_(tvtest::modelGraph("QVB540")) {}
     std::vector<std::string> texts(const std::vector<NodeWrite>& writes) {
         std::vector<std::string> out;
         for (const NodeWrite& w : writes) {
             std::string device = "CPU_0:" + w.node;
-            if (!graph_.node(device))
+            if (graph_ && !graph_->node(device))
                 device = w.node;
-            tFlowNode* node = graph_.node(device);
-            if (!loaded_ || !node) {
+            tFlowNode* node = graph_ ? graph_->node(device) : nullptr;
+            if (!node) {
                 out.push_back("no node " + w.node);
                 continue;
             }
             w.edit(flow_node_get_config(node));
-            for (const auto& [argtype, values] : graph_.texts(device))
+            for (const auto& [argtype, values] : graph_->texts(device))
                 if (w.argtype < 0 || argtype == w.argtype)
                     out.push_back(device + "," + std::to_string(argtype) + "," + values);
         }
@@ -131,8 +128,7 @@ public:
     }
 
 private:
-    sim::DeviceGraph graph_;
-    bool loaded_ = false;
+    std::unique_ptr<sim::DeviceGraph> graph_;
 };
 
 using Window = OstrelAudio;

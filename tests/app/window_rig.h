@@ -32,6 +32,18 @@ inline int modelIndexOf(const std::string& model) {
     return 4;
 }
 
+// A graph of the model loaded from its own strings; null when it has none.
+inline std::unique_ptr<sim::DeviceGraph> modelGraph(const std::string& model) {
+    for (const tProductDef& row : tdsp_product_table) {
+        if (row.name && model == row.name && row.flow_str) {
+            auto graph = std::make_unique<sim::DeviceGraph>();
+            if (graph->load(row.flow_str, row.param_str) == 0)
+                return graph;
+        }
+    }
+    return nullptr;
+}
+
 class WindowRig {
 public:
     // The processor plugged in; the window is built by the test afterwards.
@@ -40,14 +52,9 @@ public:
         fakehid::reset();
         if (!plugged)
             fakehid::unplug();
-        for (const tProductDef& row : tdsp_product_table) {
-            if (row.name && model == row.name && row.flow_str) {
-                graph_ = std::make_unique<sim::DeviceGraph>();
-                if (graph_->load(row.flow_str, row.param_str) == 0)
-                    car_->processor().setAefHandler(graph_->handler());
-                break;
-            }
-        }
+        graph_ = modelGraph(model);
+        if (graph_)
+            car_->processor().setAefHandler(graph_->handler());
         sim::CarAudio* car = car_.get();
         fakehid::setFrameSink([car](const uint8_t* frame, int length) { sim::CarAudio::send(car, frame, length); });
         car_->processor().setDeliver([](const uint8_t* data, int length) { fakehid::deviceBytes(data, length); });
