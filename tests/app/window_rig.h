@@ -4,6 +4,7 @@
 #define TESTS_APP_WINDOW_RIG_H
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTimer>
 
@@ -191,6 +192,34 @@ inline void typeInto(QAbstractSpinBox* spin, const QString& text) {
     QTest::keyClicks(spin, text);
     QTest::keyClick(spin, Qt::Key_Return);
 }
+
+// Holds the worker thread until released, so that requests queue behind it.
+class WorkerHold {
+public:
+    explicit WorkerHold(QObject* worker) {
+        QSemaphore* gate = &gate_;
+        QSemaphore* entered = &entered_;
+        QMetaObject::invokeMethod(
+            worker,
+            [gate, entered] {
+                entered->release();
+                gate->acquire();
+            },
+            Qt::QueuedConnection);
+    }
+    bool waitHeld() { return entered_.tryAcquire(1, 30000); }
+    void release() {
+        if (!released_)
+            gate_.release();
+        released_ = true;
+    }
+    ~WorkerHold() { release(); }
+
+private:
+    QSemaphore gate_;
+    QSemaphore entered_;
+    bool released_ = false;
+};
 
 }  // namespace tvtest
 
