@@ -26,17 +26,6 @@ struct NodeWrite {
     std::string text;  // the values after "name,argtype,"
 };
 
-inline std::unique_ptr<sim::DeviceGraph> modelGraph(const std::string& model) {
-    for (const tProductDef& row : tdsp_product_table) {
-        if (row.name && model == row.name && row.flow_str) {
-            auto graph = std::make_unique<sim::DeviceGraph>();
-            if (graph->load(row.flow_str, row.param_str) == 0)
-                return graph;
-        }
-    }
-    return nullptr;
-}
-
 class NodeWrites {
 public:
     // Installs itself in place of the rig's node handler; build it before the

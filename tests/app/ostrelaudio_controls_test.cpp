@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,7 @@
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using tvtest::u;
 
 // A strip is marked when its captions carry the selected colours.
 bool marked(ChannelFrame* strip) {
@@ -108,24 +107,20 @@ NodeWrite peqEnableWrite(int enable) {
 // loaded from the model's strings, independent of the window's.
 class ExpectedNodes {
 public:
-    ExpectedNodes() {
-        for (const tProductDef& row : tdsp_product_table)
-            if (row.name && std::string(row.name) == "QVB540" && row.flow_str)
-                loaded_ = graph_.load(row.flow_str, row.param_str) == 0;
-    }
+    ExpectedNodes() : graph_(tvtest::modelGraph("QVB540")) {}
     std::vector<std::string> texts(const std::vector<NodeWrite>& writes) {
         std::vector<std::string> out;
         for (const NodeWrite& w : writes) {
             std::string device = "CPU_0:" + w.node;
-            if (!graph_.node(device))
+            if (graph_ && !graph_->node(device))
                 device = w.node;
-            tFlowNode* node = graph_.node(device);
-            if (!loaded_ || !node) {
+            tFlowNode* node = graph_ ? graph_->node(device) : nullptr;
+            if (!node) {
                 out.push_back("no node " + w.node);
                 continue;
             }
             w.edit(flow_node_get_config(node));
-            for (const auto& [argtype, values] : graph_.texts(device))
+            for (const auto& [argtype, values] : graph_->texts(device))
                 if (w.argtype < 0 || argtype == w.argtype)
                     out.push_back(device + "," + std::to_string(argtype) + "," + values);
         }
@@ -133,8 +128,7 @@ public:
     }
 
 private:
-    sim::DeviceGraph graph_;
-    bool loaded_ = false;
+    std::unique_ptr<sim::DeviceGraph> graph_;
 };
 
 using Window = OstrelAudio;
@@ -152,13 +146,7 @@ struct ControlCase {
     std::function<void(Window&, Rig&)> check;
 };
 
-// Types into a spin box and ends the edit with Enter, as a user does.
-void typeInto(QAbstractSpinBox* spin, const QString& text) {
-    spin->setFocus();
-    spin->selectAll();
-    QTest::keyClicks(spin, text);
-    QTest::keyClick(spin, Qt::Key_Enter);
-}
+using tvtest::typeInto;
 
 template <class W>
 void setBlocked(W* widget, std::function<void(W*)> change) {

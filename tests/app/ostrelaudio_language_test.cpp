@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSettings>
 #include <QSpinBox>
 #include <QToolButton>
@@ -20,9 +19,7 @@
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using tvtest::u;
 
 void writeLanguage(const QString& value) {
     tvtest::writeBootSetting("Language/type", value);
@@ -280,9 +277,7 @@ private slots:
         } else {
             // The worker is held so that the link stays in the making while
             // the language changes inside the progress dialog's loop.
-            QSemaphore hold;
-            QMetaObject::invokeMethod(
-                w.workerObject(), [&hold] { hold.tryAcquire(1, 60000); }, Qt::QueuedConnection);
+            tvtest::WorkerHold hold(w.workerObject());
             bool checkedInside = false;
             QTimer poll;
             connect(&poll, &QTimer::timeout, this, [&] {

@@ -2,7 +2,6 @@
 // columns' reports show in the other controls and what reaches the processor,
 // from which thread, at which tick.
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -20,9 +19,7 @@
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using tvtest::u;
 
 // A click on the plot: press and release in place.
 void clickOnPlot(CustomEqPlot* plot, QPointF at) {
@@ -57,33 +54,6 @@ struct DebugCapture {
         g_previousHandler = qInstallMessageHandler(captureDebug);
     }
     ~DebugCapture() { qInstallMessageHandler(g_previousHandler); }
-};
-
-// Holds the worker thread until released, so that requests queue behind it.
-struct WorkerHold {
-    explicit WorkerHold(QObject* worker) {
-        QSemaphore* gate = &gate_;
-        QSemaphore* entered = &entered_;
-        QMetaObject::invokeMethod(
-            worker,
-            [gate, entered] {
-                entered->release();
-                gate->acquire();
-            },
-            Qt::QueuedConnection);
-    }
-    bool waitHeld() { return entered_.tryAcquire(1, 30000); }
-    void release() {
-        if (!released_)
-            gate_.release();
-        released_ = true;
-    }
-    ~WorkerHold() { release(); }
-
-private:
-    QSemaphore gate_;
-    QSemaphore entered_;
-    bool released_ = false;
 };
 
 QList<int> pendingXoverInts() {
@@ -357,7 +327,7 @@ private slots:
         QVERIFY(open());
         CustomEqPlot* plot = w->form()->eqPlot;
         {
-            WorkerHold hold(w->workerObject());
+            tvtest::WorkerHold hold(w->workerObject());
             QVERIFY(hold.waitHeld());
             emit plot->si_xover_timer_changed(1, 0, 0, 9000.0f, 2);
             emit plot->si_xover_timer_changed(1, 0, 1, 7000.0f, 4);

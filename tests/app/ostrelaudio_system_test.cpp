@@ -39,9 +39,7 @@
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using tvtest::u;
 
 QStringList sets(tvtest::WindowRig& rig) {
     QStringList out;
@@ -70,12 +68,7 @@ void force(QComboBox* combo, int index) {
     combo->setCurrentIndex(index);
 }
 
-void typeInto(QAbstractSpinBox* spin, const QString& text) {
-    spin->setFocus();
-    spin->selectAll();
-    QTest::keyClicks(spin, text);
-    QTest::keyClick(spin, Qt::Key_Return);
-}
+using tvtest::typeInto;
 
 QAction* optionItem(OstrelAudio& w, const QString& text) {
     for (QAction* a : w.menus().at(1)->actions())

@@ -34,9 +34,7 @@ QStringList checkedTexts(const QList<QAction*>& actions) {
     return out;
 }
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
+using tvtest::u;
 
 QAction* submenuAction(QMenu* menu, const QString& text) {
     for (QAction* a : menu->actions())

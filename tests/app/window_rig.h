@@ -4,6 +4,7 @@
 #define TESTS_APP_WINDOW_RIG_H
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTimer>
 
@@ -32,6 +33,18 @@ inline int modelIndexOf(const std::string& model) {
     return 4;
 }
 
+// A graph of the model loaded from its own strings; null when it has none.
+inline std::unique_ptr<sim::DeviceGraph> modelGraph(const std::string& model) {
+    for (const tProductDef& row : tdsp_product_table) {
+        if (row.name && model == row.name && row.flow_str) {
+            auto graph = std::make_unique<sim::DeviceGraph>();
+            if (graph->load(row.flow_str, row.param_str) == 0)
+                return graph;
+        }
+    }
+    return nullptr;
+}
+
 class WindowRig {
 public:
     // The processor plugged in; the window is built by the test afterwards.
@@ -40,14 +53,9 @@ public:
         fakehid::reset();
         if (!plugged)
             fakehid::unplug();
-        for (const tProductDef& row : tdsp_product_table) {
-            if (row.name && model == row.name && row.flow_str) {
-                graph_ = std::make_unique<sim::DeviceGraph>();
-                if (graph_->load(row.flow_str, row.param_str) == 0)
-                    car_->processor().setAefHandler(graph_->handler());
-                break;
-            }
-        }
+        graph_ = modelGraph(model);
+        if (graph_)
+            car_->processor().setAefHandler(graph_->handler());
         sim::CarAudio* car = car_.get();
         fakehid::setFrameSink([car](const uint8_t* frame, int length) { sim::CarAudio::send(car, frame, length); });
         car_->processor().setDeliver([](const uint8_t* data, int length) { fakehid::deviceBytes(data, length); });
@@ -171,6 +179,47 @@ inline void writeBootSetting(const QString& key, const QString& value) {
 inline void drainWorker(QObject* worker) {
     QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
 }
+
+// A text of the sources (UTF-8, Chinese included) as a QString.
+inline QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Types into a spin box and ends the edit with Return, as a user does.
+inline void typeInto(QAbstractSpinBox* spin, const QString& text) {
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    QTest::keyClick(spin, Qt::Key_Return);
+}
+
+// Holds the worker thread until released, so that requests queue behind it.
+class WorkerHold {
+public:
+    explicit WorkerHold(QObject* worker) {
+        QSemaphore* gate = &gate_;
+        QSemaphore* entered = &entered_;
+        QMetaObject::invokeMethod(
+            worker,
+            [gate, entered] {
+                entered->release();
+                gate->acquire();
+            },
+            Qt::QueuedConnection);
+    }
+    bool waitHeld() { return entered_.tryAcquire(1, 30000); }
+    void release() {
+        if (!released_)
+            gate_.release();
+        released_ = true;
+    }
+    ~WorkerHold() { release(); }
+
+private:
+    QSemaphore gate_;
+    QSemaphore entered_;
+    bool released_ = false;
+};
 
 }  // namespace tvtest
 
