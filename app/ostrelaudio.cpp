@@ -490,12 +490,9 @@ void OstrelAudio::refreshChannelStrips() {
     ui->channelWidget->setUsedSpeakers(positions, kinds);
 
     refreshGain(g_currentChannel);
-    ui->eqPlot->removeChannelGraph(g_currentChannel);
-    ui->eqPlot->removeBqfItems(g_currentChannel);
-    ui->eqPlot->showChannel(g_currentChannel, dataLocked != 0);
     if (ChannelLab* label = findChannelLab(g_currentChannel))
         label->setCurrent(true);
-    ui->eqPlot->updateOtherCurves();
+    redrawCurrentChannel(dataLocked != 0);
     ui->channelWidget->showChannelSpeaker(g_currentChannel);
 }
 

@@ -241,10 +241,7 @@ void OstrelAudio::applyMusicEffect(int effect) {
     int now = effect;
     if (tdsp_audio_music_effect_get(&now) == 0 && now != effect)
         refreshMusicEffect();
-    ui->eqPlot->removeChannelGraph(g_currentChannel);
-    ui->eqPlot->removeBqfItems(g_currentChannel);
-    ui->eqPlot->showChannel(g_currentChannel, false);
-    ui->eqPlot->updateOtherCurves();
+    redrawCurrentChannel(false);
 }
 
 void OstrelAudio::sl_normal() {
