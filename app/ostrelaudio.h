@@ -47,6 +47,7 @@ public:
     void refreshChannelStrips();
     void showErrorDialog(int code);
     void refreshSpeakerPhase();
+    void showSpeakerPhase(int kind);
 
     // Refreshes from the product API's cached settings (channel selection and refresh).
     void refreshAllFromDevice();

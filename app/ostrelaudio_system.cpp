@@ -336,18 +336,7 @@ void OstrelAudio::sl_exclusive_channel_type_change(int indexType, int speakerTyp
     }
     ui->channelWidget->setSpeakerUsed(indexType, speakerType, selected != 0);
 
-    const QSignalBlocker block(ui->PhaseValue);
-    if (speakerType == 1 || speakerType == 2 || speakerType == 6) {
-        float phase = 0.0f;
-        tdsp_audio_output_phase_get(g_currentChannel, &phase);
-        ui->PhaseValue->setEnabled(true);
-        ui->PhaseValue->setValue(phase);
-        lastPhaseAngle = phase;
-    } else {
-        ui->PhaseValue->setValue(0);
-        ui->PhaseValue->setEnabled(false);
-        ui->PhaseValue->setStyleSheet("QDoubleSpinBox:disabled { color: gray;  }");
-    }
+    showSpeakerPhase(speakerType);
 }
 
 // ---------------------------------------------------------------------------
