@@ -14,6 +14,7 @@
 #include "ui_ostrelaudio.h"
 
 class QAction;
+class QIcon;
 class QActionGroup;
 class QMenu;
 class QThread;
@@ -296,6 +297,10 @@ private:
     // Plot and band-column glue.
     void showXoverPanel(bool highPass, int enable, int func, float freq, int slope);
     void showXoverFromApi(bool highPass, int channel);
+
+    // Shared by the control files.
+    static QIcon muteIcon(bool muted);
+    static void showNotice(const QString& title, const QString& text);
 };
 
 #endif

@@ -200,10 +200,7 @@ void OstrelAudio::endSceneOperation(LinkProcessDlg* dlg, int code) {
         sl_tdsp_dev_link_ret(1);
         return;
     }
-    auto* box = new NoDevInfoDlg;
-    box->setTitle(tr("错误提示"));
-    box->setText(AppData::errorText(code));
-    box->exec();
+    showNotice(tr("错误提示"), AppData::errorText(code));
 }
 
 void OstrelAudio::sl_update_path(QString pathName) {

@@ -54,19 +54,16 @@ bool isDigitalMix(int index) {
     return index == 2 || (index >= 4 && index <= 6);
 }
 
-QIcon muteIcon(bool muted) {
-    return QIcon(muted ? ":/OstrelAudio/resources/icon/mute.png" : ":/OstrelAudio/resources/icon/voice.png");
-}
+}  // namespace
 
-void showNotice(const QString& title, const QString& text) {
+// An empty title keeps the box's own.
+void OstrelAudio::showNotice(const QString& title, const QString& text) {
     auto* box = new NoDevInfoDlg;
     if (!title.isEmpty())
         box->setTitle(title);
     box->setText(text);
     box->exec();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Data lock
