@@ -239,6 +239,7 @@ private:
     void onCarbackChosen(int value);
     void onVoiceChosen(int level);
     void showCentred(QWidget* editor);
+    void writeMainVolume(float db, int mute);
 
     QScopedPointer<OstrelAudioForm> ui;
     HidReadThread* readerThread = nullptr;

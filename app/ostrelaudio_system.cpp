@@ -344,39 +344,32 @@ void OstrelAudio::on_totalVolumeDSB_valueChanged(double value) {
         const QSignalBlocker block(ui->totalVolumeDSB);
         ui->totalVolumeDSB->setValue(0);
     }
-    const int mute = ui->totalMuteBtn->isChecked() ? 1 : 0;
-    tdsp_dev_sys_set_main_volume(float(value), mute);
     {
         const QSignalBlocker block(ui->totalVlumeHSlider);
         ui->totalVlumeHSlider->setValue(int(value * 10));
     }
-    float db = 0.0f;
-    int muted = mute;
-    if (tdsp_dev_sys_get_main_volume(&db, &muted) == 0 && (db != float(value) || muted != mute))
-        refreshMainVolume();
+    writeMainVolume(float(value), ui->totalMuteBtn->isChecked() ? 1 : 0);
 }
 
 void OstrelAudio::on_totalVlumeHSlider_valueChanged(int value) {
-    const float volume = float(value / 10.0);
-    const int mute = ui->totalMuteBtn->isChecked() ? 1 : 0;
-    tdsp_dev_sys_set_main_volume(volume, mute);
     {
         const QSignalBlocker block(ui->totalVolumeDSB);
         ui->totalVolumeDSB->setValue(value / 10.0);
     }
-    float db = 0.0f;
-    int muted = mute;
-    if (tdsp_dev_sys_get_main_volume(&db, &muted) == 0 && (db != volume || muted != mute))
-        refreshMainVolume();
+    writeMainVolume(float(value / 10.0), ui->totalMuteBtn->isChecked() ? 1 : 0);
 }
 
 void OstrelAudio::on_totalMuteBtn_toggled(bool checked) {
-    const float volume = float(ui->totalVolumeDSB->value());
-    tdsp_dev_sys_set_main_volume(volume, checked ? 1 : 0);
     ui->totalMuteBtn->setIcon(muteIcon(checked));
-    float db = 0.0f;
-    int muted = checked ? 1 : 0;
-    if (tdsp_dev_sys_get_main_volume(&db, &muted) == 0 && (db != volume || muted != (checked ? 1 : 0)))
+    writeMainVolume(float(ui->totalVolumeDSB->value()), checked ? 1 : 0);
+}
+
+// A refused setting keeps the product API's cache: the controls show what it reports.
+void OstrelAudio::writeMainVolume(float db, int mute) {
+    tdsp_dev_sys_set_main_volume(db, mute);
+    float heldDb = 0.0f;
+    int heldMute = mute;
+    if (tdsp_dev_sys_get_main_volume(&heldDb, &heldMute) == 0 && (heldDb != db || heldMute != mute))
         refreshMainVolume();
 }
 
