@@ -289,6 +289,7 @@ private:
     bool eqActive = false;
     QList<bool> pressedLabels;  // as each channel label last reported itself
     void showEqBypassLook(bool active);
+    void showEqTypeLook(int type);
     void redrawCurrentChannel(bool locked);
     void setRoleButtonsEnabled(bool enabled);
     int stripChannel(ChannelFrame* strip) const;

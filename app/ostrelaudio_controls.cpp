@@ -529,6 +529,13 @@ void OstrelAudio::showEqBypassLook(bool active) {
     eqActive = active;
 }
 
+// Type 0 is the parametric equaliser, the button checked.
+void OstrelAudio::showEqTypeLook(int type) {
+    const QSignalBlocker block(ui->balanceBtn1);
+    ui->balanceBtn1->setChecked(type == 0);
+    ui->balanceBtn1->setText(type ? tr("图示均衡") : tr("参量均衡"));
+}
+
 void OstrelAudio::redrawCurrentChannel(bool locked) {
     const int ch = g_currentChannel;
     ui->eqPlot->removeChannelGraph(ch);
@@ -542,14 +549,12 @@ void OstrelAudio::on_balanceBtn1_toggled(bool checked) {
     const int ch = g_currentChannel;
     const int type = checked ? 0 : 1;
     if (tdsp_audio_output_eq_set_type(ch, type) != 0) {
-        const QSignalBlocker block(ui->balanceBtn1);
-        ui->balanceBtn1->setChecked(!checked);
-        ui->balanceBtn1->setText(checked ? tr("图示均衡") : tr("参量均衡"));
+        showEqTypeLook(1 - type);
         return;
     }
     if (checked)
         ui->eqPlot->setGraphEqType(ch, 0);
-    ui->balanceBtn1->setText(checked ? tr("参量均衡") : tr("图示均衡"));
+    showEqTypeLook(type);
     redrawCurrentChannel(false);
     setEqWidgetsType(type);
     bool anyBand = false;
