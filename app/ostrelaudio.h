@@ -226,6 +226,7 @@ private:
     void retranslateTexts();
     // Scene files: one operation behind its progress dialog, and its end.
     void runSceneOperation(int type, const QString& fileName);
+    void startSceneOperation(int type, QString& lastPath, const QString& fileName);
     void onSceneFinished(LinkProcessDlg* dlg, int type, int code);
     void endSceneOperation(LinkProcessDlg* dlg, int code);
 
