@@ -321,8 +321,7 @@ void OstrelAudio::refreshSpeakerPhase() {
 void OstrelAudio::showSpeakerPhase(int kind) {
     const QSignalBlocker block(ui->PhaseValue);
     float phase = 0.0f;
-    if ((kind == 1 || kind == 2 || kind == 6) &&
-        tdsp_audio_output_phase_get(g_currentChannel, &phase) == 0) {
+    if ((kind == 1 || kind == 2 || kind == 6) && tdsp_audio_output_phase_get(g_currentChannel, &phase) == 0) {
         ui->PhaseValue->setEnabled(true);
         ui->PhaseValue->setValue(phase);
         lastPhaseAngle = phase;
