@@ -311,17 +311,21 @@ void OstrelAudio::showEvent(QShowEvent* event) {
 void OstrelAudio::refreshSpeakerPhase() {
     int position = 0;
     int kind = 0;
-    const int ret = tdsp_audio_output_speaker_get(g_currentChannel, &position, &kind);
+    if (tdsp_audio_output_speaker_get(g_currentChannel, &position, &kind) != 0)
+        kind = 0;
+    showSpeakerPhase(kind);
+}
+
+// Only a subwoofer, woofer or full-range role has a phase angle; any other
+// role, or a phase the API cannot report, shows the control disabled at 0.
+void OstrelAudio::showSpeakerPhase(int kind) {
+    const QSignalBlocker block(ui->PhaseValue);
     float phase = 0.0f;
-    // A role or phase the API cannot report shows the control disabled at 0.
-    if (ret == 0 && (kind == 1 || kind == 2 || kind == 6) &&
-        tdsp_audio_output_phase_get(g_currentChannel, &phase) == 0) {
-        const QSignalBlocker block(ui->PhaseValue);
+    if ((kind == 1 || kind == 2 || kind == 6) && tdsp_audio_output_phase_get(g_currentChannel, &phase) == 0) {
         ui->PhaseValue->setEnabled(true);
         ui->PhaseValue->setValue(phase);
         lastPhaseAngle = phase;
     } else {
-        const QSignalBlocker block(ui->PhaseValue);
         ui->PhaseValue->setValue(0);
         ui->PhaseValue->setEnabled(false);
         ui->PhaseValue->setStyleSheet("QDoubleSpinBox:disabled { color: gray;  }");
@@ -463,19 +467,7 @@ void OstrelAudio::refreshChannelStrips() {
             strip->setSelected(false);
             continue;
         }
-        const QSignalBlocker block(ui->PhaseValue);
-        const int kind = kinds.at(i);
-        float phase = 0.0f;
-        if (kind == 1 || kind == 2 || kind == 6) {
-            ui->PhaseValue->setEnabled(true);
-            tdsp_audio_output_phase_get(i, &phase);
-            ui->PhaseValue->setValue(phase);
-            lastPhaseAngle = phase;
-        } else {
-            ui->PhaseValue->setValue(0);
-            ui->PhaseValue->setEnabled(false);
-            ui->PhaseValue->setStyleSheet("QDoubleSpinBox:disabled { color: gray;  }");
-        }
+        showSpeakerPhase(kinds.at(i));
     }
 
     ui->channelWidget->jointChannel = -1;
@@ -490,12 +482,9 @@ void OstrelAudio::refreshChannelStrips() {
     ui->channelWidget->setUsedSpeakers(positions, kinds);
 
     refreshGain(g_currentChannel);
-    ui->eqPlot->removeChannelGraph(g_currentChannel);
-    ui->eqPlot->removeBqfItems(g_currentChannel);
-    ui->eqPlot->showChannel(g_currentChannel, dataLocked != 0);
     if (ChannelLab* label = findChannelLab(g_currentChannel))
         label->setCurrent(true);
-    ui->eqPlot->updateOtherCurves();
+    redrawCurrentChannel(dataLocked != 0);
     ui->channelWidget->showChannelSpeaker(g_currentChannel);
 }
 

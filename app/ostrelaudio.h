@@ -14,6 +14,7 @@
 #include "ui_ostrelaudio.h"
 
 class QAction;
+class QIcon;
 class QActionGroup;
 class QMenu;
 class QThread;
@@ -47,6 +48,7 @@ public:
     void refreshChannelStrips();
     void showErrorDialog(int code);
     void refreshSpeakerPhase();
+    void showSpeakerPhase(int kind);
 
     // Refreshes from the product API's cached settings (channel selection and refresh).
     void refreshAllFromDevice();
@@ -224,6 +226,7 @@ private:
     void retranslateTexts();
     // Scene files: one operation behind its progress dialog, and its end.
     void runSceneOperation(int type, const QString& fileName);
+    void startSceneOperation(int type, QString& lastPath, const QString& fileName);
     void onSceneFinished(LinkProcessDlg* dlg, int type, int code);
     void endSceneOperation(LinkProcessDlg* dlg, int code);
 
@@ -237,6 +240,7 @@ private:
     void onCarbackChosen(int value);
     void onVoiceChosen(int level);
     void showCentred(QWidget* editor);
+    void writeMainVolume(float db, int mute);
 
     QScopedPointer<OstrelAudioForm> ui;
     HidReadThread* readerThread = nullptr;
@@ -286,6 +290,7 @@ private:
     bool eqActive = false;
     QList<bool> pressedLabels;  // as each channel label last reported itself
     void showEqBypassLook(bool active);
+    void showEqTypeLook(int type);
     void redrawCurrentChannel(bool locked);
     void setRoleButtonsEnabled(bool enabled);
     int stripChannel(ChannelFrame* strip) const;
@@ -295,6 +300,10 @@ private:
     // Plot and band-column glue.
     void showXoverPanel(bool highPass, int enable, int func, float freq, int slope);
     void showXoverFromApi(bool highPass, int channel);
+
+    // Shared by the control files.
+    static QIcon muteIcon(bool muted);
+    static void showNotice(const QString& title, const QString& text);
 };
 
 #endif

@@ -8,7 +8,6 @@
 
 #include "app/appdata.h"
 #include "app/ostrelaudio.h"
-#include "dialogs/nodevinfodlg.h"
 #include "dialogs/outlinkeddlg.h"
 #include "dialogs/outresetdlg.h"
 #include "dialogs/reseteqpassdlg.h"
@@ -28,11 +27,6 @@ namespace {
 // floats (-12.7 reads as -12.6999...), so the nearest tenth, not the truncation.
 int tenthsOf(double db) {
     return static_cast<int>(std::lround(db * 10.0));
-}
-
-QIcon muteIcon(bool muted) {
-    return QIcon(QString::fromLatin1(muted ? ":/OstrelAudio/resources/icon/mute.png"
-                                           : ":/OstrelAudio/resources/icon/voice.png"));
 }
 
 // The nearer of the two 5.625-degree steps around the angle, half-way up;
@@ -56,6 +50,11 @@ float snapPhaseAngle(float angle) {
 constexpr int kSlopeOff = 8;
 
 }  // namespace
+
+QIcon OstrelAudio::muteIcon(bool muted) {
+    return QIcon(QString::fromLatin1(muted ? ":/OstrelAudio/resources/icon/mute.png"
+                                           : ":/OstrelAudio/resources/icon/voice.png"));
+}
 
 // The grid's item index is the channel index.
 ChannelFrame* OstrelAudio::findChannelFrame(int channel) {
@@ -406,10 +405,7 @@ void OstrelAudio::on_jointTestBtn_toggled(bool checked) {
                 ui->jointTestBtn->setChecked(false);
             }
             tdsp_output_joint_set(0);
-            auto* box = new NoDevInfoDlg(this);
-            box->setTitle(tr("提示"));
-            box->setText(tr("没有可联调声道"));
-            box->exec();
+            showNotice(tr("提示"), tr("没有可联调声道"));
             ui->channelWidget->jointChannel = -1;
         }
     } else if (tdsp_output_joint_set(0) != 0) {
@@ -533,6 +529,13 @@ void OstrelAudio::showEqBypassLook(bool active) {
     eqActive = active;
 }
 
+// Type 0 is the parametric equaliser, the button checked.
+void OstrelAudio::showEqTypeLook(int type) {
+    const QSignalBlocker block(ui->balanceBtn1);
+    ui->balanceBtn1->setChecked(type == 0);
+    ui->balanceBtn1->setText(type ? tr("图示均衡") : tr("参量均衡"));
+}
+
 void OstrelAudio::redrawCurrentChannel(bool locked) {
     const int ch = g_currentChannel;
     ui->eqPlot->removeChannelGraph(ch);
@@ -546,14 +549,12 @@ void OstrelAudio::on_balanceBtn1_toggled(bool checked) {
     const int ch = g_currentChannel;
     const int type = checked ? 0 : 1;
     if (tdsp_audio_output_eq_set_type(ch, type) != 0) {
-        const QSignalBlocker block(ui->balanceBtn1);
-        ui->balanceBtn1->setChecked(!checked);
-        ui->balanceBtn1->setText(checked ? tr("图示均衡") : tr("参量均衡"));
+        showEqTypeLook(1 - type);
         return;
     }
     if (checked)
         ui->eqPlot->setGraphEqType(ch, 0);
-    ui->balanceBtn1->setText(checked ? tr("参量均衡") : tr("图示均衡"));
+    showEqTypeLook(type);
     redrawCurrentChannel(false);
     setEqWidgetsType(type);
     bool anyBand = false;

@@ -84,11 +84,7 @@ void OstrelAudio::sl_bqf_recovery(bool on) {
 }
 
 void OstrelAudio::sl_set_eq_type(int type) {
-    {
-        const QSignalBlocker block(ui->balanceBtn1);
-        ui->balanceBtn1->setChecked(type == 0);
-        ui->balanceBtn1->setText(type ? tr("图示均衡") : tr("参量均衡"));
-    }
+    showEqTypeLook(type);
     setEqWidgetsType(type);
 }
 

@@ -86,59 +86,40 @@ void OstrelAudio::sl_saveas_dev_preset_scene() {
 }
 
 void OstrelAudio::sl_load_local_preset_scene() {
-    const QString name = FileDialog::getOpenFileName(this, tr("选择打开的场景文件"), g_loadLocalSceneFileName,
-                                                     tr("场景文件 (*.vqe)"));
-    if (name.isEmpty())
-        return;
-    g_loadLocalSceneFileName = name;
-    savePathInfo();
-    if (!g_deviceConnected) {
-        showNotConnected();
-        return;
-    }
-    runSceneOperation(1, name);
+    startSceneOperation(1, g_loadLocalSceneFileName,
+                        FileDialog::getOpenFileName(this, tr("选择打开的场景文件"), g_loadLocalSceneFileName,
+                                                    tr("场景文件 (*.vqe)")));
 }
 
 void OstrelAudio::sl_saveas_local_preset_scene() {
     g_sceneSavePath = FileDialog::getSaveFileName(this, tr("保存场景文件"), g_saveLocalSceneFileName,
                                                   tr("场景文件 (*.vqe)"));
-    if (g_sceneSavePath.isEmpty())
-        return;
-    g_saveLocalSceneFileName = g_sceneSavePath;
-    savePathInfo();
-    if (!g_deviceConnected) {
-        showNotConnected();
-        return;
-    }
-    runSceneOperation(2, QString());
+    startSceneOperation(2, g_saveLocalSceneFileName, g_sceneSavePath);
 }
 
 void OstrelAudio::sl_load_total_preset_scene() {
-    const QString name = FileDialog::getOpenFileName(this, tr("选择打开的整机场景文件"),
-                                                     g_loadWholeSceneFileName, tr("场景文件 (*.vqh)"));
-    if (name.isEmpty())
-        return;
-    g_loadWholeSceneFileName = name;
-    savePathInfo();
-    if (!g_deviceConnected) {
-        showNotConnected();
-        return;
-    }
-    runSceneOperation(3, name);
+    startSceneOperation(3, g_loadWholeSceneFileName,
+                        FileDialog::getOpenFileName(this, tr("选择打开的整机场景文件"),
+                                                    g_loadWholeSceneFileName, tr("场景文件 (*.vqh)")));
 }
 
 void OstrelAudio::sl_saveas_total_preset_scene() {
     g_sceneSavePath = FileDialog::getSaveFileName(this, tr("保存整机场景文件"), g_saveWholeSceneFileName,
                                                   tr("场景文件 (*.vqh);;所有文件(*.*)"));
-    if (g_sceneSavePath.isEmpty())
+    startSceneOperation(4, g_saveWholeSceneFileName, g_sceneSavePath);
+}
+
+// The chosen file is remembered even when no processor is linked to use it.
+void OstrelAudio::startSceneOperation(int type, QString& lastPath, const QString& fileName) {
+    if (fileName.isEmpty())
         return;
-    g_saveWholeSceneFileName = g_sceneSavePath;
+    lastPath = fileName;
     savePathInfo();
     if (!g_deviceConnected) {
         showNotConnected();
         return;
     }
-    runSceneOperation(4, QString());
+    runSceneOperation(type, type == 1 || type == 3 ? fileName : QString());
 }
 
 // Type 1 and 3 load fileName, 2 and 4 save to g_sceneSavePath; the worker
@@ -200,10 +181,7 @@ void OstrelAudio::endSceneOperation(LinkProcessDlg* dlg, int code) {
         sl_tdsp_dev_link_ret(1);
         return;
     }
-    auto* box = new NoDevInfoDlg;
-    box->setTitle(tr("错误提示"));
-    box->setText(AppData::errorText(code));
-    box->exec();
+    showNotice(tr("错误提示"), AppData::errorText(code));
 }
 
 void OstrelAudio::sl_update_path(QString pathName) {

@@ -54,19 +54,16 @@ bool isDigitalMix(int index) {
     return index == 2 || (index >= 4 && index <= 6);
 }
 
-QIcon muteIcon(bool muted) {
-    return QIcon(muted ? ":/OstrelAudio/resources/icon/mute.png" : ":/OstrelAudio/resources/icon/voice.png");
-}
+}  // namespace
 
-void showNotice(const QString& title, const QString& text) {
+// An empty title keeps the box's own.
+void OstrelAudio::showNotice(const QString& title, const QString& text) {
     auto* box = new NoDevInfoDlg;
     if (!title.isEmpty())
         box->setTitle(title);
     box->setText(text);
     box->exec();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Data lock
@@ -241,10 +238,7 @@ void OstrelAudio::applyMusicEffect(int effect) {
     int now = effect;
     if (tdsp_audio_music_effect_get(&now) == 0 && now != effect)
         refreshMusicEffect();
-    ui->eqPlot->removeChannelGraph(g_currentChannel);
-    ui->eqPlot->removeBqfItems(g_currentChannel);
-    ui->eqPlot->showChannel(g_currentChannel, false);
-    ui->eqPlot->updateOtherCurves();
+    redrawCurrentChannel(false);
 }
 
 void OstrelAudio::sl_normal() {
@@ -339,18 +333,7 @@ void OstrelAudio::sl_exclusive_channel_type_change(int indexType, int speakerTyp
     }
     ui->channelWidget->setSpeakerUsed(indexType, speakerType, selected != 0);
 
-    const QSignalBlocker block(ui->PhaseValue);
-    if (speakerType == 1 || speakerType == 2 || speakerType == 6) {
-        float phase = 0.0f;
-        tdsp_audio_output_phase_get(g_currentChannel, &phase);
-        ui->PhaseValue->setEnabled(true);
-        ui->PhaseValue->setValue(phase);
-        lastPhaseAngle = phase;
-    } else {
-        ui->PhaseValue->setValue(0);
-        ui->PhaseValue->setEnabled(false);
-        ui->PhaseValue->setStyleSheet("QDoubleSpinBox:disabled { color: gray;  }");
-    }
+    showSpeakerPhase(speakerType);
 }
 
 // ---------------------------------------------------------------------------
@@ -361,39 +344,32 @@ void OstrelAudio::on_totalVolumeDSB_valueChanged(double value) {
         const QSignalBlocker block(ui->totalVolumeDSB);
         ui->totalVolumeDSB->setValue(0);
     }
-    const int mute = ui->totalMuteBtn->isChecked() ? 1 : 0;
-    tdsp_dev_sys_set_main_volume(float(value), mute);
     {
         const QSignalBlocker block(ui->totalVlumeHSlider);
         ui->totalVlumeHSlider->setValue(int(value * 10));
     }
-    float db = 0.0f;
-    int muted = mute;
-    if (tdsp_dev_sys_get_main_volume(&db, &muted) == 0 && (db != float(value) || muted != mute))
-        refreshMainVolume();
+    writeMainVolume(float(value), ui->totalMuteBtn->isChecked() ? 1 : 0);
 }
 
 void OstrelAudio::on_totalVlumeHSlider_valueChanged(int value) {
-    const float volume = float(value / 10.0);
-    const int mute = ui->totalMuteBtn->isChecked() ? 1 : 0;
-    tdsp_dev_sys_set_main_volume(volume, mute);
     {
         const QSignalBlocker block(ui->totalVolumeDSB);
         ui->totalVolumeDSB->setValue(value / 10.0);
     }
-    float db = 0.0f;
-    int muted = mute;
-    if (tdsp_dev_sys_get_main_volume(&db, &muted) == 0 && (db != volume || muted != mute))
-        refreshMainVolume();
+    writeMainVolume(float(value / 10.0), ui->totalMuteBtn->isChecked() ? 1 : 0);
 }
 
 void OstrelAudio::on_totalMuteBtn_toggled(bool checked) {
-    const float volume = float(ui->totalVolumeDSB->value());
-    tdsp_dev_sys_set_main_volume(volume, checked ? 1 : 0);
     ui->totalMuteBtn->setIcon(muteIcon(checked));
-    float db = 0.0f;
-    int muted = checked ? 1 : 0;
-    if (tdsp_dev_sys_get_main_volume(&db, &muted) == 0 && (db != volume || muted != (checked ? 1 : 0)))
+    writeMainVolume(float(ui->totalVolumeDSB->value()), checked ? 1 : 0);
+}
+
+// A refused setting keeps the product API's cache: the controls show what it reports.
+void OstrelAudio::writeMainVolume(float db, int mute) {
+    tdsp_dev_sys_set_main_volume(db, mute);
+    float heldDb = 0.0f;
+    int heldMute = mute;
+    if (tdsp_dev_sys_get_main_volume(&heldDb, &heldMute) == 0 && (heldDb != db || heldMute != mute))
         refreshMainVolume();
 }
 
