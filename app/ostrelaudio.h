@@ -303,7 +303,7 @@ private:
 
     // Shared by the control files.
     static QIcon muteIcon(bool muted);
-    static void showNotice(const QString& title, const QString& text);
+    static void showNotice(const QString& title, const QString& text, QWidget* parent = nullptr);
 };
 
 #endif

@@ -405,7 +405,7 @@ void OstrelAudio::on_jointTestBtn_toggled(bool checked) {
                 ui->jointTestBtn->setChecked(false);
             }
             tdsp_output_joint_set(0);
-            showNotice(tr("提示"), tr("没有可联调声道"));
+            showNotice(tr("提示"), tr("没有可联调声道"), this);
             ui->channelWidget->jointChannel = -1;
         }
     } else if (tdsp_output_joint_set(0) != 0) {

@@ -57,8 +57,8 @@ bool isDigitalMix(int index) {
 }  // namespace
 
 // An empty title keeps the box's own.
-void OstrelAudio::showNotice(const QString& title, const QString& text) {
-    auto* box = new NoDevInfoDlg;
+void OstrelAudio::showNotice(const QString& title, const QString& text, QWidget* parent) {
+    auto* box = new NoDevInfoDlg(parent);
     if (!title.isEmpty())
         box->setTitle(title);
     box->setText(text);
