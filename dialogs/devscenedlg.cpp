@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTableWidgetItem>
 
 #include "app/appdata.h"
@@ -88,10 +87,6 @@ void DevSceneDlg::updateCurrentPreset() {
     if (currentCell_)
         currentCell_->setText(QString::number(currentCell_->row() + 1));
     markCurrentPreset();
-}
-
-void DevSceneDlg::mousePressEvent(QMouseEvent* event) {
-    QWidget::mousePressEvent(event);
 }
 
 void DevSceneDlg::sl_right_click_menu_show(QPoint pos) {

@@ -38,9 +38,6 @@ signals:
     void si_error(int error);
     void si_process_start();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
 private slots:
     void sl_right_click_menu_show(QPoint pos);
     void sl_rename();

@@ -1,13 +1,11 @@
 #include "factorysettingdlg.h"
 
+#include "dialogs/smalldialog.h"
 #include "ui_factorysettingdlg.h"
 
 FactorySettingDlg::FactorySettingDlg(QWidget* parent) : QDialog(parent), ui(new Ui::FactorySettingDlgClass) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(tr("恢复出厂设置"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(300, 120);
+    setUpSmallDialog(this, tr("恢复出厂设置"));
     connect(ui->sureBtn, &QPushButton::clicked, this, &FactorySettingDlg::sl_sureBtn_cliked);
     connect(ui->cancelBtn, &QPushButton::clicked, this, &FactorySettingDlg::sl_cancelBtn_cliked);
 }

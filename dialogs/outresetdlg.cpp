@@ -1,14 +1,12 @@
 #include "outresetdlg.h"
 
+#include "dialogs/smalldialog.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "ui_outresetdlg.h"
 
 OutResetDlg::OutResetDlg(QWidget* parent) : QDialog(parent), ui(new Ui::OutResetDlgClass) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(tr("重置输出"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(300, 120);
+    setUpSmallDialog(this, tr("重置输出"));
     connect(ui->clearBtn, &QPushButton::clicked, this, &OutResetDlg::sl_clearBtn_cliked);
     connect(ui->defaultBtn, &QPushButton::clicked, this, &OutResetDlg::sl_defaultBtn_cliked);
     connect(ui->cancelBtn, &QPushButton::clicked, this, &OutResetDlg::sl_cancelBtn_cliked);

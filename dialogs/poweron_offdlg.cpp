@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QSignalBlocker>
 
+#include "dialogs/smalldialog.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "ui_poweron_offdlg.h"
 
@@ -18,10 +19,7 @@ int tenthsOf(const QComboBox* comboBox) {
 
 PowerOn_OffDlg::PowerOn_OffDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::PowerOn_OffDlgClass>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(tr("开关机延时"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(300, 120);
+    setUpSmallDialog(this, tr("开关机延时"));
     ui->comboBox->setView(new QListView(ui->comboBox));
     ui->comboBox_2->setView(new QListView(ui->comboBox_2));
     ui->label->setText(tr("开机延时（单位：s）"));

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
+#include "dialogs/smalldialog.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "ui_powersavedlg.h"
 
@@ -16,10 +17,7 @@ constexpr int kMax = 600;
 
 PowerSaveDlg::PowerSaveDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::PowerSaveDlgClass>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(tr("省电模式"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(300, 120);
+    setUpSmallDialog(this, tr("省电模式"));
     readPowerSave();
     ui->spinBox->installEventFilter(this);
     ui->pushButton->installEventFilter(this);

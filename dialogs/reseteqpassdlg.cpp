@@ -1,13 +1,11 @@
 #include "reseteqpassdlg.h"
 
+#include "dialogs/smalldialog.h"
 #include "ui_reseteqpassdlg.h"
 
 ResetEqPassDlg::ResetEqPassDlg(QWidget* parent) : QDialog(parent), ui(new Ui::ResetEqPassDlgClass) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(tr("提示"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(300, 120);
+    setUpSmallDialog(this, tr("提示"));
 }
 
 ResetEqPassDlg::~ResetEqPassDlg() = default;

@@ -1,13 +1,11 @@
 #include "restorebalance.h"
 
+#include "dialogs/smalldialog.h"
 #include "ui_restorebalance.h"
 
 RestoreBalance::RestoreBalance(QWidget* parent) : QDialog(parent), ui(new Ui::RestoreBalanceClass) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(tr("提示"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(300, 120);
+    setUpSmallDialog(this, tr("提示"));
 }
 
 RestoreBalance::~RestoreBalance() = default;

@@ -3,6 +3,7 @@
 #include <QListView>
 #include <QSignalBlocker>
 
+#include "dialogs/smalldialog.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "ui_reversesourcedlg.h"
 
@@ -17,10 +18,7 @@ constexpr int kInitialSource = 0;
 ReverseSourceDlg::ReverseSourceDlg(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::ReverseSourceDlgClass>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(tr("倒车音量"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(300, 120);
+    setUpSmallDialog(this, tr("倒车音量"));
     fillSources();
     m_switchState = kInitialSource;
     m_sourceCode = kInitialSource;

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <string>
+
 #include "iconsgen.h"
 
 namespace {
@@ -50,101 +52,44 @@ void drawSet(QPainter& p, int width, int height, qreal angle, bool dome, Look lo
     drawSpeaker(p, dome, look);
 }
 
+// The speaker sets, each drawn normal, hovered and checked: upright 29 x 41
+// facing left or right, lying 41 x 29 facing up, down, or down to one side
+// (subwoofers, drawn smaller).
+struct SpeakerSet {
+    const char* stem;
+    int width;
+    int height;
+    qreal angle;
+    bool dome;
+    qreal scale;
+};
+
+constexpr SpeakerSet kSpeakerSets[] = {
+    {"left_high", 29, 41, -90, true, 1.0},       {"left", 29, 41, -90, false, 1.0},
+    {"right_high", 29, 41, 90, true, 1.0},       {"right", 29, 41, 90, false, 1.0},
+    {"top_high", 41, 29, 0, true, 1.0},          {"top", 41, 29, 0, false, 1.0},
+    {"bottom_high", 41, 29, 180, true, 1.0},     {"bottom", 41, 29, 180, false, 1.0},
+    {"left_bottom", 41, 29, -135, false, 0.78},  {"right_bottom", 41, 29, 135, false, 0.78},
+};
+
+[[maybe_unused]] const bool kSpeakerSetsAdded = [] {
+    const struct {
+        const char* infix;
+        Look look;
+    } looks[] = {{"", Look::Normal}, {"_hover", Look::Hover}, {"_check", Look::Check}};
+    for (const SpeakerSet& set : kSpeakerSets) {
+        for (const auto& entry : looks) {
+            const std::string path = std::string("icon/") + set.stem + entry.infix + "_horn.png";
+            const Look look = entry.look;
+            iconsgen::add(path.c_str(), set.width, set.height, [set, look](QPainter& p, int w, int h) {
+                drawSet(p, w, h, set.angle, set.dome, look, set.scale);
+            });
+        }
+    }
+    return true;
+}();
+
 }  // namespace
-
-// Upright pictures 29 x 41, facing left or right.
-ICONSGEN_PICTURE("icon/left_high_horn.png", 29, 41) {
-    drawSet(p, width, height, -90, true, Look::Normal);
-}
-ICONSGEN_PICTURE("icon/left_high_hover_horn.png", 29, 41) {
-    drawSet(p, width, height, -90, true, Look::Hover);
-}
-ICONSGEN_PICTURE("icon/left_high_check_horn.png", 29, 41) {
-    drawSet(p, width, height, -90, true, Look::Check);
-}
-ICONSGEN_PICTURE("icon/left_horn.png", 29, 41) {
-    drawSet(p, width, height, -90, false, Look::Normal);
-}
-ICONSGEN_PICTURE("icon/left_hover_horn.png", 29, 41) {
-    drawSet(p, width, height, -90, false, Look::Hover);
-}
-ICONSGEN_PICTURE("icon/left_check_horn.png", 29, 41) {
-    drawSet(p, width, height, -90, false, Look::Check);
-}
-ICONSGEN_PICTURE("icon/right_high_horn.png", 29, 41) {
-    drawSet(p, width, height, 90, true, Look::Normal);
-}
-ICONSGEN_PICTURE("icon/right_high_hover_horn.png", 29, 41) {
-    drawSet(p, width, height, 90, true, Look::Hover);
-}
-ICONSGEN_PICTURE("icon/right_high_check_horn.png", 29, 41) {
-    drawSet(p, width, height, 90, true, Look::Check);
-}
-ICONSGEN_PICTURE("icon/right_horn.png", 29, 41) {
-    drawSet(p, width, height, 90, false, Look::Normal);
-}
-ICONSGEN_PICTURE("icon/right_hover_horn.png", 29, 41) {
-    drawSet(p, width, height, 90, false, Look::Hover);
-}
-ICONSGEN_PICTURE("icon/right_check_horn.png", 29, 41) {
-    drawSet(p, width, height, 90, false, Look::Check);
-}
-
-// Lying pictures 41 x 29, facing up, down, or down to one side (subwoofers).
-ICONSGEN_PICTURE("icon/top_high_horn.png", 41, 29) {
-    drawSet(p, width, height, 0, true, Look::Normal);
-}
-ICONSGEN_PICTURE("icon/top_high_hover_horn.png", 41, 29) {
-    drawSet(p, width, height, 0, true, Look::Hover);
-}
-ICONSGEN_PICTURE("icon/top_high_check_horn.png", 41, 29) {
-    drawSet(p, width, height, 0, true, Look::Check);
-}
-ICONSGEN_PICTURE("icon/top_horn.png", 41, 29) {
-    drawSet(p, width, height, 0, false, Look::Normal);
-}
-ICONSGEN_PICTURE("icon/top_hover_horn.png", 41, 29) {
-    drawSet(p, width, height, 0, false, Look::Hover);
-}
-ICONSGEN_PICTURE("icon/top_check_horn.png", 41, 29) {
-    drawSet(p, width, height, 0, false, Look::Check);
-}
-ICONSGEN_PICTURE("icon/bottom_high_horn.png", 41, 29) {
-    drawSet(p, width, height, 180, true, Look::Normal);
-}
-ICONSGEN_PICTURE("icon/bottom_high_hover_horn.png", 41, 29) {
-    drawSet(p, width, height, 180, true, Look::Hover);
-}
-ICONSGEN_PICTURE("icon/bottom_high_check_horn.png", 41, 29) {
-    drawSet(p, width, height, 180, true, Look::Check);
-}
-ICONSGEN_PICTURE("icon/bottom_horn.png", 41, 29) {
-    drawSet(p, width, height, 180, false, Look::Normal);
-}
-ICONSGEN_PICTURE("icon/bottom_hover_horn.png", 41, 29) {
-    drawSet(p, width, height, 180, false, Look::Hover);
-}
-ICONSGEN_PICTURE("icon/bottom_check_horn.png", 41, 29) {
-    drawSet(p, width, height, 180, false, Look::Check);
-}
-ICONSGEN_PICTURE("icon/left_bottom_horn.png", 41, 29) {
-    drawSet(p, width, height, -135, false, Look::Normal, 0.78);
-}
-ICONSGEN_PICTURE("icon/left_bottom_hover_horn.png", 41, 29) {
-    drawSet(p, width, height, -135, false, Look::Hover, 0.78);
-}
-ICONSGEN_PICTURE("icon/left_bottom_check_horn.png", 41, 29) {
-    drawSet(p, width, height, -135, false, Look::Check, 0.78);
-}
-ICONSGEN_PICTURE("icon/right_bottom_horn.png", 41, 29) {
-    drawSet(p, width, height, 135, false, Look::Normal, 0.78);
-}
-ICONSGEN_PICTURE("icon/right_bottom_hover_horn.png", 41, 29) {
-    drawSet(p, width, height, 135, false, Look::Hover, 0.78);
-}
-ICONSGEN_PICTURE("icon/right_bottom_check_horn.png", 41, 29) {
-    drawSet(p, width, height, 135, false, Look::Check, 0.78);
-}
 
 // Blank labels: fully transparent.
 ICONSGEN_PICTURE("icon/v_null.png", 29, 41) {}
