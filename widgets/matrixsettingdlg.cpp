@@ -32,13 +32,16 @@ MatrixSettingDlg::MatrixSettingDlg(QWidget* parent) : QWidget(parent), ui(new Ui
     int outputs = 0;
     if (tdsp_get_product_mainChannels(&inputs, &outputs) != 0 || outputs <= 0)
         return;
-    int rows = 2;
+    QStringList captions;
     if (iInType == kHighLevel) {
-        buildHighLevelRows(inputs, outputs);
-        rows = inputs;
+        for (int r = 0; r < inputs; ++r)
+            captions << QStringLiteral("%1 %2").arg(tr("高电平")).arg(r + 1);
     } else {
-        buildStereoRows(outputs);
+        const QString source = AppData::matrixSourceName();
+        captions << QStringLiteral("%1: L").arg(source) << QStringLiteral("%1: R").arg(source);
     }
+    buildRows(captions, outputs);
+    const int rows = static_cast<int>(captions.size());
     QVector<int> enables(outputs);
     QVector<int> gains(outputs);
     for (int r = 0; r < rows; ++r) {
@@ -86,20 +89,6 @@ void MatrixSettingDlg::buildRows(const QStringList& captions, int outputs) {
             addCell(r, j);
     }
     addCaptionRows(rows, outputs);
-}
-
-void MatrixSettingDlg::buildHighLevelRows(int inputs, int outputs) {
-    QStringList captions;
-    for (int r = 0; r < inputs; ++r)
-        captions << QStringLiteral("%1 %2").arg(tr("高电平")).arg(r + 1);
-    buildRows(captions, outputs);
-}
-
-void MatrixSettingDlg::buildStereoRows(int outputs) {
-    const QString source = AppData::matrixSourceName();
-    buildRows({QStringLiteral("%1: %2").arg(source, QStringLiteral("L")),
-               QStringLiteral("%1: %2").arg(source, QStringLiteral("R"))},
-              outputs);
 }
 
 void MatrixSettingDlg::keyPressEvent(QKeyEvent* event) {
