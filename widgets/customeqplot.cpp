@@ -35,6 +35,14 @@ StoredBand readBand(int channel, int band) {
     return b;
 }
 
+void takeStoredBand(BqfItem* item, const StoredBand& b) {
+    item->enable = b.enable;
+    item->type = b.type;
+    item->freq = b.freq;
+    item->q = b.q;
+    item->gain = b.gain;
+}
+
 struct StoredXover {
     int enable = 0;
     int func = 0;
@@ -278,11 +286,7 @@ void CustomEqPlot::createBqfItems(int channel, bool locked) {
         if (id < eqplot::kBandCount) {
             item->setText(QString::number(id + 1));
             StoredBand b = readBand(channel, id);
-            item->enable = b.enable;
-            item->type = b.type;
-            item->freq = b.freq;
-            item->q = b.q;
-            item->gain = b.gain;
+            takeStoredBand(item, b);
             int enable = eqplot::isGainType(b.type) && eq == 0 ? 0 : b.enable;
             eqplot::BandShown shown = eqplot::displayBand(enable, b.type, b.gain);
             curveSet->setBqf(channel, id, shown.enable, b.type, shown.gain, b.q, b.freq);
@@ -544,11 +548,7 @@ void CustomEqPlot::reloadOtherBands(int channel, int skipBand) {
         if (!item)
             continue;
         StoredBand b = readBand(channel, band);
-        item->enable = b.enable;
-        item->type = b.type;
-        item->freq = b.freq;
-        item->q = b.q;
-        item->gain = b.gain;
+        takeStoredBand(item, b);
         emit si_bqf_changed(1, band, b.enable, b.type, b.freq, b.gain, b.q);
         showBandOnLabel(item, channel);
     }
@@ -737,11 +737,7 @@ void CustomEqPlot::reloadBands(int channel, int reset) {
             if (!item)
                 continue;
             StoredBand b = readBand(channel, band);
-            item->enable = b.enable;
-            item->type = b.type;
-            item->freq = b.freq;
-            item->q = b.q;
-            item->gain = b.gain;
+            takeStoredBand(item, b);
             curveSet->setBqf(channel, band, b.enable, b.type, b.gain, b.q, b.freq);
             item->position->setCoords(b.freq, b.enable ? b.gain : 0.0f);
             emit si_bqf_changed(1, band, b.enable, b.type, b.freq, b.gain, b.q);
@@ -763,11 +759,7 @@ void CustomEqPlot::reloadBqfFromDevice(int channel) {
         if (!item)
             continue;
         StoredBand b = readBand(channel, band);
-        item->enable = b.enable;
-        item->type = b.type;
-        item->freq = b.freq;
-        item->q = b.q;
-        item->gain = b.gain;
+        takeStoredBand(item, b);
         item->position->setCoords(b.freq, b.gain);
         curveSet->setBqf(channel, band, b.enable, b.type, b.gain, b.q, b.freq);
         emit si_bqf_changed(0, band, b.enable, b.type, b.freq, b.gain, b.q);

@@ -206,28 +206,25 @@ void EqCtrlWidget::on_gainDoublespin_valueChanged(double value) {
              static_cast<float>(value));
 }
 
-void EqCtrlWidget::on_verticalSlider_valueChanged(int value) {
-    announce();
+void EqCtrlWidget::emitSliderGain(void (EqCtrlWidget::*signal)(int, int, int, int, float, float, float),
+                                  int tenths) {
     {
         QSignalBlocker block(ui->gainDoublespin);
-        ui->gainDoublespin->setValue(value / 10.0);
+        ui->gainDoublespin->setValue(tenths / 10.0);
     }
-    int enable = enableForGain(value);
-    emitBand(sliderReleased ? &EqCtrlWidget::si_bqf_valueChanged : &EqCtrlWidget::si_ui_bqf_valueChanged,
-             enable, currentType(), static_cast<float>(ui->freqSpin->value()),
-             static_cast<float>(ui->qDoublespin->value()), value / 10.0f);
+    int enable = enableForGain(tenths);
+    emitBand(signal, enable, currentType(), static_cast<float>(ui->freqSpin->value()),
+             static_cast<float>(ui->qDoublespin->value()), tenths / 10.0f);
+}
+
+void EqCtrlWidget::on_verticalSlider_valueChanged(int value) {
+    announce();
+    emitSliderGain(sliderReleased ? &EqCtrlWidget::si_bqf_valueChanged : &EqCtrlWidget::si_ui_bqf_valueChanged,
+                   value);
 }
 
 void EqCtrlWidget::sl_gainTimer_timeout() {
-    int v = ui->verticalSlider->value();
-    {
-        QSignalBlocker block(ui->gainDoublespin);
-        ui->gainDoublespin->setValue(v / 10.0);
-    }
-    int enable = enableForGain(v);
-    emitBand(&EqCtrlWidget::si_bqf_timer_valueChanged, enable, currentType(),
-             static_cast<float>(ui->freqSpin->value()), static_cast<float>(ui->qDoublespin->value()),
-             v / 10.0f);
+    emitSliderGain(&EqCtrlWidget::si_bqf_timer_valueChanged, ui->verticalSlider->value());
 }
 
 void EqCtrlWidget::on_comboBox_activated(int index) {
@@ -289,16 +286,8 @@ bool EqCtrlWidget::eventFilter(QObject* watched, QEvent* event) {
         sliderReleased = true;
         if (!onSlider || !ui->verticalSlider->isEnabled())
             return false;
-        int v = ui->verticalSlider->value();
         announce();
-        {
-            QSignalBlocker block(ui->gainDoublespin);
-            ui->gainDoublespin->setValue(v / 10.0);
-        }
-        int enable = enableForGain(v);
-        emitBand(&EqCtrlWidget::si_bqf_valueChanged, enable, currentType(),
-                 static_cast<float>(ui->freqSpin->value()), static_cast<float>(ui->qDoublespin->value()),
-                 v / 10.0f);
+        emitSliderGain(&EqCtrlWidget::si_bqf_valueChanged, ui->verticalSlider->value());
         return false;
     }
     case QEvent::Wheel:

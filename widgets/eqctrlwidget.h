@@ -68,6 +68,8 @@ private:
     int enableForGain(int tenths);
     void emitBand(void (EqCtrlWidget::*signal)(int, int, int, int, float, float, float), int enable, int type,
                   float freq, float Q, float gain);
+    // Shows the slider's gain in the spin box and emits the band with it.
+    void emitSliderGain(void (EqCtrlWidget::*signal)(int, int, int, int, float, float, float), int tenths);
 
     std::unique_ptr<Ui::EqCtrlWidget> ui;
     bool sliderReleased = true;

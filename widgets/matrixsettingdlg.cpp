@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStringList>
 #include <QVector>
 
 #include "app/appdata.h"
@@ -31,13 +32,16 @@ MatrixSettingDlg::MatrixSettingDlg(QWidget* parent) : QWidget(parent), ui(new Ui
     int outputs = 0;
     if (tdsp_get_product_mainChannels(&inputs, &outputs) != 0 || outputs <= 0)
         return;
-    int rows = 2;
+    QStringList captions;
     if (iInType == kHighLevel) {
-        buildHighLevelRows(inputs, outputs);
-        rows = inputs;
+        for (int r = 0; r < inputs; ++r)
+            captions << QStringLiteral("%1 %2").arg(tr("高电平")).arg(r + 1);
     } else {
-        buildStereoRows(outputs);
+        const QString source = AppData::matrixSourceName();
+        captions << QStringLiteral("%1: L").arg(source) << QStringLiteral("%1: R").arg(source);
     }
+    buildRows(captions, outputs);
+    const int rows = static_cast<int>(captions.size());
     QVector<int> enables(outputs);
     QVector<int> gains(outputs);
     for (int r = 0; r < rows; ++r) {
@@ -73,30 +77,18 @@ void MatrixSettingDlg::addCaptionRows(int row, int outputs) {
     }
 }
 
-void MatrixSettingDlg::buildHighLevelRows(int inputs, int outputs) {
-    for (int r = 0; r < inputs; ++r) {
-        ui->gridLayout->addWidget(new QLabel(QStringLiteral("%1 %2").arg(tr("高电平")).arg(r + 1)), r, 0);
+// One row of cells per caption, then the output captions under them.
+void MatrixSettingDlg::buildRows(const QStringList& captions, int outputs) {
+    const int rows = static_cast<int>(captions.size());
+    for (int r = 0; r < rows; ++r) {
+        ui->gridLayout->addWidget(new QLabel(captions[r]), r, 0);
         auto* spacer = new QLabel;
         spacer->setFixedWidth(kSpacerSize);
         ui->gridLayout->addWidget(spacer, r, 1);
         for (int j = 0; j < outputs; ++j)
             addCell(r, j);
     }
-    addCaptionRows(inputs, outputs);
-}
-
-void MatrixSettingDlg::buildStereoRows(int outputs) {
-    const QString side[2] = {QStringLiteral("L"), QStringLiteral("R")};
-    for (int r = 0; r < 2; ++r) {
-        ui->gridLayout->addWidget(new QLabel(QStringLiteral("%1: %2").arg(AppData::matrixSourceName(), side[r])), r,
-                                  0);
-        auto* spacer = new QLabel;
-        spacer->setFixedWidth(kSpacerSize);
-        ui->gridLayout->addWidget(spacer, r, 1);
-        for (int j = 0; j < outputs; ++j)
-            addCell(r, j);
-    }
-    addCaptionRows(2, outputs);
+    addCaptionRows(rows, outputs);
 }
 
 void MatrixSettingDlg::keyPressEvent(QKeyEvent* event) {

@@ -29,8 +29,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildHighLevelRows(int inputs, int outputs);
-    void buildStereoRows(int outputs);
+    void buildRows(const QStringList& captions, int outputs);
     void addCell(int row, int output);
     void addCaptionRows(int row, int outputs);
 
