@@ -113,7 +113,7 @@ ICONSGEN_PICTURE("icon/checked_hover.png", 18, 18) {
     drawCheck(p, width, Qt::white);
 }
 
-// Drop-down arrow of combo boxes and menu buttons.
+// Drop-down arrow of combo boxes and menu buttons, in grey.
 ICONSGEN_PICTURE("icon/down.png", 10, 6) {
     QPainterPath arrow;
     arrow.moveTo(0.5, 0.5);
@@ -121,6 +121,6 @@ ICONSGEN_PICTURE("icon/down.png", 10, 6) {
     arrow.lineTo(width / 2.0, height - 0.5);
     arrow.closeSubpath();
     p.setPen(Qt::NoPen);
-    p.setBrush(kText);
+    p.setBrush(QColor(0xb4, 0xb4, 0xb4));
     p.drawPath(arrow);
 }
