@@ -664,12 +664,12 @@
         <translation>Mixer</translation>
     </message>
     <message>
-        <source>输出通道</source>
-        <translation>Out</translation>
-    </message>
-    <message>
         <source>高电平</source>
         <translation>Hi Level</translation>
+    </message>
+    <message>
+        <source>输出通道</source>
+        <translation>Out</translation>
     </message>
 </context>
 <context>

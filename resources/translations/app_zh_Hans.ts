@@ -664,12 +664,12 @@
         <translation>混音</translation>
     </message>
     <message>
-        <source>输出通道</source>
-        <translation>输出通道</translation>
-    </message>
-    <message>
         <source>高电平</source>
         <translation>高电平</translation>
+    </message>
+    <message>
+        <source>输出通道</source>
+        <translation>输出通道</translation>
     </message>
 </context>
 <context>
