@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sonarith/errcode.h"
+#include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/internal/tdsp_state.h"
@@ -51,15 +52,9 @@ int swcQuery(const char* caller, int line, const char* text, char* value) {
 // Characters that would end a field or an item of the command text.
 bool hasSeparator(const char* text) { return std::strpbrk(text, "\n;&=") != nullptr; }
 
-void wipe(char* text, size_t size) {
-    volatile char* p = text;
-    for (size_t i = 0; i < size; ++i)
-        p[i] = 0;
-}
-
 }  // namespace
 
-void tdsp_encryption_forget(void) { wipe(tdsp_state.password, sizeof tdsp_state.password); }
+void tdsp_encryption_forget(void) { sonarith::wipe(tdsp_state.password, sizeof tdsp_state.password); }
 
 extern "C" {
 
@@ -145,7 +140,7 @@ int tdsp_set_wifiap(const char* name, const char* password) try {
         return ERR_RANGE;
     std::string text = std::string("prefix=0;wifiap=") + name + "\n" + (password ? password : "");
     int rc = text.size() <= TDSP_WIFI_TEXT_MAX ? tdsp_prd_set(text.c_str()) : ERR_RANGE;
-    wipe(text.data(), text.size());
+    sonarith::wipe(text.data(), text.size());
     return rc;
 } SONARITH_C_CATCH(-1)
 
@@ -216,7 +211,7 @@ int tdsp_encryption_set(const char* password, int enable) {
     size_t length = std::strlen(password);
     std::memcpy(text + n, password, length + 1);
     int rc = tdsp_prd_set(text);
-    wipe(text, sizeof text);
+    sonarith::wipe(text, sizeof text);
     if (rc < 0)
         return rc;
     if (enable) {
