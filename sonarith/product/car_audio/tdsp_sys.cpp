@@ -265,10 +265,7 @@ int dev_sys_get_carback(void) {
 int dev_sys_get_encyption(void) {
     char value[kValueCap];
     // The reply carries the lock password: the copy here goes with the call.
-    struct Wipe {
-        char* text;
-        ~Wipe() { sonarith::wipe(text, kValueCap); }
-    } wipeOnReturn{value};
+    sonarith::WipeOnExit wipeOnReturn(value, sizeof value);
     TDSP_DEV_QUERY(__func__, "prefix=0;encrypt=", "encrypt", value);
     char* amp = std::strchr(value, '&');
     if (!amp)
