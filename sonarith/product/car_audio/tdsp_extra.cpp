@@ -20,8 +20,6 @@ constexpr int kValueCap = 512;
 constexpr int kMaxItems = 32;
 constexpr const char* kMask = "******";
 
-int sendSetting(const char* text) { return tdsp::isConnected() ? tdsp_prd_set(text) : 0; }
-
 // Items are unsigned 32-bit words; anything beyond that range is held at its
 // end, so no text can wrap into a small function index.
 uint32_t packedOf(const char* text) {
@@ -181,7 +179,7 @@ int tdsp_voiceEnhance_set(int level) {
     TDSP_REQUIRE_OPEN();
     char text[48];
     std::snprintf(text, sizeof text, "prefix=0;voice=%d", level);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.voice = level;

@@ -34,12 +34,6 @@ int levelOf(float db) {
     return static_cast<int>(shifted);
 }
 
-// A setter sends only while connected; a refusal leaves the cache alone and is
-// handed back to the caller.
-int sendSetting(const char* text) { return tdsp::isConnected() ? tdsp_prd_set(text) : 0; }
-
-int sendSetting(const std::string& text) { return sendSetting(text.c_str()); }
-
 // The queries that carry one int. Values used as indices or codes have a range;
 // a reply outside it is refused before it reaches the cache.
 struct IntQuery {
@@ -297,7 +291,7 @@ int tdsp_dev_sys_set_noisegate(int threshold) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;noisegt=%d", threshold);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.noisegate = threshold;
@@ -327,7 +321,7 @@ int tdsp_dev_sys_set_inupt_volume(int intype, int volume) try {
     volume = volume < 0 ? 0 : volume > 50 ? 50 : volume;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;inVol=%d&%d", intype, volume);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.in_volume[intype] = volume;
@@ -350,7 +344,7 @@ int tdsp_dev_sys_set_default_source(int intype) try {
         return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;defaultInSrc=%d", intype);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.default_source = intype;
@@ -376,7 +370,7 @@ int tdsp_dev_sys_set_input_source(int intype) try {
         return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;inSrc=%d", intype);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
@@ -400,7 +394,7 @@ int tdsp_dev_sys_set_mix_source(int intype) try {
         return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;mixSrc=%d", intype);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.mix_source = intype;
@@ -421,7 +415,7 @@ int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;mainSrcDecay=%d", percent);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.main_src_decay = percent;
@@ -444,7 +438,7 @@ int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
 int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(volumeDb), mute);
     TDSP_REQUIRE_OPEN();
-    int rc = sendSetting("prefix=2;mainVol=" + tdsp::formatG(volumeDb) + "&" + std::to_string(mute));
+    int rc = tdsp::sendSetting("prefix=2;mainVol=" + tdsp::formatG(volumeDb) + "&" + std::to_string(mute));
     if (rc < 0)
         return rc;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
@@ -528,7 +522,7 @@ int tdsp_dev_sys_set_startup_delay(int enable, int delay) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=0;startupDelay=%d&%d", enable, delay);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.startup_enable = enable;
@@ -551,7 +545,7 @@ int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=0;shutdownDelay=%d&%d", enable, delay);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.shutdown_enable = enable;
@@ -574,7 +568,7 @@ int tdsp_dev_sys_set_powersave(int enable, int seconds) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=0;powersave=%d&%d", enable, seconds);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.powersave_enable = enable;
