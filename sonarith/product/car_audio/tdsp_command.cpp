@@ -44,8 +44,6 @@ float textToFloat(const char* text) {
     return negative ? -value : value;
 }
 
-std::string formatG(double value) { return sonarith::formatG(value); }
-std::string formatFixed(double value, int precision) { return sonarith::formatFixed(value, precision); }
 
 }  // namespace tdsp
 

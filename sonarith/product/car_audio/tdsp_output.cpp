@@ -13,6 +13,7 @@
 #include "sonarith/modules/am_params.h"
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/text.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, 
         for (int i = 0; i < count; ++i) {
             if (i)
                 text += ',';
-            text += std::to_string(channels[i]) + "&" + tdsp::formatG(seconds[i]);
+            text += std::to_string(channels[i]) + "&" + sonarith::formatG(seconds[i]);
         }
         // One command carries the whole group; a cut text would set other delays.
         if (text.size() > FLOW_PRD_MAX)
@@ -498,7 +499,7 @@ int tdsp_audio_output_phase_set(int channel, float degrees) try {
     TDSP_TRACE("ch[%d] phase[%f]\n\r", channel, degrees);
     TDSP_REQUIRE_CHANNEL(channel);
     int rc = tdsp::sendSetting("prefix=0;outphase=" + std::to_string(channel) + "&" +
-                               tdsp::formatFixed(degrees, 3));
+                               sonarith::formatFixed(degrees, 3));
     if (rc < 0)
         return rc;
     tdsp_state.phase[channel] = degrees;

@@ -12,6 +12,7 @@
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/text.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ int tdsp_audio_tone_set(int band, float gain_dB) try {
     TDSP_REQUIRE_OPEN();
     if (band < 0 || band > 2 || !(gain_dB >= -kToneLimitDb && gain_dB <= kToneLimitDb))
         return ERR_RANGE;
-    int rc = tdsp::sendSetting("prefix=2;tone=" + std::to_string(band) + "&" + tdsp::formatG(gain_dB));
+    int rc = tdsp::sendSetting("prefix=2;tone=" + std::to_string(band) + "&" + sonarith::formatG(gain_dB));
     if (rc < 0)
         return rc;
     tdsp_state.tone[band] = gain_dB;

@@ -12,6 +12,7 @@
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/text.h"
 
 namespace {
 
@@ -438,7 +439,8 @@ int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
 int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(volumeDb), mute);
     TDSP_REQUIRE_OPEN();
-    int rc = tdsp::sendSetting("prefix=2;mainVol=" + tdsp::formatG(volumeDb) + "&" + std::to_string(mute));
+    int rc =
+        tdsp::sendSetting("prefix=2;mainVol=" + sonarith::formatG(volumeDb) + "&" + std::to_string(mute));
     if (rc < 0)
         return rc;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
