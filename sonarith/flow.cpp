@@ -9,6 +9,7 @@
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/flow_parse.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -135,7 +136,7 @@ extern "C" int flow_load_flowStr(tFlow* flow, const char* text) {
     }
     int result = 0;
     char* position = copy;
-    while (char* line = flow_next_line(&position))
+    while (char* line = sonarith::nextLine(&position))
         if (parse_flow_line(graph, &position, line) != 0) {
             result = ERR_FAIL;
             break;

@@ -153,7 +153,7 @@ int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* nam
     if (length > 2) {
         std::string inside(outbus + 1, length - 2);
         char* words[FLOW_MAX_OUTBUS];
-        count = flow_split_fields(inside.data(), " ", words, FLOW_MAX_OUTBUS);
+        count = sonarith::splitFields(inside.data(), " ", words, FLOW_MAX_OUTBUS);
         for (int i = 0; i < count; ++i)
             if (!parseOutbusEntry(words[i], &entries[i])) {
                 RVK_LOG(1, kSrc, "outbus index out of range:%s\n\r", words[i]);
@@ -173,7 +173,7 @@ int node_parse_line(tFlowSt* graph, tSubflowSt* level, int type, const char* nam
 int parseNodeLine(tFlowSt* graph, tSubflowSt* level, char* line, bool topLevel) {
     std::string original = line;
     char* fields[FLOW_MAX_FIELDS];
-    int n = flow_split_fields(line, ",", fields, FLOW_MAX_FIELDS);
+    int n = sonarith::splitFields(line, ",", fields, FLOW_MAX_FIELDS);
     if (n < 4) {
         rvk_log_printf(1, "flow file content is not illegal: %s\n\n\r", original.c_str());
         return ERR_FAIL;
@@ -202,10 +202,6 @@ tSubflowSt* findSlot(tFlowSt* graph, const char* name) {
 
 }  // namespace
 
-extern "C" char* flow_next_line(char** position) {
-    return sonarith::nextLine(position);
-}
-
 extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs) try {
     if (!slot || !inputs || !outputs || !isBracketList(inputs) || !isBracketList(outputs))
         return ERR_FAIL;
@@ -215,7 +211,7 @@ extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const c
     for (int k = 0; k < 2; ++k) {
         std::string inside(lists[k] + 1, std::strlen(lists[k]) - 2);
         char* words[FLOW_MAX_PORTS + 1];
-        counts[k] = flow_split_fields(inside.data(), " ", words, FLOW_MAX_PORTS + 1);
+        counts[k] = sonarith::splitFields(inside.data(), " ", words, FLOW_MAX_PORTS + 1);
         if (counts[k] < 1 || counts[k] > FLOW_MAX_PORTS)
             return ERR_FAIL;
         for (int i = 0; i < counts[k]; ++i)
@@ -230,7 +226,7 @@ extern "C" int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const c
 SONARITH_C_CATCH(-1)
 
 extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* slot) try {
-    while (char* line = flow_next_line(position)) {
+    while (char* line = sonarith::nextLine(position)) {
         if (std::strlen(line) >= FLOW_LINE_MAX) {
             rvk_log_printf(1, "line is too large:%s\n\n\r", line);
             return ERR_FAIL;
@@ -241,7 +237,7 @@ extern "C" int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* s
         } else if (line[0] == '$') {
             std::string original = line;
             char* fields[FLOW_MAX_FIELDS];
-            int n = flow_split_fields(line, ",", fields, FLOW_MAX_FIELDS);
+            int n = sonarith::splitFields(line, ",", fields, FLOW_MAX_FIELDS);
             if (n == 1 && std::strcmp(fields[0] + 1, slot->name) == 0)
                 return 0;
             rvk_log_printf(1, "flow file content is not illegal:%s\n\n\r", original.c_str());
@@ -283,7 +279,7 @@ extern "C" int parse_flow_line(tFlowSt* graph, char** position, char* line) try 
         return 0;  // comments, and the attribute lines the generator writes
     std::string original = line;
     char* fields[FLOW_MAX_FIELDS];
-    int n = flow_split_fields(line, ",", fields, FLOW_MAX_FIELDS);
+    int n = sonarith::splitFields(line, ",", fields, FLOW_MAX_FIELDS);
     if (n != 4)
         return 0;
     tSubflowSt* slot = graph->subflow_count >= FLOW_MAX_SUBFLOWS ? nullptr : findSlot(graph, fields[0] + 1);
@@ -490,7 +486,3 @@ extern "C" int flow_gen_flowStr(tFlowSt* graph) try {
     return 0;
 }
 SONARITH_C_CATCH(-1)
-
-extern "C" int flow_split_fields(char* text, const char* seps, char** fields, int max) {
-    return sonarith::splitFields(text, seps, fields, max);
-}

@@ -46,6 +46,19 @@ void destroy(T* object) noexcept {
 // Zeroes memory that held a secret; the compiler may not drop it as a dead store.
 void wipe(void* data, std::size_t size);
 
+// Wipes size bytes at data when the scope ends, whichever way it is left.
+class WipeOnExit {
+public:
+    WipeOnExit(void* data, std::size_t size) : data_(data), size_(size) {}
+    ~WipeOnExit() { wipe(data_, size_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    void* data_;
+    std::size_t size_;
+};
+
 }  // namespace sonarith
 
 #endif

@@ -19,10 +19,6 @@ enum {
     FLOW_GEN_CHUNK = 4096,
 };
 
-// Cuts the next line from *position: a line ends at CR or LF and a run of them
-// is one break. Returns null at the end of the text.
-char* flow_next_line(char** position);
-
 int parse_flow_line(tFlowSt* graph, char** position, char* line);
 int subflow_parse_ports(tSubflowSt* slot, const char* inputs, const char* outputs);
 int parse_subflow_body(tFlowSt* graph, char** position, tSubflowSt* slot);
@@ -38,9 +34,6 @@ int flow_gen_flowStr(tFlowSt* graph);
 int print_subFlowLine(tSubflowSt* slot, tTextSink* sink);
 // Appends text; -1 when it cannot grow (the text keeps what it had).
 int flow_text_append(tTextSink* sink, const char* text);
-// Splits in place at any of seps; runs of separators count as one; at most max.
-int flow_split_fields(char* text, const char* seps, char** fields, int max);
-
 #ifdef __cplusplus
 }
 #endif

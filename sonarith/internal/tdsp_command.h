@@ -16,9 +16,6 @@ namespace tdsp {
 int textToInt(const char* text);
 // Leading decimal number, 0 when there is none; always "." as decimal point.
 float textToFloat(const char* text);
-// "%g" and "%.<precision>f" with "." as decimal point whatever the locale.
-std::string formatG(double value);
-std::string formatFixed(double value, int precision);
 
 }  // namespace tdsp
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/rvk_log.h"
@@ -145,6 +146,15 @@ int sync_output_all(int channel);
 // A set command through flow_set_prd (waits), or without a reply.
 int tdsp_prd_set(const char* text);
 int tdsp_prd_set_nowait(const char* text);
+
+namespace tdsp {
+
+// A setter sends only while connected; a refusal leaves the cache alone and is
+// handed back to the caller.
+inline int sendSetting(const char* text) { return isConnected() ? tdsp_prd_set(text) : 0; }
+inline int sendSetting(const std::string& text) { return sendSetting(text.c_str()); }
+
+}  // namespace tdsp
 // A query (message type 11) whose reply must begin with key "="; the value
 // text after the "=" lands NUL-terminated in value (capacity cap). -1 for
 // another key, or the command layer's error.

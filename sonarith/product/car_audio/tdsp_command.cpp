@@ -44,8 +44,6 @@ float textToFloat(const char* text) {
     return negative ? -value : value;
 }
 
-std::string formatG(double value) { return sonarith::formatG(value); }
-std::string formatFixed(double value, int precision) { return sonarith::formatFixed(value, precision); }
 
 }  // namespace tdsp
 
@@ -74,10 +72,7 @@ int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
     tMsgReq req{0, buffer, static_cast<int>(length), MSGCOM_MAX_REPLY_DATA};
     int rc = msgCom_sendCmd(flow_runtime_get_comIns(tdsp_state.flow), MSG_PRD_GET, &req);
     // The reply may hold a password (the lock's read-back).
-    struct Wipe {
-        uint8_t* data;
-        ~Wipe() { sonarith::wipe(data, MSGCOM_MAX_REPLY_DATA + 1); }
-    } wipeOnReturn{buffer};
+    sonarith::WipeOnExit wipeOnReturn(buffer, sizeof buffer);
     if (rc < 0)
         return rc;
     buffer[req.len] = 0;

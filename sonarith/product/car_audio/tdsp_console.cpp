@@ -10,6 +10,7 @@
 #include "sonarith/aef_cmd.h"
 #include "sonarith/flow_file.h"
 #include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -60,11 +61,11 @@ int cmdTone(tAefCmd*, int argc, char** argv, char*) {
     int rc = tdsp_audio_tone_set(band, gain);
     // Numbers as the console takes them, with "." whatever the locale.
     rvk_log_console(rc == 0 ? "tone set: %d/%s OK\n" : "tone set: %d/%s failed\n", band,
-                    tdsp::formatG(gain).c_str());
+                    sonarith::formatG(gain).c_str());
     float back = 0.0f;
     rc = tdsp_audio_tone_get(band, &back);
     rvk_log_console(rc == 0 ? "tone get: %d/%s OK\n" : "tone get: %d/%s failed\n", band,
-                    tdsp::formatG(back).c_str());
+                    sonarith::formatG(back).c_str());
     return 0;
 }
 

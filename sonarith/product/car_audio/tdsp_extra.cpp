@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sonarith/errcode.h"
+#include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/internal/tdsp_state.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int kValueCap = 512;
 constexpr int kMaxItems = 32;
 constexpr const char* kMask = "******";
-
-int sendSetting(const char* text) { return tdsp::isConnected() ? tdsp_prd_set(text) : 0; }
 
 // Items are unsigned 32-bit words; anything beyond that range is held at its
 // end, so no text can wrap into a small function index.
@@ -51,15 +50,9 @@ int swcQuery(const char* caller, int line, const char* text, char* value) {
 // Characters that would end a field or an item of the command text.
 bool hasSeparator(const char* text) { return std::strpbrk(text, "\n;&=") != nullptr; }
 
-void wipe(char* text, size_t size) {
-    volatile char* p = text;
-    for (size_t i = 0; i < size; ++i)
-        p[i] = 0;
-}
-
 }  // namespace
 
-void tdsp_encryption_forget(void) { wipe(tdsp_state.password, sizeof tdsp_state.password); }
+void tdsp_encryption_forget(void) { sonarith::wipe(tdsp_state.password, sizeof tdsp_state.password); }
 
 extern "C" {
 
@@ -145,7 +138,7 @@ int tdsp_set_wifiap(const char* name, const char* password) try {
         return ERR_RANGE;
     std::string text = std::string("prefix=0;wifiap=") + name + "\n" + (password ? password : "");
     int rc = text.size() <= TDSP_WIFI_TEXT_MAX ? tdsp_prd_set(text.c_str()) : ERR_RANGE;
-    wipe(text.data(), text.size());
+    sonarith::wipe(text.data(), text.size());
     return rc;
 } SONARITH_C_CATCH(-1)
 
@@ -186,7 +179,7 @@ int tdsp_voiceEnhance_set(int level) {
     TDSP_REQUIRE_OPEN();
     char text[48];
     std::snprintf(text, sizeof text, "prefix=0;voice=%d", level);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.voice = level;
@@ -216,7 +209,7 @@ int tdsp_encryption_set(const char* password, int enable) {
     size_t length = std::strlen(password);
     std::memcpy(text + n, password, length + 1);
     int rc = tdsp_prd_set(text);
-    wipe(text, sizeof text);
+    sonarith::wipe(text, sizeof text);
     if (rc < 0)
         return rc;
     if (enable) {

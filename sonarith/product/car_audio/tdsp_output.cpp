@@ -13,6 +13,7 @@
 #include "sonarith/modules/am_params.h"
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/text.h"
 
 namespace {
 
@@ -142,8 +143,6 @@ bool arePartners(int a, int b) {
     int m = mirror(tdsp_state.spk_idx[a]);
     return a != b && m >= 0 && tdsp_state.spk_type[a] == tdsp_state.spk_type[b] && tdsp_state.spk_idx[b] == m;
 }
-
-int sendCommand(const std::string& text) { return tdsp::isConnected() ? tdsp_prd_set(text.c_str()) : 0; }
 
 // What a joint copy may change on every output, so that a refused joint
 // command can take the copies back.
@@ -308,7 +307,7 @@ int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, 
         for (int i = 0; i < count; ++i) {
             if (i)
                 text += ',';
-            text += std::to_string(channels[i]) + "&" + tdsp::formatG(seconds[i]);
+            text += std::to_string(channels[i]) + "&" + sonarith::formatG(seconds[i]);
         }
         // One command carries the whole group; a cut text would set other delays.
         if (text.size() > FLOW_PRD_MAX)
@@ -367,7 +366,7 @@ int tdsp_audio_output_eq_set_type(int channel, int type) try {
             continue;
         char text[64];
         std::snprintf(text, sizeof text, "prefix=2;outEqType=%d&%d", ch, type);
-        result = sendCommand(text);
+        result = tdsp::sendSetting(text);
         if (result < 0)
             return result;
         tdsp_state.eq_type[ch] = type;
@@ -389,7 +388,7 @@ int tdsp_audio_output_eq_reset(int channel) try {
             continue;
         char text[48];
         std::snprintf(text, sizeof text, "prefix=2;outEqReset=%d", ch);
-        int rc = sendCommand(text);
+        int rc = tdsp::sendSetting(text);
         if (rc < 0)
             return rc;
         auto* peq = recordOf<tPeqParam>(channelNode("PEQ", ch));
@@ -409,7 +408,7 @@ int tdsp_audio_output_eq_recovery(int channel) try {
             continue;
         char text[48];
         std::snprintf(text, sizeof text, "prefix=2;outEqRecovery=%d", ch);
-        int rc = sendCommand(text);
+        int rc = tdsp::sendSetting(text);
         if (rc < 0)
             return rc;
         auto* peq = recordOf<tPeqParam>(channelNode("PEQ", ch));
@@ -499,7 +498,8 @@ int tdsp_audio_output_phase_get(int channel, float* degrees) {
 int tdsp_audio_output_phase_set(int channel, float degrees) try {
     TDSP_TRACE("ch[%d] phase[%f]\n\r", channel, degrees);
     TDSP_REQUIRE_CHANNEL(channel);
-    int rc = sendCommand("prefix=0;outphase=" + std::to_string(channel) + "&" + tdsp::formatFixed(degrees, 3));
+    int rc = tdsp::sendSetting("prefix=0;outphase=" + std::to_string(channel) + "&" +
+                               sonarith::formatFixed(degrees, 3));
     if (rc < 0)
         return rc;
     tdsp_state.phase[channel] = degrees;

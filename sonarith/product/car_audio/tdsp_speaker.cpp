@@ -12,6 +12,7 @@
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/text.h"
 
 namespace {
 
@@ -58,10 +59,6 @@ tBqfBand effectBand(int effect, int bands, int j) {
     return b;
 }
 
-int sendSetting(const char* text) { return tdsp::isConnected() ? tdsp_prd_set(text) : 0; }
-
-int sendSetting(const std::string& text) { return sendSetting(text.c_str()); }
-
 bool validRole(int position, int band) {
     return position >= 0 && position <= kMaxPosition && band >= 0 && band <= kMaxBand;
 }
@@ -86,7 +83,7 @@ int setRole(const char* caller, int channel, int position, int band, const int* 
     const tXoverDefault* d = tdsp_xover_default(position, band);
     if (!d)
         return ERR_FAIL;
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.spk_idx[channel] = position;
@@ -200,7 +197,7 @@ int tdsp_audio_music_effect_set(int effect) try {
         return ERR_RANGE;
     char text[48];
     std::snprintf(text, sizeof text, "prefix=2;musicEffect=%d", effect);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.music_effect = effect;
@@ -236,7 +233,7 @@ int tdsp_audio_tone_set(int band, float gain_dB) try {
     TDSP_REQUIRE_OPEN();
     if (band < 0 || band > 2 || !(gain_dB >= -kToneLimitDb && gain_dB <= kToneLimitDb))
         return ERR_RANGE;
-    int rc = sendSetting("prefix=2;tone=" + std::to_string(band) + "&" + tdsp::formatG(gain_dB));
+    int rc = tdsp::sendSetting("prefix=2;tone=" + std::to_string(band) + "&" + sonarith::formatG(gain_dB));
     if (rc < 0)
         return rc;
     tdsp_state.tone[band] = gain_dB;
@@ -258,7 +255,7 @@ int tdsp_carback_set(int type, int value) try {
     TDSP_REQUIRE_OPEN();
     char text[80];
     std::snprintf(text, sizeof text, "prefix=0;carback=%d&%d&%d", 1, type, value);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.carback_enable = 1;

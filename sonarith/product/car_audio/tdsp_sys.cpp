@@ -12,6 +12,7 @@
 #include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/text.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ int levelOf(float db) {
         return INT_MIN;
     return static_cast<int>(shifted);
 }
-
-// A setter sends only while connected; a refusal leaves the cache alone and is
-// handed back to the caller.
-int sendSetting(const char* text) { return tdsp::isConnected() ? tdsp_prd_set(text) : 0; }
-
-int sendSetting(const std::string& text) { return sendSetting(text.c_str()); }
 
 // The queries that carry one int. Values used as indices or codes have a range;
 // a reply outside it is refused before it reaches the cache.
@@ -265,10 +260,7 @@ int dev_sys_get_carback(void) {
 int dev_sys_get_encyption(void) {
     char value[kValueCap];
     // The reply carries the lock password: the copy here goes with the call.
-    struct Wipe {
-        char* text;
-        ~Wipe() { sonarith::wipe(text, kValueCap); }
-    } wipeOnReturn{value};
+    sonarith::WipeOnExit wipeOnReturn(value, sizeof value);
     TDSP_DEV_QUERY(__func__, "prefix=0;encrypt=", "encrypt", value);
     char* amp = std::strchr(value, '&');
     if (!amp)
@@ -300,7 +292,7 @@ int tdsp_dev_sys_set_noisegate(int threshold) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;noisegt=%d", threshold);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.noisegate = threshold;
@@ -330,7 +322,7 @@ int tdsp_dev_sys_set_inupt_volume(int intype, int volume) try {
     volume = volume < 0 ? 0 : volume > 50 ? 50 : volume;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;inVol=%d&%d", intype, volume);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.in_volume[intype] = volume;
@@ -353,7 +345,7 @@ int tdsp_dev_sys_set_default_source(int intype) try {
         return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;defaultInSrc=%d", intype);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.default_source = intype;
@@ -379,7 +371,7 @@ int tdsp_dev_sys_set_input_source(int intype) try {
         return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;inSrc=%d", intype);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
@@ -403,7 +395,7 @@ int tdsp_dev_sys_set_mix_source(int intype) try {
         return ERR_RANGE;
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;mixSrc=%d", intype);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.mix_source = intype;
@@ -424,7 +416,7 @@ int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;mainSrcDecay=%d", percent);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.main_src_decay = percent;
@@ -447,7 +439,8 @@ int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
 int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     TDSP_TRACE("voldB/mute [%g/%d]\n\r", static_cast<double>(volumeDb), mute);
     TDSP_REQUIRE_OPEN();
-    int rc = sendSetting("prefix=2;mainVol=" + tdsp::formatG(volumeDb) + "&" + std::to_string(mute));
+    int rc =
+        tdsp::sendSetting("prefix=2;mainVol=" + sonarith::formatG(volumeDb) + "&" + std::to_string(mute));
     if (rc < 0)
         return rc;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
@@ -531,7 +524,7 @@ int tdsp_dev_sys_set_startup_delay(int enable, int delay) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=0;startupDelay=%d&%d", enable, delay);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.startup_enable = enable;
@@ -554,7 +547,7 @@ int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=0;shutdownDelay=%d&%d", enable, delay);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.shutdown_enable = enable;
@@ -577,7 +570,7 @@ int tdsp_dev_sys_set_powersave(int enable, int seconds) try {
     TDSP_REQUIRE_OPEN();
     char text[64];
     std::snprintf(text, sizeof text, "prefix=0;powersave=%d&%d", enable, seconds);
-    int rc = sendSetting(text);
+    int rc = tdsp::sendSetting(text);
     if (rc < 0)
         return rc;
     tdsp_state.powersave_enable = enable;
