@@ -52,4 +52,8 @@ signals:
 void sceneFileWriteCallback(const uint8_t* data, int length);
 int lastSceneWriteResult();
 
+// Replaces the file at path with bytes, or leaves it as it was: false when
+// any part of the write failed.
+bool replaceFileContents(const QString& path, const QByteArray& bytes);
+
 #endif

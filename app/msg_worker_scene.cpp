@@ -2,6 +2,7 @@
 // written on the worker thread under the progress dialog.
 #include <QDebug>
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <atomic>
@@ -80,17 +81,26 @@ void saveScene(MsgWorker* worker, SceneSaveFn save) {
 
 }  // namespace
 
+bool replaceFileContents(const QString& path, const QByteArray& bytes) {
+    // Written beside the file and renamed over it at the end, so that a
+    // failed write leaves the old file whole. A short write under a file-size
+    // cap can still commit as a success: each step is checked first.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 void sceneFileWriteCallback(const uint8_t* data, int length) {
     int result = -1;
     if (!g_sceneSavePath.isEmpty() && data && length > 0) {
-        QFile file(g_sceneSavePath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            if (file.write(reinterpret_cast<const char*>(data), length) == length && file.flush())
-                result = length;
-            file.close();
-            if (file.error() != QFileDevice::NoError)
-                result = -1;
-        }
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), length);
+        if (replaceFileContents(g_sceneSavePath, bytes))
+            result = length;
     }
     if (result < 0)
         qDebug() << "scene file not written:" << g_sceneSavePath;

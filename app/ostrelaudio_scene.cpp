@@ -64,10 +64,8 @@ void OstrelAudio::savePathInfo() {
     QString text;
     for (const PathEntry& entry : kPaths)
         text += QLatin1String(entry.key) + "::" + *entry.path + ";\r\n";
-    QFile file(kPathFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(text.toUtf8());
+    // A failed rewrite keeps the paths of the last one that succeeded.
+    replaceFileContents(kPathFile, text.toUtf8());
 }
 
 void OstrelAudio::sl_load_dev_preset_scene() {

@@ -10,6 +10,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/message_box.h"
@@ -127,6 +130,47 @@ public:
 private:
     QTimer timer_;
 };
+
+// Caps the size of every file the process writes while it lives (a full
+// disk or a quota, as a write sees it): a write past the cap fails instead of
+// raising SIGXFSZ. The cap and the signal's handling are restored after, so
+// the rest of the program writes as before.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        if (getrlimit(RLIMIT_FSIZE, &old_) != 0)
+            return;
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        if (sigaction(SIGXFSZ, &ignore, &oldAction_) != 0)
+            return;
+        haveAction_ = true;
+        rlimit capped = old_;
+        capped.rlim_cur = bytes;
+        limited_ = setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    }
+    ~FileSizeLimit() {
+        if (limited_)
+            setrlimit(RLIMIT_FSIZE, &old_);
+        if (haveAction_)
+            sigaction(SIGXFSZ, &oldAction_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return limited_; }
+
+private:
+    rlimit old_ = {};
+    struct sigaction oldAction_ = {};
+    bool haveAction_ = false;
+    bool limited_ = false;
+};
+
+// The names in a folder, the dot entries left out.
+QStringList folderEntries(const QString& path) {
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
 
 bool progressDialogVisible() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -526,6 +570,95 @@ private slots:
         launch(w, launcher == LoadLocal || launcher == SaveLocal ? SaveLocal : SaveWhole);
         QCOMPARE(crypt(TDSP_SCENE_DEFAULT_KEY, false, readAll(good)),
                  QByteArray("qorx;tarvondel;QVB540\n") + bytesOf(kept));
+    }
+
+    // A save whose write fails part way (here a file-size cap smaller than
+    // the new file) reports the file error and leaves the file it would have
+    // replaced, and the remembered paths, exactly as they were.
+    void failedWriteKeepsOldFiles_data() {
+        QTest::addColumn<int>("launcher");
+        QTest::newRow("single scene") << int(SaveLocal);
+        QTest::newRow("whole device") << int(SaveWhole);
+    }
+
+    void failedWriteKeepsOldFiles() {
+        QFETCH(int, launcher);
+        const QByteArray paths = "upgradeFileName::/p0;\r\n"
+                                 "load_local_sceneFileName::/p1;\r\n"
+                                 "load_whole_sceneFileName::/p2;\r\n"
+                                 "save_local_sceneFileName::/p3;\r\n"
+                                 "save_whole_sceneFileName::/p4;\r\n";
+        writeFile("info.txt", paths);
+        tvtest::WindowRig rig;
+        Watchdog watchdog;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(tvtest::linkMainWindow(w));
+        const QString path = home() + "/kept.file";
+        // Longer than any new save, so a cut-off write shows.
+        QByteArray old;
+        for (int i = 0; i < 1000; ++i)
+            old += QByteArray::number(i) + ' ';
+        writeFile(path, old);
+        const QStringList entries = folderEntries(home());
+
+        ShowCounter<LinkProcessDlg> progress;
+        auto notice = tvtest::closeNextNotice();
+        FileDialog::setNextFileName(path);
+        {
+            // Below the header line alone, so no save and no path text fits.
+            FileSizeLimit limit(16);
+            QVERIFY(limit.active());
+            launch(w, launcher);
+        }
+        QVERIFY(notice->done);
+        QCOMPARE(notice->title, QString::fromUtf8("错误提示"));
+        QCOMPARE(notice->text, QString::fromUtf8("数据错误"));
+        QCOMPARE(progress.count, 1);
+        QVERIFY(!progressDialogVisible());
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(readAll("info.txt"), paths);
+        // No half-written file is left beside them.
+        QCOMPARE(folderEntries(home()), entries);
+        QCOMPARE(folderEntries("."), QStringList{"info.txt"});
+
+        // Without the cap the same save replaces the file whole.
+        FileDialog::setNextFileName(path);
+        launch(w, launcher);
+        const std::string file = launcher == SaveLocal ? "scence" : "wholeScence";
+        QCOMPARE(crypt(TDSP_SCENE_DEFAULT_KEY, false, readAll(path)),
+                 QByteArray("qorx;tarvondel;QVB540\n") + bytesOf(deviceFile(rig, file)));
+        QVERIFY(readAll("info.txt").contains("::" + path.toUtf8() + ";\r\n"));
+    }
+
+    // A rewrite of info.txt that fails part way keeps the file as it was;
+    // the next rewrite that succeeds holds the path chosen meanwhile.
+    void pathFileWriteFails() {
+        const QByteArray before = "upgradeFileName::/p0;\r\n"
+                                  "load_local_sceneFileName::/p1;\r\n"
+                                  "load_whole_sceneFileName::/p2;\r\n"
+                                  "save_local_sceneFileName::/p3;\r\n"
+                                  "save_whole_sceneFileName::/p4;\r\n";
+        writeFile("info.txt", before);
+        tvtest::WindowRig rig("QVB540", false);
+        OstrelAudio w;
+        const QString firmware = "/fw/" + QString(200, 'f') + ".bin";
+        {
+            // Room for the old text, not for the longer new one.
+            FileSizeLimit limit(before.size());
+            QVERIFY(limit.active());
+            w.sl_update_path(firmware);
+        }
+        QCOMPARE(readAll("info.txt"), before);
+        QCOMPARE(folderEntries("."), QStringList{"info.txt"});
+        QCOMPARE(g_upgradeFileName, firmware);
+
+        w.sl_update_path(firmware + "2");
+        QCOMPARE(readAll("info.txt"), "upgradeFileName::" + (firmware + "2").toUtf8() + ";\r\n"
+                                      "load_local_sceneFileName::/p1;\r\n"
+                                      "load_whole_sceneFileName::/p2;\r\n"
+                                      "save_local_sceneFileName::/p3;\r\n"
+                                      "save_whole_sceneFileName::/p4;\r\n");
     }
 
     // The device-preset dialog in load mode: the worker's start and error
