@@ -206,10 +206,6 @@ int appendParamLineKeep(tTextSink* sink, const std::string& line, int* result);
 // True (logged) when the engine runs, which a resize cannot take.
 bool refuseWhileRunning(tModuleInst* inst, const char* function);
 
-// Param-line numbers: base-10 integers and floats, 0 for text that is no number.
-int wordToInt(const char* word);
-float wordToFloat(const char* word);
-
 }  // namespace sonarith
 
 #endif

@@ -1,6 +1,7 @@
 #include "sonarith/internal/text.h"
 
 #include <charconv>
+#include <climits>
 #include <cstring>
 
 #include "sonarith/internal/alloc.h"
@@ -34,6 +35,13 @@ namespace {
 
 bool isBreak(char c) {
     return c == '\r' || c == '\n';
+}
+
+// The blanks before a number, whatever the locale's isspace would add.
+const char* skipBlanks(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v')
+        ++p;
+    return p;
 }
 
 }  // namespace
@@ -79,6 +87,38 @@ int splitFields(char* text, const char* seps, char** fields, int max) {
             break;
     }
     return n;
+}
+
+int wordToInt(const char* word) {
+    if (!word)
+        return 0;
+    const char* p = skipBlanks(word);
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    // Unsigned, so that a second sign is no number, as with strtol.
+    unsigned long long magnitude = 0;
+    auto [end, ec] = std::from_chars(p, p + std::strlen(p), magnitude);
+    if (end == p)
+        return 0;
+    const unsigned long long limit = static_cast<unsigned long long>(INT_MAX) + (negative ? 1 : 0);
+    if (ec != std::errc() || magnitude > limit)
+        return negative ? INT_MIN : INT_MAX;
+    return negative ? static_cast<int>(-static_cast<long long>(magnitude)) : static_cast<int>(magnitude);
+}
+
+float wordToFloat(const char* word) {
+    if (!word)
+        return 0;
+    const char* p = skipBlanks(word);
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    float value = 0;
+    auto [end, ec] = std::from_chars(p, p + std::strlen(p), value);
+    if (end == p || ec != std::errc())
+        return 0;
+    return negative ? -value : value;
 }
 
 std::string formatFixed(double value, int precision) {

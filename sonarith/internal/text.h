@@ -31,6 +31,15 @@ char* nextLine(char** position);
 // Stores at most max fields and returns how many it stored.
 int splitFields(char* text, const char* seps, char** fields, int max);
 
+// Leading base-10 digits after ASCII blanks and one sign, 0 when there are
+// none (null too); a number beyond the int range is held at its end. The rest
+// of the text is ignored: "12abc" is 12, "1e3" 1, "0x10" 0.
+int wordToInt(const char* word);
+// Leading decimal number ("." always the point, an exponent, "inf", "nan")
+// after ASCII blanks and a sign, 0 when there is none or it is beyond the
+// float range; the rest of the text is ignored.
+float wordToFloat(const char* word);
+
 // printf-style numbers without locale: "%g" and "%.<prec>f".
 std::string formatG(double value);
 std::string formatFixed(double value, int precision);

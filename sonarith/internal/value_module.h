@@ -24,6 +24,8 @@ struct ValueModule {
     const float* defaults;       // of the values after enable
     const RecordField* extra;    // set only by device texts of argument type 1
     int extraCount;
+    bool flowLineNeedsRecord = false;  // op 6 refused (-1) without a record
+    bool countOnConsole = false;       // a wrong word count told on the console, not the log
 };
 
 int valueModuleCmd(const ValueModule& module, tModuleInst* inst, int op, void* arg);

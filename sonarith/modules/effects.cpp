@@ -1,16 +1,14 @@
 // The effect modules FSHIFT, CLASSIFY, VBASS, REVERB and PITCH: one flat
 // record each, one parameter line, one device text. They run on the
-// enable-plus-values core with their own word-count message, enable default
-// and channel-count limit around it.
+// enable-plus-values core, which tells a wrong word count on the console,
+// with their own enable default and channel-count limit around it.
 #include <cstddef>
 #include <iterator>
 #include <cstring>
 
-#include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/modules/am_surround.h"
 #include "sonarith/internal/value_module.h"
-#include "sonarith/rvk_log.h"
 
 using namespace sonarith;
 
@@ -47,45 +45,26 @@ void clampChannels(const Effect& e, void* record) {
     writeInt(record, e.channelsOffset, n);
 }
 
+// The core refuses what needs a record and logs a wrong word count; the
+// effect then sets what differs from it.
 int effectCmd(const Effect& e, tModuleInst* inst, int op, void* arg) {
-    if (!inst)
-        return ERR_FAIL;
+    int result = valueModuleCmd(e.core, inst, op, arg);
+    if (result != 0)
+        return result;
     switch (op) {
-    case AM_OP_PARAM_INIT: {
-        auto* words = static_cast<const tParamWords*>(arg);
-        if (!inst->param)
-            return ERR_FAIL;
-        if (!words || words->argc != e.core.fieldCount + 1) {
-            rvk_log_console("[%s] param num is not right\n\r", e.core.initName);
-            return ERR_FAIL;
-        }
-        int result = valueModuleCmd(e.core, inst, op, arg);
-        if (result == 0)
-            clampChannels(e, inst->param);
-        return result;
-    }
-    case AM_OP_SET_DEFAULT: {
-        int result = valueModuleCmd(e.core, inst, op, arg);
-        if (result == 0) {
-            writeInt(inst->param, static_cast<long>(e.core.fields[0].offset), e.enableDefault);
-            if (e.readingOffset >= 0)
-                writeInt(inst->param, e.readingOffset, 0);
-        }
-        return result;
-    }
-    case AM_OP_SET_PARAM: {
-        int result = valueModuleCmd(e.core, inst, op, arg);
-        if (result == 0)
-            clampChannels(e, inst->param);
-        return result;
-    }
-    case AM_OP_GEN_FLOWSTR:
-        if (!inst->param)
-            return ERR_FAIL;
-        return valueModuleCmd(e.core, inst, op, arg);
+    case AM_OP_PARAM_INIT:
+    case AM_OP_SET_PARAM:
+        clampChannels(e, inst->param);
+        break;
+    case AM_OP_SET_DEFAULT:
+        writeInt(inst->param, static_cast<long>(e.core.fields[0].offset), e.enableDefault);
+        if (e.readingOffset >= 0)
+            writeInt(inst->param, e.readingOffset, 0);
+        break;
     default:
-        return valueModuleCmd(e.core, inst, op, arg);
+        break;
     }
+    return 0;
 }
 
 #define FIELD(kind, record, member) {kind, offsetof(record, member)}
@@ -130,24 +109,24 @@ const float kPitchDefaults[] = {0, 0.0f};
 
 const Effect kFshift = {
     {NODE_FSHIFT, "am_fshift_param_init", sizeof(tFshiftParam), kFshiftFields, std::size(kFshiftFields),
-     kFshiftDefaults, nullptr, 0},
+     kFshiftDefaults, nullptr, 0, true, true},
     0, -1, 0, -1};
 const Effect kClassify = {
     {NODE_CLASSIFY, "am_classify_param_init", sizeof(tClassifyParam), kClassifyFields, std::size(kClassifyFields),
-     kClassifyDefaults, kClassifyReading, 1},
+     kClassifyDefaults, kClassifyReading, 1, true, true},
     1, offsetof(tClassifyParam, channels), FLOW_MAX_INBUS, offsetof(tClassifyParam, reading)};
 const Effect kVbass = {
     {NODE_VBASS, "am_vbass_param_init", sizeof(tVbassParam), kVbassFields, std::size(kVbassFields), kVbassDefaults,
-     nullptr, 0},
+     nullptr, 0, true, true},
     0, -1, 0, -1};
 // Its channel count is the output count as well; the input limit is the lower.
 const Effect kReverb = {
     {NODE_REVERB, "am_reverb_param_init", sizeof(tReverbParam), kReverbFields, std::size(kReverbFields),
-     kReverbDefaults, nullptr, 0},
+     kReverbDefaults, nullptr, 0, true, true},
     1, offsetof(tReverbParam, channels), FLOW_MAX_INBUS, -1};
 const Effect kPitch = {
     {NODE_PITCH, "am_pitch_param_init", sizeof(tPitchParam), kPitchFields, std::size(kPitchFields), kPitchDefaults,
-     nullptr, 0},
+     nullptr, 0, true, true},
     1, -1, 0, -1};
 
 static_assert(std::size(kFshiftDefaults) + 1 == std::size(kFshiftFields));

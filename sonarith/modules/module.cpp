@@ -1,7 +1,5 @@
 #include "sonarith/modules/module.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -372,32 +370,6 @@ bool refuseWhileRunning(tModuleInst* inst, const char* function) {
     rvk_log_printf(1, "{%s} [%s] <%d>...aef is running, cann't change the param\n\r", kModuleSrc, function,
                    __LINE__);
     return true;
-}
-
-int wordToInt(const char* word) {
-    if (!word)
-        return 0;
-    long value = std::strtol(word, nullptr, 10);
-    if (value > 2147483647L)
-        return 2147483647;
-    if (value < -2147483647L - 1)
-        return -2147483647 - 1;
-    return static_cast<int>(value);
-}
-
-float wordToFloat(const char* word) {
-    if (!word)
-        return 0;
-    while (std::isspace(static_cast<unsigned char>(*word)))
-        ++word;
-    bool negative = false;
-    if (*word == '+' || *word == '-')
-        negative = *word++ == '-';
-    float value = 0;
-    auto [end, ec] = std::from_chars(word, word + std::strlen(word), value);
-    if (end == word || ec != std::errc())
-        return 0;
-    return negative ? -value : value;
 }
 
 }  // namespace sonarith

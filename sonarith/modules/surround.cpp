@@ -42,7 +42,7 @@ const RecordField kCentralFields[] = {
 const float kCentralDefaults[] = {100, 0, 20000};
 const ValueModule kCentral = {NODE_CENTRAL, "am_cse_param_init", sizeof(tCentralParam), kCentralFields,
                               static_cast<int>(std::size(kCentralFields)),
-                              kCentralDefaults, nullptr, 0};
+                              kCentralDefaults, nullptr, 0, true, true};
 
 // ---- shared by SURROUND_SG1 and SURROUND_QO ----
 
@@ -336,22 +336,6 @@ extern "C" int am_surround_cmd(tModuleInst* inst, int op, void* arg) {
     }
 }
 
-extern "C" int am_cse_cmd(tModuleInst* inst, int op, void* arg) {
-    if (!inst)
-        return ERR_FAIL;
-    if (op == AM_OP_PARAM_INIT) {
-        auto* words = static_cast<const tParamWords*>(arg);
-        if (!inst->param)
-            return ERR_FAIL;
-        if (!words || words->argc != 5) {
-            rvk_log_console("[%s] param num is not right\n\r", "am_cse_param_init");
-            return ERR_FAIL;
-        }
-    }
-    if (op == AM_OP_GEN_FLOWSTR && !inst->param)
-        return ERR_FAIL;
-    return valueModuleCmd(kCentral, inst, op, arg);
-}
-
+AM_EXPORT_CMD(am_cse_cmd, valueModuleCmd, kCentral)
 AM_EXPORT_CMD(am_surrSG1_cmd, moduleCmd, kSurrSg1)
 AM_EXPORT_CMD(am_surrQOR1_cmd, moduleCmd, kSurrQo)

@@ -8,6 +8,7 @@
 #include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/api_fmt.h"
+#include "sonarith/rvk_log.h"
 
 namespace sonarith {
 
@@ -38,8 +39,12 @@ std::string printField(const void* record, const RecordField& field) {
 
 int paramInit(const ValueModule& m, void* record, const tParamWords* words) {
     // Name, ON/OFF, then one word per value.
-    if (!words || words->argc != m.fieldCount + 1)
-        return wrongCount(m.initName);
+    if (!words || words->argc != m.fieldCount + 1) {
+        if (!m.countOnConsole)
+            return wrongCount(m.initName);
+        rvk_log_console("[%s] param num is not right\n\r", m.initName);
+        return ERR_FAIL;
+    }
     int enable = am_parse_onoff(words->argv[1]);
     std::memcpy(static_cast<char*>(record) + m.fields[0].offset, &enable, sizeof enable);
     for (int i = 1; i < m.fieldCount; ++i)
@@ -109,7 +114,9 @@ const ModuleType kValueCore = {
 }  // namespace
 
 int valueModuleCmd(const ValueModule& m, tModuleInst* inst, int op, void* arg) {
-    return describedCmd(kValueCore, m, inst, op, arg);
+    ModuleType core = kValueCore;
+    core.flowLineNeedsRecord = m.flowLineNeedsRecord;
+    return describedCmd(core, m, inst, op, arg);
 }
 
 }  // namespace sonarith

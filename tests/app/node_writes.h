@@ -78,10 +78,11 @@ public:
         refusals_.emplace_back(suffix, status);
     }
 
-    // The texts of argument type `argtype` that the node sends for the record
-    // `fill` writes into a fresh graph of the model (the defaults elsewhere).
-    // With `item` (a band number): that item's line, as it stands in the
-    // node's group texts, which is also the text of the item sent alone.
+    // The texts of argument type `argtype` (every type when negative) that the
+    // node sends for the record `fill` writes into a fresh graph of the model
+    // (the defaults elsewhere). With `item` (a band number): that item's line,
+    // as it stands in the node's group texts, which is also the text of the
+    // item sent alone.
     template <class Record>
     QStringList expected(const std::string& node, int argtype, std::function<void(Record&)> fill,
                          const std::string& item = std::string()) {
@@ -91,16 +92,16 @@ public:
         if (!n)
             return out;
         fill(*static_cast<Record*>(n->module.param));
-        const QString prefix = QString::fromStdString(node + " " + std::to_string(argtype) + " ");
+        auto prefix = [&](int type) { return QString::fromStdString(node + " " + std::to_string(type) + " "); };
         for (const auto& [type, text] : reference->texts(node)) {
             if (item.empty()) {
-                if (type == argtype)
-                    out << prefix + QString::fromStdString(text);
+                if (argtype < 0 || type == argtype)
+                    out << prefix(type) + QString::fromStdString(text);
                 continue;
             }
             for (const QString& line : QString::fromStdString(text).split('\n'))
                 if (line.section(',', 0, 0) == QString::fromStdString(item))
-                    out << prefix + line;
+                    out << prefix(argtype) + line;
         }
         return out;
     }

@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,7 @@
 #include "dialogs/outresetdlg.h"
 #include "dialogs/reseteqpassdlg.h"
 #include "dialogs/restorebalance.h"
-#include "sonarith/flow_node.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"
@@ -30,6 +27,7 @@
 #include "widgets/customeqplot.h"
 #include "widgets/eqctrlwidget.h"
 #include "widgets/hornlab.h"
+#include "node_writes.h"
 #include "window_rig.h"
 
 namespace {
@@ -58,78 +56,36 @@ const char* const kMuteIcon = ":/OstrelAudio/resources/icon/mute.png";
 const char* const kVoiceIcon = ":/OstrelAudio/resources/icon/voice.png";
 const char* const kBypassStyle = "QPushButton:checked { background-color: red; }";
 
-// The node texts (message type 5) the processor received, in order.
-std::vector<std::string> nodeWrites(sim::CarAudio& car) {
-    std::vector<std::string> out;
-    for (const sim::Frame& f : car.processor().received()) {
-        if ((f.type & 0x7F) != MSG_AEF_SET)
-            continue;
-        std::string text(f.payload.begin(), f.payload.end());
-        while (!text.empty() && text.back() == '\0')
-            text.pop_back();
-        out.push_back(text);
-    }
-    return out;
+// One expected node write: the texts of argument type `argtype` (-1 all of
+// them) that a node of the processor's CPU_0 sends for its record as `edit`
+// leaves it, worked out by a graph of the model's own.
+using ExpectedWrite = std::function<QStringList(tvtest::NodeWrites&)>;
+
+template <class Record>
+ExpectedWrite nodeWrite(const std::string& node, std::function<void(Record&)> edit, int argtype = -1) {
+    return [=](tvtest::NodeWrites& nodes) { return nodes.expected<Record>("CPU_0:" + node, argtype, edit); };
 }
 
-// One expected node write: the record of a node as the row leaves it, and
-// which of its texts go out (-1 all of them).
-struct NodeWrite {
-    std::string node;
-    std::function<void(void* record)> edit;
-    int argtype = -1;
-};
-
-NodeWrite gainWrite(int phase, float gain, int mute) {
-    return {"Out1_Gain", [=](void* r) {
-                auto* g = static_cast<tGainParam*>(r);
-                g->phase = phase;
-                g->gain_dB = gain;
-                g->mute = mute;
-            }};
+ExpectedWrite gainWrite(int phase, float gain, int mute) {
+    return nodeWrite<tGainParam>("Out1_Gain", [=](tGainParam& g) {
+        g.phase = phase;
+        g.gain_dB = gain;
+        g.mute = mute;
+    });
 }
 
-NodeWrite xoverWrite(const char* node, int enable, int func, float freq, int slope) {
-    return {node, [=](void* r) {
-                auto* x = static_cast<tXoverParam*>(r);
-                x->enable = enable;
-                x->func = func;
-                x->freq_Hz = freq;
-                x->slope = slope;
-            }};
+ExpectedWrite xoverWrite(const char* node, int enable, int func, float freq, int slope) {
+    return nodeWrite<tXoverParam>(node, [=](tXoverParam& x) {
+        x.enable = enable;
+        x.func = func;
+        x.freq_Hz = freq;
+        x.slope = slope;
+    });
 }
 
-NodeWrite peqEnableWrite(int enable) {
-    return {"Out1_PEQ", [=](void* r) { static_cast<tPeqParam*>(r)->enable = enable; }, 0};
+ExpectedWrite peqEnableWrite(int enable) {
+    return nodeWrite<tPeqParam>("Out1_PEQ", [=](tPeqParam& p) { p.enable = enable; }, 0);
 }
-
-// The texts a node sends for a record, worked out by a graph of its own
-// loaded from the model's strings, independent of the window's.
-class ExpectedNodes {
-public:
-    ExpectedNodes() : graph_(tvtest::modelGraph("QVB540")) {}
-    std::vector<std::string> texts(const std::vector<NodeWrite>& writes) {
-        std::vector<std::string> out;
-        for (const NodeWrite& w : writes) {
-            std::string device = "CPU_0:" + w.node;
-            if (graph_ && !graph_->node(device))
-                device = w.node;
-            tFlowNode* node = graph_ ? graph_->node(device) : nullptr;
-            if (!node) {
-                out.push_back("no node " + w.node);
-                continue;
-            }
-            w.edit(flow_node_get_config(node));
-            for (const auto& [argtype, values] : graph_->texts(device))
-                if (w.argtype < 0 || argtype == w.argtype)
-                    out.push_back(device + "," + std::to_string(argtype) + "," + values);
-        }
-        return out;
-    }
-
-private:
-    std::unique_ptr<sim::DeviceGraph> graph_;
-};
 
 using Window = OstrelAudio;
 using Rig = tvtest::WindowRig;
@@ -142,7 +98,7 @@ struct ControlCase {
     std::function<void(Window&, Rig&)> prepare;
     std::function<void(Window&)> act;
     std::vector<std::string> sets;
-    std::vector<NodeWrite> nodes;
+    std::vector<ExpectedWrite> nodes;
     std::function<void(Window&, Rig&)> check;
 };
 
@@ -895,7 +851,7 @@ private slots:
                            [=](Window& w) { typeInto(ui(w)->channelGainDSB, "-3"); },
                            {},
                            {gainWrite(0, -3.0f, 0),
-                            {"Out2_Gain", [](void* r) { static_cast<tGainParam*>(r)->gain_dB = -3.0f; }}},
+                            nodeWrite<tGainParam>("Out2_Gain", [](tGainParam& g) { g.gain_dB = -3.0f; })},
                            {}};
 
         // Output reset.
@@ -969,6 +925,8 @@ private slots:
     void controls() {
         QFETCH(ControlCase, row);
         Rig rig;
+        tvtest::NodeWrites nodes(rig);
+        QVERIFY(nodes.ready());
         if (row.device)
             rig.car().edit(row.device);
         Window w;
@@ -980,15 +938,20 @@ private slots:
         tvtest::drainWorker(w.workerObject());
         rig.car().processor().waitIdle();
         rig.car().clearLog();
-        rig.car().processor().clearReceived();
+        nodes.clear();
 
         row.act(w);
         QVERIFY(!QTest::currentTestFailed());
         tvtest::drainWorker(w.workerObject());
         QVERIFY(rig.car().processor().waitIdle());
         QCOMPARE(rig.car().sets(), row.sets);
-        ExpectedNodes expected;
-        QCOMPARE(nodeWrites(rig.car()), expected.texts(row.nodes));
+        QStringList expected;
+        for (const ExpectedWrite& write : row.nodes) {
+            const QStringList texts = write(nodes);
+            QVERIFY(!texts.isEmpty());  // the node is in the model's graph
+            expected << texts;
+        }
+        QCOMPARE(tvtest::NodeWrites::texts(nodes.writes()), expected);
         if (row.check)
             row.check(w, rig);
         // Every dialog the row opened is closed, the joint dialog released.

@@ -64,7 +64,7 @@ private:
         plot->show();
         QVERIFY(QTest::qWaitForWindowExposed(plot.get()));
         plot->replot();
-        product.clear();
+        product.clearSent();
     }
 
 private slots:
@@ -209,19 +209,19 @@ private slots:
         drag(plot.get(), labelPixel(plot.get(), 17), pixelOf(plot.get(), 1000, 0));
         QCOMPARE(item->enable, 0);
         QCOMPARE(apiEqEnable(0), 0);
-        std::vector<std::string> texts = product.nodeTexts();
+        std::vector<std::string> texts = product.nodeTexts("_PEQ");
         QVERIFY(std::find(texts.begin(), texts.end(), "CPU_0:Out1_PEQ,0,0,31") != texts.end());
         QVERIFY(!recovery.isEmpty());
         QCOMPARE(recovery.last().at(0).toBool(), false);
 
-        product.clear();
+        product.clearSent();
         recovery.clear();
         drag(plot.get(), labelPixel(plot.get(), 17), pixelOf(plot.get(), 1000, 8));
         QCOMPARE(item->enable, 1);
         QCOMPARE(apiEqEnable(0), 1);
         // Every other band was a flat PEAK: the recovery loses nothing and runs.
         QCOMPARE(product.commands("outEqRecovery"), std::vector<std::string>{"prefix=2;outEqRecovery=0"});
-        texts = product.nodeTexts();
+        texts = product.nodeTexts("_PEQ");
         QVERIFY(std::find(texts.begin(), texts.end(), "CPU_0:Out1_PEQ,0,1,31") != texts.end());
         QCOMPARE(recovery.last().at(0).toBool(), true);
     }

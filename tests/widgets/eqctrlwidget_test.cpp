@@ -173,7 +173,7 @@ const std::vector<Case>& cases() {
 class EqCtrlWidgetTest : public tvtest::GuiTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { eqtest::quietLibrary(); }
+    void initTestCase() { quietLibrary(); }
 
     void actions_data() {
         QTest::addColumn<int>("row");

@@ -1,7 +1,7 @@
 // The product API opened on a simulated car-audio processor with its node
-// graph, connected, and a stand-in for the main window's side of the EQ
-// editing: the plot, 31 band columns and the wiring a window makes between
-// them and the product API. Mouse helpers send press, moves with the button
+// graph (SimProduct), what its PEQ nodes got, and a stand-in for the main
+// window's side of the EQ editing: the plot, 31 band columns and the wiring a
+// window makes between them and the product API. Mouse helpers send press, moves with the button
 // held and release to the plot as a user would.
 #ifndef TESTS_WIDGETS_EQFIXTURE_H
 #define TESTS_WIDGETS_EQFIXTURE_H
@@ -34,6 +34,7 @@
 #include "widgets/customeqplot.h"
 #include "widgets/eqctrlwidget.h"
 #include "widgets/qvalueitem.h"
+#include "widgets/simproduct.h"
 #include "widgets/valuestritem.h"
 
 namespace eqtest {
@@ -58,103 +59,31 @@ inline int apiEqEnable(int channel) {
     return e;
 }
 
-// The library's traces go to the console whatever the level; tests keep it quiet.
-inline void quietLibrary() {
-    static FILE* sink = std::fopen("/dev/null", "w");
-    rvk_log_set_level(0);
-    if (sink)
-        rvk_log_set_console(sink);
+// Band frames only: "<node>,1,<band>,...".
+inline std::vector<std::string> bandTexts(SimProduct& product) {
+    std::vector<std::string> out;
+    for (const std::string& t : product.nodeTexts("_PEQ"))
+        if (t.find("_PEQ,1,") != std::string::npos)
+            out.push_back(t);
+    return out;
 }
 
-// The processor: the test base's simulated product, connected, with the node
-// texts and text commands it received.
-class SimProduct {
-public:
-    bool open(const char* model) {
-        close();
-        quietLibrary();
-        base = std::make_unique<tvtest::Product>(QString::fromLatin1(model));
-        if (!base->isOpen())
-            return false;
-        car = &base->car();
-        // Connected as the product tests are: node writes reach the
-        // processor's graph, without a read-back that a busy machine can stall.
-        if (!base->attachGraph())
-            return false;
-        base->setConnected(true);
-        graph = base->graph();
-        return true;
-    }
-
-    void close() {
-        if (!base)
-            return;
-        base.reset();
-        car = nullptr;
-        graph = nullptr;
-    }
-
-    ~SimProduct() { close(); }
-
-    void clear() {
-        car->processor().waitIdle();
-        car->processor().clearReceived();
-        car->clearLog();
-    }
-
-    // Node parameter texts (message type 5) received since the last clear.
-    std::vector<std::string> nodeTexts(const std::string& node = "_PEQ") {
-        car->processor().waitIdle();
-        std::vector<std::string> out;
-        for (const sim::Frame& f : car->processor().received()) {
-            if ((f.type & 0x7F) != MSG_AEF_SET)
-                continue;
-            std::string text(f.payload.begin(), f.payload.end());
-            if (text.find(node) != std::string::npos)
-                out.push_back(text);
-        }
-        return out;
-    }
-
-    // Band frames only: "<node>,1,<band>,...".
-    std::vector<std::string> bandTexts() {
-        std::vector<std::string> out;
-        for (const std::string& t : nodeTexts())
-            if (t.find("_PEQ,1,") != std::string::npos)
-                out.push_back(t);
-        return out;
-    }
-
-    std::vector<std::string> commands(const std::string& key) {
-        car->processor().waitIdle();
-        std::vector<std::string> out;
-        for (const std::string& s : car->sets())
-            if (s.find(key) != std::string::npos)
-                out.push_back(s);
-        return out;
-    }
-
-    // A band of the processor's own node record.
-    Band deviceBand(int channel, int band) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Out%d_PEQ", channel + 1);
-        tFlowNode* mine = tdsp_find_node(name);
-        std::string deviceName = name;
-        if (mine && mine->level && mine->level->is_subflow)
-            deviceName = std::string(mine->level->name) + ":" + name;
-        Band b;
-        tFlowNode* node = graph->node(deviceName);
-        if (!node)
-            return b;
-        auto* peq = static_cast<tPeqParam*>(node->module.param);
-        const tBqfBand& d = peq->bands[band];
-        return Band{d.enable, d.type, d.freq_Hz, d.Q, d.gain_dB};
-    }
-
-    std::unique_ptr<tvtest::Product> base;
-    sim::CarAudio* car = nullptr;
-    sim::DeviceGraph* graph = nullptr;
-};
+// A band of the processor's own node record.
+inline Band deviceBand(SimProduct& product, int channel, int band) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Out%d_PEQ", channel + 1);
+    tFlowNode* mine = tdsp_find_node(name);
+    std::string deviceName = name;
+    if (mine && mine->level && mine->level->is_subflow)
+        deviceName = std::string(mine->level->name) + ":" + name;
+    Band b;
+    tFlowNode* node = product.graph()->node(deviceName);
+    if (!node)
+        return b;
+    auto* peq = static_cast<tPeqParam*>(node->module.param);
+    const tBqfBand& d = peq->bands[band];
+    return Band{d.enable, d.type, d.freq_Hz, d.Q, d.gain_dB};
+}
 
 // What the band text of a node reads for a band ("CPU_0:Out1_PEQ,1,4,1,9,6.00,1.000,1000.0").
 inline std::string bandText(const char* node, int band, int enable, int type, double gain, double q,

@@ -87,7 +87,7 @@ private:
         plot->show();
         QVERIFY(QTest::qWaitForWindowExposed(plot.get()));
         plot->replot();
-        product.clear();
+        product.clearSent();
     }
 
     std::string labelText(int id) {
@@ -123,7 +123,7 @@ private slots:
         moveHeld(plot.get(), at + QPointF(20, -30));
         release(plot.get(), at + QPointF(20, -30));
         QVERIFY(!timer->isActive());
-        std::vector<std::string> bands = product.bandTexts();
+        std::vector<std::string> bands = bandTexts(product);
         QCOMPARE(int(bands.size()), ticks + 1);
         QCOMPARE(QString::fromStdString(bands.back()), QString::fromStdString(labelText(17)));
         // The column shows what was written.
@@ -140,7 +140,7 @@ private slots:
         press(plot.get(), at);
         tick(plot->transTimer());
         release(plot.get(), at);
-        QVERIFY(product.bandTexts().empty());
+        QVERIFY(bandTexts(product).empty());
         QCOMPARE(window->bqfMoved, 0);
     }
 
@@ -157,7 +157,7 @@ private slots:
         QPointF at = labelPixel(plot.get(), 17);
         press(plot.get(), at);
         release(plot.get(), at);
-        QVERIFY(product.bandTexts().empty());
+        QVERIFY(bandTexts(product).empty());
         if (byWheel) {
             wheel(plot.get(), pixelOf(plot.get(), 300, 10), 120, Qt::ControlModifier);
         } else {
@@ -169,7 +169,7 @@ private slots:
         }
         float q = plot->findBqfItem(17)->q;
         QVERIFY(q != 1.0f);
-        std::vector<std::string> bands = product.bandTexts();
+        std::vector<std::string> bands = bandTexts(product);
         QCOMPARE(int(bands.size()), byWheel ? 1 : 2);
         QCOMPARE(QString::fromStdString(bands.back()), QString::fromStdString(labelText(17)));
         QCOMPARE(apiBand(0, 17).q, q);
@@ -194,7 +194,7 @@ private slots:
             QCOMPARE(plot->findBqfItem(10)->position->coords().y(), 0.0);
         }
         QCOMPARE(apiEqEnable(0), 0);
-        product.clear();
+        product.clearSent();
         QSignalSpy recovery(plot.get(), &CustomEqPlot::si_bqf_recovery);
         drag(plot.get(), labelPixel(plot.get(), 17), pixelOf(plot.get(), 1000, 3));
 
@@ -204,10 +204,10 @@ private slots:
         Band kept = apiBand(0, 10);
         QCOMPARE(kept.enable, 1);
         QCOMPARE(kept.gain, 5.0f);
-        Band onDevice = product.deviceBand(0, 10);
+        Band onDevice = deviceBand(product, 0, 10);
         QCOMPARE(onDevice.enable, 1);
         QCOMPARE(onDevice.gain, 5.0f);
-        QCOMPARE(product.deviceBand(0, 24).enable, 1);
+        QCOMPARE(deviceBand(product, 0, 24).enable, 1);
         QCOMPARE(plot->findBqfItem(10)->position->coords().y(), 5.0);
         QCOMPARE(window->columns[10]->findChild<QDoubleSpinBox*>("gainDoublespin")->value(), 5.0);
         QVERIFY(std::fabs(plot->findBqfItem(17)->gain - 3.0f) < 0.2f);
@@ -267,13 +267,13 @@ private slots:
         showPlot();
         ChannelGraph* partner = plot->ensureChannelGraph(1);
         QVERIFY(partner);
-        product.clear();
+        product.clearSent();
         drag(plot.get(), labelPixel(plot.get(), 17), pixelOf(plot.get(), 2500, 9));
         QVERIFY(maxDifference(partner, referenceLine(1)) < 1e-4);
         QVERIFY(maxDifference(plot->currentChannelGraph(), referenceLine(0)) < 1e-4);
         QVERIFY(peakOf(partner) > 8.0);
         bool first = false, second = false;
-        for (const std::string& t : product.bandTexts()) {
+        for (const std::string& t : bandTexts(product)) {
             first = first || t.rfind("CPU_0:Out1_PEQ,1,17,", 0) == 0;
             second = second || t.rfind("CPU_0:Out2_PEQ,1,17,", 0) == 0;
         }
@@ -293,20 +293,20 @@ private slots:
         // A typed gain moves the marker and is written at once.
         gain->setValue(-4.0);
         QCOMPARE(plot->findBqfItem(17)->position->coords(), QPointF(1000, -4));
-        QCOMPARE(product.bandTexts(), std::vector<std::string>{bandText(kOut1, 17, 1, 9, -4.0, 1.0, 1000.0)});
+        QCOMPARE(bandTexts(product), std::vector<std::string>{bandText(kOut1, 17, 1, 9, -4.0, 1.0, 1000.0)});
         QCOMPARE(plot->selectedBqfItem(), plot->findBqfItem(17));
 
         // A held slider previews; its ticks and the release write.
-        product.clear();
+        product.clearSent();
         QPoint at = sliderHandle(slider);
         QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, at);
         slider->setValue(50);
         QCOMPARE(plot->findBqfItem(17)->position->coords(), QPointF(1000, 5));
-        QVERIFY(product.bandTexts().empty());
+        QVERIFY(bandTexts(product).empty());
         tick(column->findChild<QTimer*>());
-        QCOMPARE(product.bandTexts().size(), size_t(1));
+        QCOMPARE(bandTexts(product).size(), size_t(1));
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
-        std::vector<std::string> bands = product.bandTexts();
+        std::vector<std::string> bands = bandTexts(product);
         QCOMPARE(bands.size(), size_t(2));
         QCOMPARE(QString::fromStdString(bands.back()),
                  QString::fromStdString(bandText(kOut1, 17, 1, 9, 5.0, 1.0, 1000.0)));
@@ -329,7 +329,7 @@ private slots:
         window->columns[20]->findChild<QDoubleSpinBox*>("gainDoublespin")->setValue(4.5);
         plot->sl_update_curv_bqf(0, 20, 1, 9, 3000, 1.0f, 4.5f);
         plot->sl_ui_update_curv_bqf(0, 20, 1, 9, 3000, 1.0f, 4.5f);
-        QVERIFY(product.bandTexts().empty());
+        QVERIFY(bandTexts(product).empty());
         // Reloads and flat tests cover the 15 bands only.
         window->bypass(true);
         window->bypass(false);

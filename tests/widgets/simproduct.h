@@ -1,9 +1,11 @@
 // The editors' tests: the product API on the simulated processor of one
 // model (tvtest::Product) with the model's own node graph, what reached the
-// processor as texts, and node writes that a test can refuse.
+// processor as texts, and node writes that a test can refuse. The library's
+// traces are kept off the console.
 #ifndef TESTS_WIDGETS_SIMPRODUCT_H
 #define TESTS_WIDGETS_SIMPRODUCT_H
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -13,6 +15,15 @@
 #include "gui/gui_test.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/msgCom.h"
+#include "sonarith/rvk_log.h"
+
+// The library's traces go to the console whatever the level; tests keep it quiet.
+inline void quietLibrary() {
+    static FILE* sink = std::fopen("/dev/null", "w");
+    rvk_log_set_level(0);
+    if (sink)
+        rvk_log_set_console(sink);
+}
 
 class SimProduct {
 public:
@@ -20,6 +31,7 @@ public:
     // read-back: every setter then sends and waits for the processor's reply.
     bool open(const QString& model, bool connected = true) {
         close();
+        quietLibrary();
         product_ = std::make_unique<tvtest::Product>(model);
         if (!product_->isOpen() || !product_->attachGraph())
             return false;
@@ -57,6 +69,7 @@ public:
     }
 
     sim::CarAudio& car() { return product_->car(); }
+    sim::DeviceGraph* graph() { return product_->graph(); }
 
     // What reached the processor, in order: node texts as their payload, text
     // commands without their leading sub byte.
@@ -73,9 +86,35 @@ public:
         return out;
     }
 
+    // Node texts (message type 5) whose text names `node`, in order.
+    std::vector<std::string> nodeTexts(const std::string& node) {
+        car().processor().waitIdle();
+        std::vector<std::string> out;
+        for (const sim::Frame& f : car().processor().received()) {
+            if ((f.type & 0x7F) != MSG_AEF_SET)
+                continue;
+            std::string text(f.payload.begin(), f.payload.end());
+            if (text.find(node) != std::string::npos)
+                out.push_back(text);
+        }
+        return out;
+    }
+
+    // Text commands the processor took that hold `key`, in order.
+    std::vector<std::string> commands(const std::string& key) {
+        car().processor().waitIdle();
+        std::vector<std::string> out;
+        for (const std::string& s : car().sets())
+            if (s.find(key) != std::string::npos)
+                out.push_back(s);
+        return out;
+    }
+
+    // Forgets what reached the processor so far, node texts and commands.
     void clearSent() {
         car().processor().waitIdle();
         car().processor().clearReceived();
+        car().clearLog();
     }
 
 private:

@@ -1,9 +1,6 @@
 // Text commands of the product API: "prefix=P;key=values" out, "key=values" back.
-#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/tdsp_state.h"
 
-#include <charconv>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "sonarith/errcode.h"
@@ -11,41 +8,6 @@
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/api_fmt.h"
 #include "sonarith/msgCom.h"
-#include "sonarith/internal/tdsp_state.h"
-
-namespace tdsp {
-
-int textToInt(const char* text) {
-    if (!text)
-        return 0;
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
-float textToFloat(const char* text) {
-    if (!text)
-        return 0.0f;
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') {
-        negative = *text == '-';
-        ++text;
-    }
-    float value = 0.0f;
-    auto [end, ec] = std::from_chars(text, text + std::strlen(text), value, std::chars_format::general);
-    if (end == text)
-        return 0.0f;
-    (void)ec;  // out of range keeps what from_chars made of it
-    return negative ? -value : value;
-}
-
-
-}  // namespace tdsp
 
 int tdsp_prd_set(const char* text) {
     if (!text)

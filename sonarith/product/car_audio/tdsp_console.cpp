@@ -9,7 +9,6 @@
 
 #include "sonarith/aef_cmd.h"
 #include "sonarith/flow_file.h"
-#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/internal/text.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
@@ -57,7 +56,7 @@ void printSwc(const tSwcFunc& f) {
 int cmdTone(tAefCmd*, int argc, char** argv, char*) {
     int band = number(argc, argv, 1);
     const char* g = word(argc, argv, 2);
-    float gain = g ? tdsp::textToFloat(g) : 0.0f;
+    float gain = g ? sonarith::wordToFloat(g) : 0.0f;
     int rc = tdsp_audio_tone_set(band, gain);
     // Numbers as the console takes them, with "." whatever the locale.
     rvk_log_console(rc == 0 ? "tone set: %d/%s OK\n" : "tone set: %d/%s failed\n", band,

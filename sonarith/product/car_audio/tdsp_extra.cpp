@@ -11,7 +11,7 @@
 #include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
-#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/internal/tdsp_state.h"
 
 namespace {
@@ -154,8 +154,8 @@ int tdsp_check_wifiap(int* state, int* rssi) {
     const char* amp = std::strchr(value, '&');
     if (!amp)
         return ERR_FORMAT;
-    int s = tdsp::textToInt(value);
-    int r = tdsp::textToInt(amp + 1);
+    int s = sonarith::wordToInt(value);
+    int r = sonarith::wordToInt(amp + 1);
     if (state)
         *state = s;
     if (rssi)

@@ -14,7 +14,7 @@
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/internal/tdsp_state.h"
@@ -83,7 +83,7 @@ int reportMainVol(const char* value) {
     const char* amp = std::strchr(value, '&');
     if (!amp)
         return ERR_FORMAT;
-    float dB = tdsp::textToFloat(value);
+    float dB = sonarith::wordToFloat(value);
     int mute = std::atoi(amp + 1);
     {
         std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
@@ -268,13 +268,13 @@ int sync_output_all(int channel) {
     if (groupFields(groups[1], "gain", f, 3) == 0) {
         if (auto* g = channelRecord<tGainParam>("Gain", channel)) {
             g->mute = std::atoi(f[0]);
-            g->gain_dB = tdsp::textToFloat(f[1]);
+            g->gain_dB = sonarith::wordToFloat(f[1]);
             g->phase = std::atoi(f[2]);
         }
     }
     if (groupFields(groups[2], "delay", f, 1) == 0) {
         if (auto* d = channelRecord<tDelayParam>("Delay", channel))
-            d->delay_s = tdsp::textToFloat(f[0]);
+            d->delay_s = sonarith::wordToFloat(f[0]);
     }
     const char* filters[2][2] = {{"hpf", "HPF"}, {"lpf", "LPF"}};
     for (int k = 0; k < 2; ++k) {
@@ -283,7 +283,7 @@ int sync_output_all(int channel) {
         if (auto* x = channelRecord<tXoverParam>(filters[k][1], channel)) {
             x->enable = std::atoi(f[0]);
             x->func = std::atoi(f[1]);
-            x->freq_Hz = tdsp::textToFloat(f[2]);
+            x->freq_Hz = sonarith::wordToFloat(f[2]);
             x->slope = std::atoi(f[3]);
         }
     }

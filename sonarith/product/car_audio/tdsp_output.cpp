@@ -11,7 +11,6 @@
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/internal/text.h"
 

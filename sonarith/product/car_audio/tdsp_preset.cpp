@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "sonarith/errcode.h"
-#include "sonarith/internal/tdsp_command.h"
+#include "sonarith/internal/text.h"
 #include "sonarith/internal/tdsp_state.h"
 
 namespace {
@@ -97,7 +97,7 @@ int tdsp_dev_get_current_preset(void) {
     int rc = tdsp_prd_query("prefix=1;presetCur=", "presetCur", value, sizeof value);
     if (rc < 0)
         return rc;
-    int id = tdsp::textToInt(value);
+    int id = sonarith::wordToInt(value);
     TDSP_TRACE("id:%d\n\r", id);
     if (!validId(id))
         return ERR_FORMAT;

@@ -9,7 +9,6 @@
 #include "sonarith/errcode.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/internal/text.h"

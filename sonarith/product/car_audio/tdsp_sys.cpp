@@ -9,7 +9,6 @@
 #include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
-#include "sonarith/internal/tdsp_command.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/internal/text.h"
@@ -108,7 +107,7 @@ namespace {
 int queryInt(const IntQuery& q) {
     char value[kValueCap];
     TDSP_DEV_QUERY(q.name, q.text, q.key, value);
-    int v = tdsp::textToInt(value);
+    int v = sonarith::wordToInt(value);
     if (q.ranged && (v < q.min || v > q.max))
         return ERR_FORMAT;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
@@ -122,8 +121,8 @@ int queryPair(const PairQuery& q) {
     const char* amp = std::strchr(value, '&');
     if (!amp)
         return 0;  // kept as it was
-    tdsp_state.*q.enable = tdsp::textToInt(value);
-    tdsp_state.*q.value = tdsp::textToInt(amp + 1);
+    tdsp_state.*q.enable = sonarith::wordToInt(value);
+    tdsp_state.*q.value = sonarith::wordToInt(amp + 1);
     return 0;
 }
 
@@ -137,7 +136,7 @@ int queryPerOutputInt(const char* name, const char* text, const char* key, int* 
         return ERR_FORMAT;
     int parsed[kMaxFields];
     for (int i = 0; i < n; ++i) {
-        parsed[i] = tdsp::textToInt(fields[i]);
+        parsed[i] = sonarith::wordToInt(fields[i]);
         if (parsed[i] < min || parsed[i] > max)
             return ERR_FORMAT;
     }
@@ -177,7 +176,7 @@ int dev_sys_get_inupt_volume(void) {
     if (tdsp_split(value, ',', fields, kMaxFields) != TDSP_INPUT_TYPES)
         return ERR_FORMAT;
     for (int i = 0; i < TDSP_INPUT_TYPES; ++i)
-        tdsp_state.in_volume[i] = tdsp::textToInt(fields[i]);
+        tdsp_state.in_volume[i] = sonarith::wordToInt(fields[i]);
     return 0;
 }
 
@@ -188,8 +187,8 @@ int dev_sys_get_main_volume(void) {
     if (!amp)
         return ERR_FORMAT;
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
-    tdsp_state.main_volume = tdsp::textToFloat(value);
-    tdsp_state.main_mute = tdsp::textToInt(amp + 1);
+    tdsp_state.main_volume = sonarith::wordToFloat(value);
+    tdsp_state.main_mute = sonarith::wordToInt(amp + 1);
     return 0;
 }
 
@@ -206,8 +205,8 @@ int dev_sys_get_output_speaker(void) {
         const char* amp = std::strchr(fields[i], '&');
         if (!amp)
             return ERR_FORMAT;
-        position[i] = tdsp::textToInt(fields[i]);
-        band[i] = tdsp::textToInt(amp + 1);
+        position[i] = sonarith::wordToInt(fields[i]);
+        band[i] = sonarith::wordToInt(amp + 1);
         if (position[i] < 0 || position[i] > 8 || band[i] < 0 || band[i] > 6)
             return ERR_FORMAT;
     }
@@ -230,7 +229,7 @@ int dev_sys_get_outphase(void) {
     if (n != tdsp::outputs())
         return ERR_FORMAT;
     for (int i = 0; i < n; ++i)
-        tdsp_state.phase[i] = tdsp::textToFloat(fields[i]);
+        tdsp_state.phase[i] = sonarith::wordToFloat(fields[i]);
     return 0;
 }
 
@@ -241,7 +240,7 @@ int dev_sys_get_tone(void) {
     if (tdsp_split(value, '&', fields, kMaxFields) != 3)
         return ERR_FORMAT;
     for (int i = 0; i < 3; ++i)
-        tdsp_state.tone[i] = tdsp::textToFloat(fields[i]);
+        tdsp_state.tone[i] = sonarith::wordToFloat(fields[i]);
     return 0;
 }
 
@@ -251,9 +250,9 @@ int dev_sys_get_carback(void) {
     char* fields[kMaxFields];
     if (tdsp_split(value, '&', fields, kMaxFields) != 3)
         return ERR_FORMAT;
-    tdsp_state.carback_enable = tdsp::textToInt(fields[0]);
-    tdsp_state.carback_type = tdsp::textToInt(fields[1]);
-    tdsp_state.carback_value = tdsp::textToInt(fields[2]);
+    tdsp_state.carback_enable = sonarith::wordToInt(fields[0]);
+    tdsp_state.carback_type = sonarith::wordToInt(fields[1]);
+    tdsp_state.carback_value = sonarith::wordToInt(fields[2]);
     return 0;
 }
 
@@ -266,7 +265,7 @@ int dev_sys_get_encyption(void) {
     if (!amp)
         return ERR_FAIL;
     *amp = 0;
-    tdsp_state.lock = tdsp::textToInt(value);
+    tdsp_state.lock = sonarith::wordToInt(value);
     // Copied, not formatted: see tdsp_encryption_set.
     size_t length = strnlen(amp + 1, TDSP_PASSWORD_MAX);
     std::memcpy(tdsp_state.password, amp + 1, length);

@@ -1,8 +1,12 @@
 #include "sonarith/internal/api_fmt.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <regex>
 
 #include "sonarith/errcode.h"
+#include "sonarith/internal/text.h"
 #include "../log_capture.h"
 #include "../graph_fixtures.h"
 
@@ -201,3 +205,54 @@ TEST(ApiFmtTable, MissingRowIsLogged) {
 }
 
 }  // namespace
+
+// The number words of parameter lines and device replies, read the same under
+// any locale (the program runs a second time under one with a decimal comma).
+TEST(NumberWords, EdgesOfIntAndFloat) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* word;
+        int asInt;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {"", 0, 0.0f},
+        {" \t\r\n\f\v", 0, 0.0f},
+        {"12", 12, 12.0f},
+        {" \t\r\n\f\v-12abc", -12, -12.0f},
+        {"+5", 5, 5.0f},
+        {"12 ", 12, 12.0f},
+        {"- 5", 0, 0.0f},
+        {"+-5", 0, -5.0f},   // the float reader takes a second minus after a plus
+        {"--5", 0, 5.0f},
+        {"-+5", 0, 0.0f},
+        {"1e3", 1, 1000.0f},
+        {"0x10", 0, 0.0f},
+        {"1,5", 1, 1.0f},    // never the locale's decimal comma
+        {".5", 0, 0.5f},
+        {"5.", 5, 5.0f},
+        {"abc", 0, 0.0f},
+        {"\xa0" "5", 0, 0.0f},  // only ASCII blanks are skipped
+        {"2147483647", INT_MAX, 2147483647.0f},
+        {"2147483648", INT_MAX, 2147483648.0f},
+        {"-2147483648", INT_MIN, -2147483648.0f},
+        {"-2147483649", INT_MIN, -2147483649.0f},
+        {"99999999999999999999", INT_MAX, 1e20f},
+        {"-99999999999999999999", INT_MIN, -1e20f},
+        {"inf", 0, inf},
+        {"-inf", 0, -inf},
+        {"1e999", 1, 0.0f},  // beyond the float range: no number
+        {"-1e999", -1, 0.0f},
+        {"-1e-50", -1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.word + "\"");
+        EXPECT_EQ(sonarith::wordToInt(c.word), c.asInt);
+        const float f = sonarith::wordToFloat(c.word);
+        EXPECT_EQ(f, c.asFloat);
+        EXPECT_EQ(std::signbit(f), std::signbit(c.asFloat));
+    }
+    EXPECT_TRUE(std::isnan(sonarith::wordToFloat("nan")));
+    EXPECT_EQ(sonarith::wordToInt(nullptr), 0);
+    EXPECT_EQ(sonarith::wordToFloat(nullptr), 0.0f);
+}

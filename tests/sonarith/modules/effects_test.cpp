@@ -2,6 +2,7 @@
 // parameter lines, device texts, read-back and refusals.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -291,6 +292,15 @@ TEST_F(Effects, InstanceWithoutRecordOrNode) {
         tTextSink sink{&text, 16};
         tParamText set{0, "1,2"};
         tAefReq req = request(node);
+        // A line of the wrong word count: refused unheard without a record,
+        // told on the console with one.
+        char name[] = "n";
+        tParamWords words = {};
+        words.argc = 1;
+        words.argv[0] = name;
+        clearLog();
+        EXPECT_EQ(am_call(&bare, AM_OP_PARAM_INIT, &words), ERR_FAIL);
+        EXPECT_EQ(log(), "");
         EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), ERR_FAIL);
         EXPECT_EQ(am_call(&bare, AM_OP_SET_PARAM, &set), ERR_FAIL);
         EXPECT_EQ(am_call(&bare, AM_OP_GEN_FLOWSTR, &sink), ERR_FAIL);
@@ -303,6 +313,12 @@ TEST_F(Effects, InstanceWithoutRecordOrNode) {
         tModuleInst orphan = {};
         orphan.operations = node->module.operations;
         ASSERT_EQ(am_call(&orphan, AM_OP_CREATE, nullptr), 0);
+        std::string initName = "am_" + std::string(type) + "_param_init";
+        for (char& c : initName)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        clearLog();
+        EXPECT_EQ(am_call(&orphan, AM_OP_PARAM_INIT, &words), ERR_FAIL);
+        EXPECT_EQ(log(), "[" + initName + "] param num is not right\n\r");
         EXPECT_EQ(am_call(&orphan, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL);
         EXPECT_EQ(am_call(&orphan, AM_OP_DESTROY, nullptr), 0);
         EXPECT_STREQ(text, "");

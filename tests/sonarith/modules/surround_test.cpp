@@ -415,6 +415,14 @@ TEST_F(Surround, InstanceWithoutRecordOrNode) {
         char* text = static_cast<char*>(std::calloc(1, 16));
         tTextSink sink{&text, 16};
         tAefReq req = request(node);
+        // A line of the wrong word count is refused unheard without a record.
+        char name[] = "n";
+        tParamWords words = {};
+        words.argc = 1;
+        words.argv[0] = name;
+        clearLog();
+        EXPECT_EQ(am_call(&bare, AM_OP_PARAM_INIT, &words), ERR_FAIL);
+        EXPECT_EQ(log(), "");
         EXPECT_EQ(am_call(&bare, AM_OP_SET_DEFAULT, nullptr), ERR_FAIL);
         EXPECT_EQ(am_call(&bare, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL);
         EXPECT_EQ(am_call(&bare, AM_OP_COPY, node->module.param), ERR_FAIL);
@@ -431,6 +439,11 @@ TEST_F(Surround, InstanceWithoutRecordOrNode) {
         orphan.operations = node->module.operations;
         ASSERT_EQ(am_call(&orphan, AM_OP_CREATE, nullptr), 0);
         ASSERT_EQ(am_call(&orphan, AM_OP_SET_DEFAULT, nullptr), 0);
+        if (std::string(type) == "CENTRAL") {
+            clearLog();
+            EXPECT_EQ(am_call(&orphan, AM_OP_PARAM_INIT, &words), ERR_FAIL);
+            EXPECT_EQ(log(), "[am_cse_param_init] param num is not right\n\r");
+        }
         EXPECT_EQ(am_call(&orphan, AM_OP_GEN_PARAMSTR, &sink), ERR_FAIL);
         EXPECT_EQ(am_call(&orphan, AM_OP_DESTROY, nullptr), 0);
         EXPECT_STREQ(text, "");
