@@ -24,7 +24,7 @@ def patterns(dynamic_list):
 
 def public_headers(root):
     for header in sorted(pathlib.Path(root).rglob("*.h")):
-        if "internal" in header.parts or header.name.endswith("_priv.h") or header.name == "tdsp_state.h":
+        if "internal" in header.parts or header.name.endswith("_priv.h"):
             continue
         yield header
 
