@@ -21,14 +21,6 @@
 #include "app/message_box.h"
 #include "ui_upgradedlg.h"
 
-std::atomic<UpgradeDlg*> g_upgradeDlg{nullptr};
-std::atomic<int> g_upgradeEraseFlag{0};
-
-void otaProgressCallback(int percent) {
-    if (UpgradeDlg* dlg = g_upgradeDlg.load())
-        emit dlg->si_progress(percent);
-}
-
 namespace {
 
 enum Column { kChooseColumn = 0, kTypeColumn, kVersionColumn, kProgressColumn, kStateColumn };

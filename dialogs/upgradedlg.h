@@ -18,22 +18,11 @@
 #include <memory>
 
 #include "dialogs/upgradedlgthread.h"
+#include "dialogs/upgradeprogress.h"
 
 namespace Ui {
 class UpgradeDlgClass;
 }
-
-class UpgradeDlg;
-
-// The open upgrade dialog, for the progress callback on the worker thread;
-// null while none exists.
-extern std::atomic<UpgradeDlg*> g_upgradeDlg;
-// The erase option of the run that is starting: 1 "升级并清除", 0 "仅升级".
-extern std::atomic<int> g_upgradeEraseFlag;
-
-// The tProgressFn of every image write: emits si_progress on g_upgradeDlg.
-// Runs on the worker thread.
-void otaProgressCallback(int percent);
 
 class UpgradeDlg : public QDialog {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "dialogs/upgradedlgthread.h"
 
-#include "dialogs/upgradedlg.h"
+#include "dialogs/upgradeprogress.h"
 
 const char* const g_otaTargetNames[TDSP_OTA_MAX_TYPE + 1] = {"OTA_DSP", "OTA_BT", "DSP_WIFI", "DSP_LINE",
                                                                "DSP_DSD"};
