@@ -29,9 +29,12 @@ struct StoredBand {
     float gain = 0;
 };
 
+// A stored Q outside the edit range is held to it here, so that the curve
+// shows the Q a drag of the band writes.
 StoredBand readBand(int channel, int band) {
     StoredBand b;
     b.rc = tdsp_audio_output_eq_get_bqf(channel, band, &b.enable, &b.type, &b.freq, &b.q, &b.gain);
+    b.q = eqplot::clampQ(b.q);
     return b;
 }
 

@@ -18,8 +18,9 @@ void tick(QTimer* timer) {
 }
 
 // The line the library gives for a channel's stored bands and crossovers,
-// drawn as the plot's display rule asks (gain types only when on and not flat).
-std::vector<double> referenceLine(int channel) {
+// drawn as the plot's display rule asks (gain types only when on and not flat);
+// `qBand`, when given, is drawn with Q `q` instead of its stored one.
+std::vector<double> referenceLine(int channel, int qBand = -1, float q = 0) {
     tRespCurv* curve = effectRespCurv_create(33, 800, tdsp_get_srate(), 0);
     effectRespCurv_set_xZone(curve, 20, 20000);
     for (int row = 0; row < 31; ++row)
@@ -31,6 +32,8 @@ std::vector<double> referenceLine(int channel) {
         Band b;
         if (tdsp_audio_output_eq_get_bqf(channel, band, &b.enable, &b.type, &b.freq, &b.q, &b.gain) != 0)
             continue;
+        if (band == qBand)
+            b.q = q;
         bool gainType = b.type == 3 || b.type == 4 || b.type == 7 || b.type == 8 || b.type == 9;
         bool on = eq && b.enable && (!gainType || std::fabs(b.gain) > 0.01f);
         effectRespCurv_set_bqf(curve, band, on ? 1 : 0, b.type, on ? b.gain : 0.0f, b.q, b.freq);
@@ -278,6 +281,40 @@ private slots:
             second = second || t.rfind("CPU_0:Out2_PEQ,1,17,", 0) == 0;
         }
         QVERIFY(first && second);
+    }
+
+    // A stored Q outside the edit range is drawn with the Q a drag writes.
+    void anOutOfRangeStoredQIsDrawnAsWritten_data() {
+        QTest::addColumn<float>("stored");
+        QTest::addColumn<float>("held");
+        QTest::newRow("0.1 draws as 0.404") << 0.1f << 0.404f;
+        QTest::newRow("40 draws as 28.852") << 40.0f << 28.852f;
+    }
+
+    void anOutOfRangeStoredQIsDrawnAsWritten() {
+        QFETCH(float, stored);
+        QFETCH(float, held);
+        open();
+        tdsp_audio_output_eq_set_bqf(0, 17, 1, 9, 1000, stored, 6.0f);
+        showPlot();
+        ChannelGraph* graph = plot->currentChannelGraph();
+        const std::vector<double> asHeld = referenceLine(0, 17, held), asStored = referenceLine(0);
+        double apart = 0;
+        for (size_t i = 0; i < asHeld.size(); ++i)
+            apart = std::max(apart, std::fabs(asHeld[i] - asStored[i]));
+        QVERIFY2(apart > 0.5, "the two Qs must draw curves apart");
+        QVERIFY2(maxDifference(graph, asHeld) < 1e-4, qPrintable(QString::number(maxDifference(graph, asHeld))));
+        QCOMPARE(plot->findBqfItem(17)->q, held);
+
+        QPointF at = labelPixel(plot.get(), 17);
+        drag(plot.get(), at, at + QPointF(20, -30));
+        std::vector<std::string> bands = product.bandTexts();
+        QVERIFY(!bands.empty());
+        BqfItem* b = plot->findBqfItem(17);
+        QCOMPARE(QString::fromStdString(bands.back()),
+                 QString::fromStdString(bandText(kOut1, 17, b->enable, b->type, b->gain, held, b->freq)));
+        QCOMPARE(apiBand(0, 17).q, held);
+        QVERIFY(maxDifference(plot->currentChannelGraph(), referenceLine(0)) < 1e-4);
     }
 
     void columnInStepWithThePlot() {
