@@ -283,6 +283,90 @@ private slots:
         QVERIFY(first && second);
     }
 
+    // A hold whose release never reaches the held widget still ends. A modal
+    // dialog (the release lands on the blocked window), hiding or disabling
+    // the widget cut it with nothing more written; a button that comes up
+    // elsewhere ends it as its release would, the shown band written once.
+    void aHoldWithoutItsReleaseEnds_data() {
+        QTest::addColumn<bool>("onColumn");
+        QTest::addColumn<int>("cut");
+        const char* const cuts[] = {"modal dialog", "hidden", "disabled", "released elsewhere"};
+        for (int cut = 0; cut < 4; ++cut) {
+            QTest::newRow(qPrintable(QString("band column, %1").arg(cuts[cut]))) << true << cut;
+            QTest::newRow(qPrintable(QString("plot marker, %1").arg(cuts[cut]))) << false << cut;
+        }
+    }
+
+    void aHoldWithoutItsReleaseEnds() {
+        enum { Modal, Hidden, Disabled, ReleasedElsewhere };
+        QFETCH(bool, onColumn);
+        QFETCH(int, cut);
+        open();
+        showPlot();
+        QWidget elsewhere;
+        elsewhere.setGeometry(1200, 0, 100, 100);
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        EqCtrlWidget* column = window->columns[17].get();
+        QWidget* held = plot.get();
+        QTimer* timer = plot->transTimer();
+        QPoint at = labelPixel(plot.get(), 17).toPoint(), to = at + QPoint(20, -30);
+        if (onColumn) {
+            column->show();
+            QVERIFY(QTest::qWaitForWindowExposed(column));
+            auto* slider = column->findChild<QSlider*>("verticalSlider");
+            at = slider->mapTo(column, sliderHandle(slider));
+            to = at - QPoint(0, 20);
+            held = column;
+            timer = column->findChild<QTimer*>();
+        }
+        // Press and move as the window system delivers them, so that the
+        // application knows the button is down.
+        QWindow* win = held->windowHandle();
+        QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(win, to);
+        QVERIFY(timer->isActive());
+        QTRY_VERIFY(!product.bandTexts().empty());
+        product.clear();
+
+        if (cut == Modal) {
+            tvtest::ModalDriver driver([&](QWidget* modal) {
+                QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, to);
+                static_cast<QDialog*>(modal)->accept();
+            });
+            QDialog dialog;
+            dialog.exec();
+            QVERIFY(driver.wait());
+        } else if (cut == Hidden) {
+            held->hide();
+        } else if (cut == Disabled) {
+            held->setEnabled(false);
+        } else {
+            QTest::mouseRelease(&elsewhere, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        }
+        if (cut == ReleasedElsewhere)  // the next tick finds the button up
+            QTRY_VERIFY(!timer->isActive());
+        QTest::qWait(4 * timer->interval());
+        std::vector<std::string> bands = product.bandTexts();
+        QCOMPARE(int(bands.size()), cut == ReleasedElsewhere ? 1 : 0);
+        QVERIFY(!timer->isActive());
+        // The device keeps the band as shown.
+        BqfItem* b = plot->findBqfItem(17);
+        Band stored = apiBand(0, 17);
+        QCOMPARE(stored.gain, b->gain);
+        QCOMPARE(stored.freq, b->freq);
+        if (!bands.empty())
+            QCOMPARE(QString::fromStdString(bands.back()), QString::fromStdString(labelText(17)));
+        if (cut == Modal && !onColumn) {
+            // The marker let go: a move without a button drags nothing.
+            QPointF before = b->position->coords();
+            QTest::mouseMove(win, to + QPoint(40, 40));
+            QCOMPARE(b->position->coords(), before);
+        }
+        if (cut == Hidden || cut == Disabled)
+            QTest::mouseRelease(&elsewhere, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    }
+
     // A stored Q outside the edit range is drawn with the Q a drag writes.
     void anOutOfRangeStoredQIsDrawnAsWritten_data() {
         QTest::addColumn<float>("stored");
