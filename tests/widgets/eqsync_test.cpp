@@ -387,7 +387,8 @@ private slots:
         for (size_t i = 0; i < asHeld.size(); ++i)
             apart = std::max(apart, std::fabs(asHeld[i] - asStored[i]));
         QVERIFY2(apart > 0.5, "the two Qs must draw curves apart");
-        QVERIFY2(maxDifference(graph, asHeld) < 1e-4, qPrintable(QString::number(maxDifference(graph, asHeld))));
+        QVERIFY2(maxDifference(graph, asHeld) < 1e-4,
+                 qPrintable(QString::number(maxDifference(graph, asHeld))));
         QCOMPARE(plot->findBqfItem(17)->q, held);
 
         QPointF at = labelPixel(plot.get(), 17);
