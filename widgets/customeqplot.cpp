@@ -29,9 +29,12 @@ struct StoredBand {
     float gain = 0;
 };
 
+// A stored Q outside the edit range is held to it here, so that the curve
+// shows the Q a drag of the band writes.
 StoredBand readBand(int channel, int band) {
     StoredBand b;
     b.rc = tdsp_audio_output_eq_get_bqf(channel, band, &b.enable, &b.type, &b.freq, &b.q, &b.gain);
+    b.q = eqplot::clampQ(b.q);
     return b;
 }
 
@@ -78,6 +81,8 @@ CustomEqPlot::CustomEqPlot(QWidget* parent)
 }
 
 CustomEqPlot::~CustomEqPlot() {
+    // The labels go with the base: a drag must not end into them.
+    sendTimer->stop();
     delete curveSet;
 }
 
@@ -114,10 +119,14 @@ void CustomEqPlot::initPlot() {
     addLayer(kSupportLayer, layer(layerCount() - 1), limAbove);
     addLayer(kBqfLayer, layer(layerCount() - 1), limAbove);
 
-    sendTimer = new QTimer(this);
-    sendTimer->setInterval(300);
-    sendTimer->setSingleShot(false);
-    connect(sendTimer, &QTimer::timeout, this, &CustomEqPlot::sl_data_update2dev);
+    sendTimer = new HoldTimer(this, 300, this);
+    connect(sendTimer, &HoldTimer::held, this, &CustomEqPlot::sl_data_update2dev);
+    // A release that came up unseen sends the final values as a release does.
+    connect(sendTimer, &HoldTimer::releasedUnseen, this, [this] {
+        dropHeldDrag();
+        sl_data_update2dev();
+    });
+    connect(sendTimer, &HoldTimer::interrupted, this, &CustomEqPlot::dropHeldDrag);
 
     leftQItem = new QValueItem(this, 0);
     rightQItem = new QValueItem(this, 1);
@@ -488,7 +497,18 @@ void CustomEqPlot::resizeEvent(QResizeEvent* event) {
 }
 
 void CustomEqPlot::sl_transTimer_start() {
-    sendTimer->start();
+    sendTimer->startHold();
+}
+
+void CustomEqPlot::dropHeldDrag() {
+    mMouseEventLayerable = nullptr;
+    if (QCPLayer* labels = layer(kBqfLayer))
+        for (QCPLayerable* child : labels->children())
+            if (auto* item = qobject_cast<BqfItem*>(child))
+                item->pressed = false;
+    leftQItem->pressed = false;
+    rightQItem->pressed = false;
+    replotQueued();
 }
 
 void CustomEqPlot::sl_transTimer_stop() {

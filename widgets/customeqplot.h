@@ -10,11 +10,11 @@
 #include <qcustomplot.h>
 
 #include "widgets/eqcurveset.h"
+#include "widgets/holdtimer.h"
 
 class BqfItem;
 class ChannelGraph;
 class QValueItem;
-class QTimer;
 class ValueStrItem;
 
 // Upper end of label drags and of the curves' frequency zone.
@@ -105,6 +105,9 @@ private:
     bool recoveryLosesNothing(int channel, int skipBand) const;
     void reloadOtherBands(int channel, int skipBand);
     void replotQueued();
+    // A drag whose release will not come: labels and handles let go, and the
+    // plot's mouse grab with them, so that a later move drags nothing.
+    void dropHeldDrag();
 
     QBrush backgroundBrush;
     QPen gridPen;
@@ -115,7 +118,7 @@ private:
     QValueItem* leftQItem = nullptr;
     QValueItem* rightQItem = nullptr;
     ValueStrItem* valueText = nullptr;
-    QTimer* sendTimer = nullptr;
+    HoldTimer* sendTimer = nullptr;
     QVector<float> axisX;
     QVector<float> lineValues;
 };

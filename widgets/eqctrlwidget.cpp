@@ -14,6 +14,7 @@
 #include "ui_eqctrlwidget.h"
 #include "widgets/eqplotmath.h"
 #include "widgets/fontfallback.h"
+#include "widgets/holdtimer.h"
 
 namespace {
 
@@ -44,14 +45,18 @@ EqCtrlWidget::EqCtrlWidget(QWidget* parent) : QWidget(parent), ui(new Ui::EqCtrl
     ui->qDoublespin->installEventFilter(this);
     ui->stateBtn->installEventFilter(this);
     ui->comboBox->installEventFilter(this);
-    gainTimer = new QTimer(this);
-    gainTimer->setInterval(300);
-    gainTimer->setSingleShot(false);
+    gainTimer = new HoldTimer(ui->verticalSlider, 300, this);
     ui->comboBox->setView(new QListView(ui->comboBox));
-    connect(gainTimer, &QTimer::timeout, this, &EqCtrlWidget::sl_gainTimer_timeout);
+    connect(gainTimer, &HoldTimer::held, this, &EqCtrlWidget::sl_gainTimer_timeout);
+    connect(gainTimer, &HoldTimer::releasedUnseen, this, [this] { endLostHold(true); });
+    connect(gainTimer, &HoldTimer::interrupted, this, [this] { endLostHold(false); });
 }
 
-EqCtrlWidget::~EqCtrlWidget() = default;
+EqCtrlWidget::~EqCtrlWidget() {
+    // The form goes first: a hold must not end into it while the controls
+    // are destroyed.
+    gainTimer->stop();
+}
 
 int EqCtrlWidget::filterTypeForComboIndex(int index) {
     return index >= 0 && index < kEntries ? kTypeOfEntry[index] : -1;
@@ -227,6 +232,15 @@ void EqCtrlWidget::sl_gainTimer_timeout() {
     emitSliderGain(&EqCtrlWidget::si_bqf_timer_valueChanged, ui->verticalSlider->value());
 }
 
+void EqCtrlWidget::endLostHold(bool sendFinal) {
+    sliderReleased = true;
+    ui->verticalSlider->setSliderDown(false);
+    if (!sendFinal)
+        return;
+    announce();
+    emitSliderGain(&EqCtrlWidget::si_bqf_valueChanged, ui->verticalSlider->value());
+}
+
 void EqCtrlWidget::on_comboBox_activated(int index) {
     int type = filterTypeForComboIndex(index);
     announce();
@@ -276,7 +290,7 @@ bool EqCtrlWidget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
         emit si_bqf_selected(g_currentChannel, bqfId);
         if (onSlider && ui->verticalSlider->isEnabled()) {
-            gainTimer->start();
+            gainTimer->startHold();
             sliderReleased = false;
         }
         return false;

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-class QTimer;
+class HoldTimer;
 
 namespace Ui {
 class EqCtrlWidget;
@@ -70,11 +70,14 @@ private:
                   float freq, float Q, float gain);
     // Shows the slider's gain in the spin box and emits the band with it.
     void emitSliderGain(void (EqCtrlWidget::*signal)(int, int, int, int, float, float, float), int tenths);
+    // A hold the slider's release will not end: the slider lets go, and the
+    // final value is sent when the button came up unseen.
+    void endLostHold(bool sendFinal);
 
     std::unique_ptr<Ui::EqCtrlWidget> ui;
     bool sliderReleased = true;
     bool qWheelEnabled = true;
-    QTimer* gainTimer = nullptr;
+    HoldTimer* gainTimer = nullptr;
 };
 
 #endif

@@ -411,6 +411,8 @@ private slots:
         QFETCH(int, selected);
         QFETCH(int, eqType);
         QFETCH(float, expected);
+        // Rows that expect the stored Q back are wheels the plot ignores.
+        const bool ignored = expected == q;
         tdsp_audio_output_eq_set_bqf(0, 17, 1, 9, 1000, q, 6.0f);
         tdsp_audio_output_eq_set_type(0, eqType);
         showPlot();
@@ -421,7 +423,7 @@ private slots:
         QSignalSpy timer(plot.get(), &CustomEqPlot::si_bqf_timer_changed);
         wheel(plot.get(), pixelOf(plot.get(), 300, 10), delta, Qt::KeyboardModifiers(mods));
         float got = plot->findBqfItem(17)->q;
-        if (expected == q || (q <= 0 && expected == q)) {
+        if (ignored) {
             QCOMPARE(got, q);
             QCOMPARE(timer.count(), 0);
             return;

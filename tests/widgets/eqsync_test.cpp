@@ -18,8 +18,9 @@ void tick(QTimer* timer) {
 }
 
 // The line the library gives for a channel's stored bands and crossovers,
-// drawn as the plot's display rule asks (gain types only when on and not flat).
-std::vector<double> referenceLine(int channel) {
+// drawn as the plot's display rule asks (gain types only when on and not flat);
+// `qBand`, when given, is drawn with Q `q` instead of its stored one.
+std::vector<double> referenceLine(int channel, int qBand = -1, float q = 0) {
     tRespCurv* curve = effectRespCurv_create(33, 800, tdsp_get_srate(), 0);
     effectRespCurv_set_xZone(curve, 20, 20000);
     for (int row = 0; row < 31; ++row)
@@ -31,6 +32,8 @@ std::vector<double> referenceLine(int channel) {
         Band b;
         if (tdsp_audio_output_eq_get_bqf(channel, band, &b.enable, &b.type, &b.freq, &b.q, &b.gain) != 0)
             continue;
+        if (band == qBand)
+            b.q = q;
         bool gainType = b.type == 3 || b.type == 4 || b.type == 7 || b.type == 8 || b.type == 9;
         bool on = eq && b.enable && (!gainType || std::fabs(b.gain) > 0.01f);
         effectRespCurv_set_bqf(curve, band, on ? 1 : 0, b.type, on ? b.gain : 0.0f, b.q, b.freq);
@@ -278,6 +281,125 @@ private slots:
             second = second || t.rfind("CPU_0:Out2_PEQ,1,17,", 0) == 0;
         }
         QVERIFY(first && second);
+    }
+
+    // A hold whose release never reaches the held widget still ends. A modal
+    // dialog (the release lands on the blocked window), hiding or disabling
+    // the widget cut it with nothing more written; a button that comes up
+    // elsewhere ends it as its release would, the shown band written once.
+    void aHoldWithoutItsReleaseEnds_data() {
+        QTest::addColumn<bool>("onColumn");
+        QTest::addColumn<int>("cut");
+        const char* const cuts[] = {"modal dialog", "hidden", "disabled", "released elsewhere"};
+        for (int cut = 0; cut < 4; ++cut) {
+            QTest::newRow(qPrintable(QString("band column, %1").arg(cuts[cut]))) << true << cut;
+            QTest::newRow(qPrintable(QString("plot marker, %1").arg(cuts[cut]))) << false << cut;
+        }
+    }
+
+    void aHoldWithoutItsReleaseEnds() {
+        enum { Modal, Hidden, Disabled, ReleasedElsewhere };
+        QFETCH(bool, onColumn);
+        QFETCH(int, cut);
+        open();
+        showPlot();
+        QWidget elsewhere;
+        elsewhere.setGeometry(1200, 0, 100, 100);
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        EqCtrlWidget* column = window->columns[17].get();
+        QWidget* held = plot.get();
+        QTimer* timer = plot->transTimer();
+        QPoint at = labelPixel(plot.get(), 17).toPoint(), to = at + QPoint(20, -30);
+        if (onColumn) {
+            column->show();
+            QVERIFY(QTest::qWaitForWindowExposed(column));
+            auto* slider = column->findChild<QSlider*>("verticalSlider");
+            at = slider->mapTo(column, sliderHandle(slider));
+            to = at - QPoint(0, 20);
+            held = column;
+            timer = column->findChild<QTimer*>();
+        }
+        // Press and move as the window system delivers them, so that the
+        // application knows the button is down.
+        QWindow* win = held->windowHandle();
+        QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(win, to);
+        QVERIFY(timer->isActive());
+        QTRY_VERIFY(!product.bandTexts().empty());
+        product.clear();
+
+        if (cut == Modal) {
+            tvtest::ModalDriver driver([&](QWidget* modal) {
+                QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, to);
+                static_cast<QDialog*>(modal)->accept();
+            });
+            QDialog dialog;
+            dialog.exec();
+            QVERIFY(driver.wait());
+        } else if (cut == Hidden) {
+            held->hide();
+        } else if (cut == Disabled) {
+            held->setEnabled(false);
+        } else {
+            QTest::mouseRelease(&elsewhere, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        }
+        if (cut == ReleasedElsewhere)  // the next tick finds the button up
+            QTRY_VERIFY(!timer->isActive());
+        QTest::qWait(4 * timer->interval());
+        std::vector<std::string> bands = product.bandTexts();
+        QCOMPARE(int(bands.size()), cut == ReleasedElsewhere ? 1 : 0);
+        QVERIFY(!timer->isActive());
+        // The device keeps the band as shown.
+        BqfItem* b = plot->findBqfItem(17);
+        Band stored = apiBand(0, 17);
+        QCOMPARE(stored.gain, b->gain);
+        QCOMPARE(stored.freq, b->freq);
+        if (!bands.empty())
+            QCOMPARE(QString::fromStdString(bands.back()), QString::fromStdString(labelText(17)));
+        if (cut == Modal && !onColumn) {
+            // The marker let go: a move without a button drags nothing.
+            QPointF before = b->position->coords();
+            QTest::mouseMove(win, to + QPoint(40, 40));
+            QCOMPARE(b->position->coords(), before);
+        }
+        if (cut == Hidden || cut == Disabled)
+            QTest::mouseRelease(&elsewhere, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    }
+
+    // A stored Q outside the edit range is drawn with the Q a drag writes.
+    void anOutOfRangeStoredQIsDrawnAsWritten_data() {
+        QTest::addColumn<float>("stored");
+        QTest::addColumn<float>("held");
+        QTest::newRow("0.1 draws as 0.404") << 0.1f << 0.404f;
+        QTest::newRow("40 draws as 28.852") << 40.0f << 28.852f;
+    }
+
+    void anOutOfRangeStoredQIsDrawnAsWritten() {
+        QFETCH(float, stored);
+        QFETCH(float, held);
+        open();
+        tdsp_audio_output_eq_set_bqf(0, 17, 1, 9, 1000, stored, 6.0f);
+        showPlot();
+        ChannelGraph* graph = plot->currentChannelGraph();
+        const std::vector<double> asHeld = referenceLine(0, 17, held), asStored = referenceLine(0);
+        double apart = 0;
+        for (size_t i = 0; i < asHeld.size(); ++i)
+            apart = std::max(apart, std::fabs(asHeld[i] - asStored[i]));
+        QVERIFY2(apart > 0.5, "the two Qs must draw curves apart");
+        QVERIFY2(maxDifference(graph, asHeld) < 1e-4,
+                 qPrintable(QString::number(maxDifference(graph, asHeld))));
+        QCOMPARE(plot->findBqfItem(17)->q, held);
+
+        QPointF at = labelPixel(plot.get(), 17);
+        drag(plot.get(), at, at + QPointF(20, -30));
+        std::vector<std::string> bands = product.bandTexts();
+        QVERIFY(!bands.empty());
+        BqfItem* b = plot->findBqfItem(17);
+        QCOMPARE(QString::fromStdString(bands.back()),
+                 QString::fromStdString(bandText(kOut1, 17, b->enable, b->type, b->gain, held, b->freq)));
+        QCOMPARE(apiBand(0, 17).q, held);
+        QVERIFY(maxDifference(plot->currentChannelGraph(), referenceLine(0)) < 1e-4);
     }
 
     void columnInStepWithThePlot() {
