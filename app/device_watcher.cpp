@@ -60,12 +60,7 @@ bool DeviceWatcher::start() {
     poller_->setInterval(timings::hidPollMs);
     connect(poller_, &QTimer::timeout, this, &DeviceWatcher::pollNow);
     // A processor already there is the start-up's to open, not an arrival.
-    present_ = true;
-    if (!linked_()) {
-        hid_device_info* devs = hid_enumerate(static_cast<unsigned short>(pollVendor_), static_cast<unsigned short>(pollProduct_));
-        present_ = devs != nullptr;
-        hid_free_enumeration(devs);
-    }
+    present_ = linked_() || processorPresent(nullptr);
     poller_->start();
     return false;
 }
@@ -106,10 +101,8 @@ void DeviceWatcher::pollNow() {
         present_ = true;
         return;
     }
-    hid_device_info* devs = hid_enumerate(static_cast<unsigned short>(pollVendor_), static_cast<unsigned short>(pollProduct_));
-    const bool present = devs != nullptr;
-    const QString path = devs && devs->path ? QString::fromLocal8Bit(devs->path) : QString();
-    hid_free_enumeration(devs);
+    QString path;
+    const bool present = processorPresent(&path);
     const bool arrived = present && !present_;
     present_ = present;
     if (!arrived)
@@ -117,6 +110,15 @@ void DeviceWatcher::pollNow() {
     std::printf("Adding %s\r\n", qPrintable(path));
     std::fflush(stdout);
     emit si_hidArrived(path, pollVendor_, pollProduct_);
+}
+
+bool DeviceWatcher::processorPresent(QString* path) const {
+    hid_device_info* devs = hid_enumerate(static_cast<unsigned short>(pollVendor_), static_cast<unsigned short>(pollProduct_));
+    if (path && devs && devs->path)
+        *path = QString::fromLocal8Bit(devs->path);
+    const bool present = devs != nullptr;
+    hid_free_enumeration(devs);
+    return present;
 }
 
 void DeviceWatcher::onReadable() {

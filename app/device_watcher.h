@@ -59,6 +59,8 @@ signals:
 private:
     void onReadable();
     bool openMonitor();
+    // One enumeration; the first interface's path into path when not null.
+    bool processorPresent(QString* path) const;
 
     struct udev* udev_ = nullptr;
     struct udev_monitor* monitor_ = nullptr;
