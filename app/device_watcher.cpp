@@ -3,11 +3,15 @@
 #include <QDebug>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 
+#include <hidapi/hidapi.h>
 #include <libudev.h>
+
+#include "app/timings.h"
 
 HidId parseHidId(const QString& hidId) {
     HidId id;
@@ -31,28 +35,90 @@ DeviceWatcher::~DeviceWatcher() {
         udev_unref(udev_);
 }
 
+void DeviceWatcher::setFallbackPoll(int vendor, int product, std::function<bool()> linked) {
+    pollVendor_ = vendor;
+    pollProduct_ = product;
+    linked_ = std::move(linked);
+}
+
 bool DeviceWatcher::start() {
     if (attempted_)
         return notifier_ != nullptr;
     attempted_ = true;
+    if (openMonitor()) {
+        notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &DeviceWatcher::onReadable);
+        return true;
+    }
+    if (!linked_) {
+        qDebug() << "no udev device monitor: the processor is found by the link button and at start only";
+        return false;
+    }
+    qDebug().noquote() << QStringLiteral("no udev device monitor: the processor is looked for every %1 ms while not linked")
+                              .arg(timings::hidPollMs);
+    poller_ = new QTimer(this);
+    poller_->setInterval(timings::hidPollMs);
+    connect(poller_, &QTimer::timeout, this, &DeviceWatcher::pollNow);
+    // A processor already there is the start-up's to open, not an arrival.
+    present_ = linked_() || processorPresent(nullptr);
+    poller_->start();
+    return false;
+}
+
+// Without a running udev daemon libudev still hands out a monitor, one that
+// never receives anything; that counts as no monitor.
+bool DeviceWatcher::openMonitor() {
+    if (!udevAllowed)
+        return false;
     udev_ = udev_new();
-    if (udev_)
-        monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    if (udev_) {
+        struct udev_queue* queue = udev_queue_new(udev_);
+        const bool daemon = queue && udev_queue_get_udev_is_active(queue) > 0;
+        if (queue)
+            udev_queue_unref(queue);
+        if (daemon)
+            monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    }
     bool ok = monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hid", nullptr) >= 0 &&
               udev_monitor_enable_receiving(monitor_) >= 0;
     if (!ok) {
-        qDebug() << "no udev device monitor: the processor is found by the link button and at start only";
         if (monitor_)
             udev_monitor_unref(monitor_);
         if (udev_)
             udev_unref(udev_);
         monitor_ = nullptr;
         udev_ = nullptr;
-        return false;
     }
-    notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &DeviceWatcher::onReadable);
-    return true;
+    return ok;
+}
+
+// Only a change from absent to present is an arrival: a processor that stays
+// plugged in after a failed link or the link button is not announced again.
+void DeviceWatcher::pollNow() {
+    if (!poller_)
+        return;
+    if (linked_()) {
+        present_ = true;
+        return;
+    }
+    QString path;
+    const bool present = processorPresent(&path);
+    const bool arrived = present && !present_;
+    present_ = present;
+    if (!arrived)
+        return;
+    std::printf("Adding %s\r\n", qPrintable(path));
+    std::fflush(stdout);
+    emit si_hidArrived(path, pollVendor_, pollProduct_);
+}
+
+bool DeviceWatcher::processorPresent(QString* path) const {
+    hid_device_info* devs = hid_enumerate(static_cast<unsigned short>(pollVendor_), static_cast<unsigned short>(pollProduct_));
+    if (path && devs && devs->path)
+        *path = QString::fromLocal8Bit(devs->path);
+    const bool present = devs != nullptr;
+    hid_free_enumeration(devs);
+    return present;
 }
 
 void DeviceWatcher::onReadable() {

@@ -135,6 +135,10 @@ OstrelAudio::OstrelAudio(QWidget* parent) : QWidget(parent), ui(new OstrelAudioF
     connect(readerThread, &HidReadThread::si_readError, this, [this](hid_device*) {
         onDeviceRemoved(AppData::hidIdValue(g_hidVendorId), AppData::hidIdValue(g_hidProductId));
     });
+    // Where udev is missing the watcher looks for the processor while it is not linked.
+    watcher->setFallbackPoll(AppData::hidIdValue(g_hidVendorId), AppData::hidIdValue(g_hidProductId),
+                             [] { return g_deviceConnected; });
+    connect(readerThread, &HidReadThread::si_readError, watcher, &DeviceWatcher::pollNow);
     watcher->start();
 }
 

@@ -1,4 +1,4 @@
-// The link's timings in one place. The first three are variables so that a
+// The link's timings in one place. The first four are variables so that a
 // test can shorten them before it builds the window; the program never
 // changes them. Read and written on the GUI thread only.
 #ifndef APP_TIMINGS_H
@@ -12,6 +12,9 @@ inline int replyTimeoutMs = 4000;
 inline int reconnectMs = 2000;
 // Poll period of the link progress.
 inline int progressPollMs = 500;
+// Period of the look for the processor while it is not linked, where no udev
+// daemon reports arrivals.
+inline int hidPollMs = 1000;
 
 // Read timeout of one input report: a pending write waits at most this long.
 inline constexpr int kHidReadTimeoutMs = 3;

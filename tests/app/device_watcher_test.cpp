@@ -1,8 +1,10 @@
-// The hot-plug watcher: the HID_ID parse and a start that neither fails nor
-// blocks where udev is missing.
+// The hot-plug watcher: the HID_ID parse, a start that neither fails nor
+// blocks where udev is missing, and the poll that stands in for udev there.
 #include <QSignalSpy>
 
 #include "app/device_watcher.h"
+#include "app/timings.h"
+#include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
 
 class DeviceWatcherTest : public tvtest::GuiTest {
@@ -12,6 +14,8 @@ private slots:
     void parseHidId_data();
     void parseHidId();
     void startsWithoutBlocking();
+    void pollAnnouncesArrivalsOnly_data();
+    void pollAnnouncesArrivalsOnly();
 };
 
 void DeviceWatcherTest::parseHidId_data() {
@@ -49,6 +53,7 @@ void DeviceWatcherTest::startsWithoutBlocking() {
     QSignalSpy removed(&watcher, &DeviceWatcher::si_hidRemoved);
     bool watching = watcher.start();  // whether udev is there or not, it returns
     QCOMPARE(watcher.isWatching(), watching);
+    QVERIFY(!watcher.isPolling());  // nothing to look for without setFallbackPoll
     QCOMPARE(watcher.start(), watching);  // a second start changes nothing
     QCoreApplication::processEvents();
     // Tests stand in for udev by emitting the signals themselves.
@@ -56,6 +61,75 @@ void DeviceWatcherTest::startsWithoutBlocking() {
     QCOMPARE(arrived.count(), 1);
     QCOMPARE(arrived.first().at(1).toInt(), 7994);
     QCOMPARE(removed.count(), 0);
+}
+
+void DeviceWatcherTest::pollAnnouncesArrivalsOnly_data() {
+    QTest::addColumn<bool>("pluggedAtStart");
+    QTest::addColumn<int>("firstArrivals");
+    QTest::newRow("there at start: the start-up opens it") << true << 0;
+    QTest::newRow("plugged in after the start") << false << 1;
+}
+
+// Polled by hand here: one step sets the fake and the link, then polls.
+void DeviceWatcherTest::pollAnnouncesArrivalsOnly() {
+    QFETCH(bool, pluggedAtStart);
+    QFETCH(int, firstArrivals);
+    struct Step {
+        const char* what;
+        bool plugged;
+        bool linked;
+        int arrivals;      // in this step
+        int enumerations;  // in this step
+    };
+    const Step steps[] = {
+        {"plugged", true, false, firstArrivals, 1},
+        {"stays plugged", true, false, 0, 1},
+        {"unplugged", false, false, 0, 1},
+        {"still out", false, false, 0, 1},
+        {"back", true, false, 1, 1},
+        {"linked", true, true, 0, 0},
+        {"unplugged and back while linked", false, true, 0, 0},
+        {"link button: still plugged", true, false, 0, 1},
+        {"linked again", true, true, 0, 0},
+        {"link lost, unplugged", false, false, 0, 1},
+        {"back again", true, false, 1, 1},
+    };
+    fakehid::reset();
+    if (!pluggedAtStart)
+        fakehid::unplug();
+    const int savedPoll = timings::hidPollMs;
+    timings::hidPollMs = 3600 * 1000;  // no tick during the test
+    DeviceWatcher::udevAllowed = false;
+    auto restore = qScopeGuard([savedPoll] {
+        DeviceWatcher::udevAllowed = true;
+        timings::hidPollMs = savedPoll;
+        fakehid::reset();
+    });
+    bool linked = false;
+    {
+        DeviceWatcher watcher;
+        watcher.setFallbackPoll(0x1F3A, 0x0201, [&linked] { return linked; });
+        QSignalSpy arrived(&watcher, &DeviceWatcher::si_hidArrived);
+        QVERIFY(!watcher.start());
+        QVERIFY(!watcher.isWatching());
+        QVERIFY(watcher.isPolling());
+        QCOMPARE(fakehid::enumerations(), 1);  // where the start stands
+        int arrivals = 0;
+        int enumerations = 1;
+        for (const Step& step : steps) {
+            step.plugged ? fakehid::plug() : fakehid::unplug();
+            linked = step.linked;
+            watcher.pollNow();
+            arrivals += step.arrivals;
+            enumerations += step.enumerations;
+            QVERIFY2(arrived.count() == arrivals, step.what);
+            QVERIFY2(fakehid::enumerations() == enumerations, step.what);
+        }
+        for (const QList<QVariant>& args : arrived) {
+            QCOMPARE(args.at(1).toInt(), 0x1F3A);
+            QCOMPARE(args.at(2).toInt(), 0x0201);
+        }
+    }
 }
 
 TARVONDEL_GUI_TEST_MAIN(DeviceWatcherTest)

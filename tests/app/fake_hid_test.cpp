@@ -30,6 +30,9 @@ private slots:
     void cutsDeviceBytesIntoInputReports();
     void flagsOverlapsAndClosedHandles();
     void unplugAndReplug();
+    void enumerates_data();
+    void enumerates();
+    void enumerationDuringAReadIsNoOverlap();
 };
 
 void FakeHidTest::checksReports_data() {
@@ -155,6 +158,58 @@ void FakeHidTest::unplugAndReplug() {
     QCOMPARE(fakehid::openHandles(), 0);
 }
 
+void FakeHidTest::enumerates_data() {
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<int>("product");
+    QTest::addColumn<bool>("plugged");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("the processor") << 0x1F3A << 0x0201 << true << true;
+    QTest::newRow("unplugged") << 0x1F3A << 0x0201 << false << false;
+    QTest::newRow("another product") << 0x1F3A << 0x0202 << true << false;
+    QTest::newRow("another vendor") << 0x1F3B << 0x0201 << true << false;
+    QTest::newRow("any device") << 0 << 0 << true << true;
+    QTest::newRow("any device, unplugged") << 0 << 0 << false << false;
+}
+
+void FakeHidTest::enumerates() {
+    QFETCH(int, vendor);
+    QFETCH(int, product);
+    QFETCH(bool, plugged);
+    QFETCH(bool, listed);
+    if (!plugged)
+        fakehid::unplug();
+    hid_device_info* devs = hid_enumerate(static_cast<unsigned short>(vendor), static_cast<unsigned short>(product));
+    QCOMPARE(devs != nullptr, listed);
+    if (devs) {
+        QCOMPARE(int(devs->vendor_id), 0x1F3A);
+        QCOMPARE(int(devs->product_id), 0x0201);
+        QVERIFY(devs->path && devs->path[0]);
+        QVERIFY(devs->next == nullptr);
+    }
+    hid_free_enumeration(devs);
+    QCOMPARE(fakehid::enumerations(), 1);
+    QCOMPARE(fakehid::overlaps(), 0);
+}
+
+// An enumeration holds no handle: one during a read is no overlap, a write
+// during the same read still is.
+void FakeHidTest::enumerationDuringAReadIsNoOverlap() {
+    hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    std::thread reader([dev] {
+        unsigned char in[64];
+        hid_read_timeout(dev, in, sizeof in, 5000);
+    });
+    QTRY_VERIFY(fakehid::readCalls() == 1);
+    hid_free_enumeration(hid_enumerate(0x1F3A, 0x0201));
+    QCOMPARE(fakehid::overlaps(), 0);
+    fakehid::Bytes r = report({7});
+    hid_write(dev, r.data(), r.size());
+    QCOMPARE(fakehid::overlaps(), 1);
+    fakehid::deviceBytes(r.data(), 1);  // ends the read
+    reader.join();
+    hid_close(dev);
+}
 
 TARVONDEL_GUI_TEST_MAIN(FakeHidTest)
 #include "fake_hid_test.moc"

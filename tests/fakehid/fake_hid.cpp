@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -40,6 +41,7 @@ struct State {
     int closes = 0;
     int closedUses = 0;
     int readCalls = 0;
+    int enumerations = 0;
 };
 
 State& state() {
@@ -49,6 +51,8 @@ State& state() {
 
 std::atomic<int> g_inside{0};
 std::atomic<int> g_overlaps{0};
+std::atomic<int> g_opening{0};
+std::atomic<int> g_enumerating{0};
 
 // Counts a call that runs while another one is inside the fake.
 class CallGuard {
@@ -58,6 +62,21 @@ public:
             g_overlaps.fetch_add(1);
     }
     ~CallGuard() { g_inside.fetch_sub(1); }
+};
+
+// An enumeration and an hid_open at once: both set hidapi's global error.
+// Other calls may run during an enumeration, which holds no handle.
+class EnumerationGuard {
+public:
+    explicit EnumerationGuard(bool open) : mine_(open ? g_opening : g_enumerating) {
+        mine_.fetch_add(1);
+        if ((open ? g_enumerating : g_opening).load() > 0)
+            g_overlaps.fetch_add(1);
+    }
+    ~EnumerationGuard() { mine_.fetch_sub(1); }
+
+private:
+    std::atomic<int>& mine_;
 };
 
 // Takes complete frames off the front of the joined pieces; bytes before a
@@ -116,7 +135,7 @@ void reset() {
     for (auto& h : s.handles)
         h->open = false;
     s.closeThreads.clear();
-    s.opens = s.closes = s.closedUses = s.readCalls = 0;
+    s.opens = s.closes = s.closedUses = s.readCalls = s.enumerations = 0;
     g_overlaps.store(0);
 }
 
@@ -228,6 +247,12 @@ int readCalls() {
     return s.readCalls;
 }
 
+int enumerations() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.enumerations;
+}
+
 std::vector<std::thread::id> closeThreads() {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -251,6 +276,7 @@ int hid_exit(void) { return 0; }
 
 hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const wchar_t* /*serial_number*/) {
     fakehid::CallGuard guard;
+    fakehid::EnumerationGuard opening(true);
     auto& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.plugged || vendor_id != fakehid::kVendor || product_id != fakehid::kProduct)
@@ -258,6 +284,31 @@ hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const 
     s.handles.push_back(std::make_unique<hid_device>());
     ++s.opens;
     return s.handles.back().get();
+}
+
+// Zero IDs match any, as in hidapi.
+hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
+    fakehid::EnumerationGuard enumerating(false);
+    auto& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.enumerations;
+    if (!s.plugged || (vendor_id && vendor_id != fakehid::kVendor) || (product_id && product_id != fakehid::kProduct))
+        return nullptr;
+    auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+    info->path = strdup("/dev/hidraw0");
+    info->vendor_id = fakehid::kVendor;
+    info->product_id = fakehid::kProduct;
+    info->interface_number = 0;
+    return info;
+}
+
+void hid_free_enumeration(hid_device_info* devs) {
+    while (devs) {
+        hid_device_info* next = devs->next;
+        std::free(devs->path);
+        std::free(devs);
+        devs = next;
+    }
 }
 
 void hid_close(hid_device* dev) {

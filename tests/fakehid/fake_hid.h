@@ -9,8 +9,12 @@
 // Device to host: bytes given to deviceBytes() come back from hid_read_timeout
 // as 64-byte input reports [L][up to 63 bytes][zeros].
 //
+// hid_enumerate lists the processor while it is plugged in, nothing while not.
+//
 // It flags overlapping calls and calls on a closed handle, and can be
-// unplugged (reads and writes give -1, hid_open gives null) and plugged again.
+// unplugged (reads and writes give -1, hid_open gives null, hid_enumerate
+// lists nothing) and plugged again. An enumeration touches no handle, so it
+// overlaps only with an hid_open (which enumerates itself in hidapi).
 // Every function here is thread-safe.
 #ifndef TESTS_FAKEHID_FAKE_HID_H
 #define TESTS_FAKEHID_FAKE_HID_H
@@ -58,6 +62,7 @@ int closedHandleUses(); // reads, writes or closes on a closed handle
 int opens();           // successful hid_open calls
 int closes();          // hid_close calls on an open handle
 int readCalls();       // hid_read_timeout calls
+int enumerations();    // hid_enumerate calls
 std::vector<std::thread::id> closeThreads();
 int openHandles();     // handles opened and not yet closed
 
