@@ -326,8 +326,8 @@ private slots:
         QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseMove(win, to);
         QVERIFY(timer->isActive());
-        QTRY_VERIFY(!product.bandTexts().empty());
-        product.clear();
+        QTRY_VERIFY(!bandTexts(product).empty());
+        product.clearSent();
 
         if (cut == Modal) {
             tvtest::ModalDriver driver([&](QWidget* modal) {
@@ -347,7 +347,7 @@ private slots:
         if (cut == ReleasedElsewhere)  // the next tick finds the button up
             QTRY_VERIFY(!timer->isActive());
         QTest::qWait(4 * timer->interval());
-        std::vector<std::string> bands = product.bandTexts();
+        std::vector<std::string> bands = bandTexts(product);
         QCOMPARE(int(bands.size()), cut == ReleasedElsewhere ? 1 : 0);
         QVERIFY(!timer->isActive());
         // The device keeps the band as shown.
@@ -393,7 +393,7 @@ private slots:
 
         QPointF at = labelPixel(plot.get(), 17);
         drag(plot.get(), at, at + QPointF(20, -30));
-        std::vector<std::string> bands = product.bandTexts();
+        std::vector<std::string> bands = bandTexts(product);
         QVERIFY(!bands.empty());
         BqfItem* b = plot->findBqfItem(17);
         QCOMPARE(QString::fromStdString(bands.back()),
