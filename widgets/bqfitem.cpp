@@ -1,7 +1,8 @@
 #include "widgets/bqfitem.h"
 
 #include "widgets/axisframe.h"
-#include "widgets/customeqplot.h"
+
+int g_plotMaxFrequency = 20000;
 
 BqfItem::BqfItem(QCustomPlot* plot) : QCPItemText(plot) {}
 

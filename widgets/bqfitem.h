@@ -5,6 +5,9 @@
 
 #include <qcustomplot.h>
 
+// Upper end of label drags and of the curves' frequency zone; the plot sets it.
+extern int g_plotMaxFrequency;
+
 class BqfItem : public QCPItemText {
     Q_OBJECT
 public:

@@ -13,7 +13,6 @@
 #include "widgets/qvalueitem.h"
 #include "widgets/valuestritem.h"
 
-int g_plotMaxFrequency = 20000;
 
 namespace {
 

@@ -9,16 +9,13 @@
 
 #include <qcustomplot.h>
 
+#include "widgets/bqfitem.h"
 #include "widgets/eqcurveset.h"
 #include "widgets/holdtimer.h"
 
-class BqfItem;
 class ChannelGraph;
 class QValueItem;
 class ValueStrItem;
-
-// Upper end of label drags and of the curves' frequency zone.
-extern int g_plotMaxFrequency;
 
 class CustomEqPlot : public QCustomPlot {
     Q_OBJECT
