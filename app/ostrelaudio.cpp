@@ -404,10 +404,13 @@ void OstrelAudio::onLinkFinished(int code) {
 }
 
 // The close request follows the good-bye in the worker's queue, so the
-// good-bye is written before the reader closes the handle.
+// good-bye is written before the reader closes the handle. It names the
+// handle open now: a relink may open another one before the worker gets here.
 void OstrelAudio::closeAfterGoodbye() {
     HidReadThread* reader = readerThread;
-    QMetaObject::invokeMethod(worker, [reader] { reader->requestClose(); }, Qt::QueuedConnection);
+    const quint64 generation = reader->openGeneration();
+    QMetaObject::invokeMethod(
+        worker, [reader, generation] { reader->requestClose(generation); }, Qt::QueuedConnection);
 }
 
 void OstrelAudio::sl_tdsp_dev_link_ret(int ret) {

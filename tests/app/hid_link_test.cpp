@@ -104,6 +104,7 @@ private slots:
     void hidPathLinks();
     void closeRequest();
     void openWhileClosePending();
+    void closeForAnOlderHandle();
     void failingReads();
 };
 
@@ -363,6 +364,41 @@ void HidLinkTest::openWhileClosePending() {
     QCOMPARE(writeHidFrame(pattern(70)), 2);
     fakehid::inputReport({2, 'o', 'k'});
     QTRY_COMPARE(received.take(), QByteArray("ok"));
+    QCOMPARE(fakehid::closedHandleUses(), 0);
+}
+
+// A close asked for the handle of one open reaches the reader only after the
+// next open: it leaves the newer handle open. One for the handle open now
+// closes it.
+void HidLinkTest::closeForAnOlderHandle() {
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    reader.start();
+    QVERIFY(reader.openDevice());
+    const quint64 first = reader.openGeneration();
+    QVERIFY(reader.openDevice());
+    const quint64 second = reader.openGeneration();
+    QVERIFY(second != first);
+    QCOMPARE(fakehid::closes(), 1);
+    reader.requestClose(first);
+    QTRY_VERIFY(fakehid::readCalls() >= 3);
+    QTest::qWait(100);
+    QCOMPARE(fakehid::closes(), 1);
+    QVERIFY(currentDevice() != nullptr);
+    fakehid::inputReport({2, 'o', 'k'});
+    QTRY_COMPARE(received.take(), QByteArray("ok"));
+    QCOMPARE(writeHidFrame(pattern(10)), 1);
+
+    // Of an older and a current request waiting together, the current one counts.
+    reader.stop();
+    reader.wait();
+    reader.requestClose(second);
+    reader.requestClose(first);
+    reader.stopFlag.store(false);
+    reader.start();
+    QTRY_COMPARE(fakehid::closes(), 2);
+    QTRY_VERIFY(currentDevice() == nullptr);
     QCOMPARE(fakehid::closedHandleUses(), 0);
 }
 

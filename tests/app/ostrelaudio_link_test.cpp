@@ -249,6 +249,119 @@ private slots:
         QCOMPARE(rig.countSets(kHello), 2);
     }
 
+    // A link ended while the worker is still busy queues its good-bye and
+    // close behind the busy command; a link pressed at once opens a new
+    // handle before the worker gets to them. That close must leave the new
+    // handle open, so the first press links, round after round.
+    void relinkWhileTheWorkerIsBusy_data() {
+        QTest::addColumn<bool>("unplug");
+        QTest::newRow("link button off and on") << false;
+        QTest::newRow("unplug and replug") << true;
+    }
+
+    void relinkWhileTheWorkerIsBusy() {
+        QFETCH(bool, unplug);
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        for (int round = 0; round < 3; ++round) {
+            tvtest::WorkerHold hold(w.workerObject());
+            QVERIFY(hold.waitHeld());
+            if (unplug) {
+                fakehid::unplug();
+                // The reader's failed read counts as the removal.
+                QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 0, 10000);
+                fakehid::plug();
+            } else {
+                w.form()->linkBtn->click();
+                QCOMPARE(w.linkStateValue(), 0);
+            }
+            QTimer::singleShot(300, &w, [&hold] { hold.release(); });
+            tvtest::NoticeWatcher failure([](NoDevInfoDlg* box) { box->close(); });
+            w.form()->linkBtn->click();
+            QVERIFY2(!failure.done, qPrintable(QString("round %1: %2").arg(round).arg(failure.text)));
+            QCOMPARE(w.linkStateValue(), 2);
+            drainWorker(w);
+            QTest::qWait(100);  // the reader serves any close request it was given
+            QCOMPARE(fakehid::openHandles(), 1);
+            QVERIFY(g_hidDevice != nullptr);
+            QCOMPARE(rig.countSets(kHello), round + 2);
+        }
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+    }
+
+    // A retry pressed right after a link the progress dialog gave up on
+    // ("超时"), while that link still runs on the worker, links.
+    void retryRightAfterAStalledLink() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        for (int round = 0; round < 2; ++round) {
+            rig.car().answerLate("encrypt", 10 * timings::progressPollMs + 2000);
+            {
+                auto stalled = tvtest::closeNextNotice();
+                w.form()->linkBtn->click();
+                QVERIFY(stalled->done);
+                QCOMPARE(stalled->text, AppData::errorText(-10));
+            }
+            rig.car().clearFaults();
+            tvtest::NoticeWatcher failure([](NoDevInfoDlg* box) { box->close(); });
+            w.form()->linkBtn->click();
+            QVERIFY2(!failure.done, qPrintable(QString("round %1: %2").arg(round).arg(failure.text)));
+            QCOMPARE(w.linkStateValue(), 2);
+            drainWorker(w);
+            QTest::qWait(100);
+            QCOMPARE(fakehid::openHandles(), 1);
+            QVERIFY(rig.car().state().linked);
+            // Off again for the next round; the reader closes the handle.
+            w.form()->linkBtn->click();
+            drainWorker(w);
+            QTRY_COMPARE_WITH_TIMEOUT(fakehid::openHandles(), 0, 10000);
+        }
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+    }
+
+    // The processor unplugged while the worker waits in a scene save: the
+    // save's retries keep the worker busy long after the replug. The first
+    // press of the link button after the replug links, every round.
+    void relinkAfterAnUnplugDuringASceneSave() {
+        tvtest::WindowRig rig;
+        timings::replyTimeoutMs = 4000;  // the program's own
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        for (int round = 0; round < 3; ++round) {
+            drainWorker(w);
+            rig.car().processor().waitIdle();
+            rig.car().processor().clearReceived();
+            rig.car().processor().setSilent(true);
+            QMetaObject::invokeMethod(w.workerObject(), "sl_save_clientScene", Qt::QueuedConnection);
+            QVERIFY(rig.car().processor().waitReceivedUntil(
+                [](const std::vector<sim::Frame>& frames) {
+                    for (const sim::Frame& f : frames)
+                        if ((f.type & 0x7F) == MSG_FILE_UPLOAD)
+                            return true;
+                    return false;
+                },
+                10000));
+            fakehid::unplug();
+            QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 0, 10000);
+            rig.car().processor().setSilent(false);
+            fakehid::plug();
+            const int hellos = rig.countSets(kHello);
+            tvtest::NoticeWatcher failure([](NoDevInfoDlg* box) { box->close(); });
+            w.form()->linkBtn->click();
+            QVERIFY2(!failure.done, qPrintable(QString("round %1: %2").arg(round).arg(failure.text)));
+            QCOMPARE(w.linkStateValue(), 2);
+            QCOMPARE(rig.countSets(kHello), hellos + 1);
+            drainWorker(w);
+            QTest::qWait(100);
+            QCOMPARE(fakehid::openHandles(), 1);
+        }
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+    }
+
     void errorDialogKeepsTimeouts() {
         tvtest::WindowRig rig;
         OstrelAudio w;
