@@ -85,10 +85,18 @@ HidReadThread::~HidReadThread() {
 
 void HidReadThread::setReceive(ReceiveFn receive) { receive_ = std::move(receive); }
 
-void HidReadThread::requestClose() {
+void HidReadThread::requestClose(quint64 generation) {
     QMutexLocker lock(&closeMutex);
+    // Generations only grow: of two requests the newer one stands, the older
+    // one's handle is gone already.
+    if (!closeRequest || generation > closeGeneration)
+        closeGeneration = generation;
     closeRequest = true;
 }
+
+void HidReadThread::requestClose() { requestClose(generation_.load()); }
+
+quint64 HidReadThread::openGeneration() const { return generation_.load(); }
 
 void HidReadThread::closeLocked() {
     if (g_hidDevice)
@@ -106,8 +114,9 @@ bool HidReadThread::openDevice() {
         qDebug().noquote() << "hid_open failed:" << errorOf(nullptr);
     QMutexLocker close(&closeMutex);
     QMutexLocker hid(&g_hidMutex);
-    // A handle still open, or one a pending request would close, is closed
-    // now: the request was meant for it, not for the new one.
+    // A handle still open is closed now; a pending request was meant for it,
+    // not for the new one. Requests still queued elsewhere name an older
+    // generation and are ignored when they come.
     if (g_hidDevice)
         closeLocked();
     closeRequest = false;
@@ -134,7 +143,8 @@ void HidReadThread::run() {
             QMutexLocker close(&closeMutex);
             if (closeRequest) {
                 QMutexLocker hid(&g_hidMutex);
-                closeLocked();
+                if (closeGeneration == generation_)
+                    closeLocked();
                 closeRequest = false;
                 continue;
             }

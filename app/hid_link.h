@@ -67,20 +67,30 @@ public:
     // tdsp_com_send_data unless set; set it before start().
     void setReceive(ReceiveFn receive);
 
-    // Asks the reader to close the device at its next pass; returns at once.
+    // Asks the reader to close the handle of this open generation at its next
+    // pass; returns at once. A handle opened since is left open: a close
+    // waiting somewhere in a queue must not end a newer link.
+    void requestClose(quint64 generation);
+    // The same for the handle open now.
     void requestClose();
+    // The open generation of g_hidDevice now; it changes with every open and
+    // close. Any thread.
+    quint64 openGeneration() const;
     // Ends the loop at its next pass; wait() for it.
     void stop() { stopFlag.store(true); }
 
     // Opens the first interface with g_hidVendorId and g_hidProductId and
-    // stores it in g_hidDevice. A handle still open, and a close request not
-    // yet served, are dealt with first, so the new handle survives. GUI thread.
+    // stores it in g_hidDevice. A handle still open is closed first; close
+    // requests for it, served or still to come, leave the new handle open.
+    // GUI thread.
     // False when no device opened (hid_error's text is logged).
     bool openDevice();
 
     std::atomic<bool> stopFlag{false};
     bool closeRequest = false;  // guarded by closeMutex
     QMutex closeMutex;
+    // The open generation closeRequest is meant for; guarded by closeMutex.
+    quint64 closeGeneration = 0;
 
 signals:
     // Queued to the receivers' threads: reads on this handle fail.
@@ -96,9 +106,10 @@ private:
     void closeLocked();
 
     ReceiveFn receive_;
-    // Counts the handles stored in g_hidDevice, so that a handle that failed
-    // is told apart from a new one at the same address. Under g_hidMutex.
-    quint64 generation_ = 0;
+    // Counts the handles stored in g_hidDevice, so that a handle that failed,
+    // or one a close was asked for, is told apart from a new one at the same
+    // address. Written under g_hidMutex.
+    std::atomic<quint64> generation_{0};
     quint64 failedGeneration_ = 0;
 };
 

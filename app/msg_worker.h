@@ -1,5 +1,6 @@
-// The worker object on its own thread: it performs every HID write, and the
-// long device operations that must not block the GUI thread.
+// The worker object on its own thread: it performs the long device
+// operations that must not block the GUI thread. Frames are written by the
+// thread that sends them, through sl_Hid_write called directly.
 #ifndef APP_MSG_WORKER_H
 #define APP_MSG_WORKER_H
 
@@ -13,8 +14,8 @@ public:
     explicit MsgWorker(QObject* parent = nullptr);
 
 public slots:
-    // Writes one frame as output reports under g_hidMutex. Queued from the
-    // send callback on other threads; called directly when the worker itself
+    // Writes one frame as output reports under g_hidMutex, on the calling
+    // thread: the send callback calls it directly from whichever thread
     // sends. Write errors reach no one: the command then times out.
     void sl_Hid_write(QByteArray frame);
 

@@ -1,6 +1,6 @@
-// The worker's long device operations. They run on the worker thread, so the
-// frames they send are written at once (the send callback's signal reaches
-// sl_Hid_write directly) and frames of other threads wait behind them.
+// The worker's long device operations. They run on the worker thread; the
+// frames they send are written at once, as are those other threads send
+// meanwhile (each sender writes its own, under g_hidMutex).
 #include <QMutexLocker>
 
 #include "app/appdata.h"

@@ -55,6 +55,10 @@ void padRoles(QList<int>& positions, QList<int>& kinds, int count) {
 
 }  // namespace
 
+// The frame is written on the calling thread (si_dev_write reaches the
+// worker's sl_Hid_write directly): a command waits for its reply holding the
+// product API's command lock, so a frame queued to a worker that itself waits
+// for that lock inside a long operation would go out only after the timeout.
 int devSendCallback(void* user, const uint8_t* frame, int length) {
     Q_UNUSED(user);
     QMutexLocker lock(&g_callbackMutex);
@@ -408,10 +412,13 @@ void OstrelAudio::onLinkFinished(int code) {
 }
 
 // The close request follows the good-bye in the worker's queue, so the
-// good-bye is written before the reader closes the handle.
+// good-bye is written before the reader closes the handle. It names the
+// handle open now: a relink may open another one before the worker gets here.
 void OstrelAudio::closeAfterGoodbye() {
     HidReadThread* reader = readerThread;
-    QMetaObject::invokeMethod(worker, [reader] { reader->requestClose(); }, Qt::QueuedConnection);
+    const quint64 generation = reader->openGeneration();
+    QMetaObject::invokeMethod(
+        worker, [reader, generation] { reader->requestClose(generation); }, Qt::QueuedConnection);
 }
 
 void OstrelAudio::sl_tdsp_dev_link_ret(int ret) {
@@ -690,7 +697,8 @@ void OstrelAudio::initConnections() {
     connect(this, &OstrelAudio::si_xover_valueChange, worker, &MsgWorker::sl_set_xover_value);
     connect(this, &OstrelAudio::si_tdsp_dev_link, worker, &MsgWorker::sl_tdsp_dev_link);
     connect(worker, &MsgWorker::si_setValue_error, this, &OstrelAudio::sl_setValue_error);
-    connect(this, &OstrelAudio::si_dev_write, worker, &MsgWorker::sl_Hid_write);
+    // Direct: every sending thread writes its own frames, under g_hidMutex.
+    connect(this, &OstrelAudio::si_dev_write, worker, &MsgWorker::sl_Hid_write, Qt::DirectConnection);
     connect(this, &OstrelAudio::si_sourceReport, this, &OstrelAudio::onSourceReport);
     connect(this, &OstrelAudio::si_mainvolReport, this, &OstrelAudio::refreshMainVolume);
 

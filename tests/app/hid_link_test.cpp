@@ -104,6 +104,7 @@ private slots:
     void hidPathLinks();
     void closeRequest();
     void openWhileClosePending();
+    void closeForAnOlderHandle();
     void failingReads();
 };
 
@@ -309,16 +310,31 @@ void HidLinkTest::hidPathLinks() {
     }
 
     rvk_log_set_level(1);
-    // A setting from the GUI thread travels queued to the worker; its reply
-    // comes back through the reader.
+    // A setting from the GUI thread is written on the GUI thread, at once;
+    // its reply comes back through the reader.
+    const size_t linkReports = fakehid::writes().size();
     size_t before = link.car().processor().received().size();
     QCOMPARE(tdsp_audio_output_gain_set(1, 0, -3.0f, 0), 0);
     QVERIFY(link.car().processor().received().size() > before);
 
+    // Each frame's reports come from the thread that sent it: the link's from
+    // the worker, the setting's from this thread; heartbeats (0x8C) from the
+    // product API's own thread.
     std::vector<fakehid::Report> reports = fakehid::writes();
-    QVERIFY(reports.size() > 20);
-    for (const fakehid::Report& r : reports)
-        QVERIFY(r.thread == workerId);
+    QVERIFY(linkReports > 20);
+    QVERIFY(reports.size() > linkReports);
+    int frameType = -1;
+    int commandReports = 0;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        const fakehid::Bytes& b = reports[i].bytes;
+        if (b.size() > 6 && b[1] >= 5 && b[2] == 0xFA)
+            frameType = b[6];
+        if (frameType == 0x8C)
+            continue;
+        ++commandReports;
+        QVERIFY(reports[i].thread == (i < linkReports ? workerId : std::this_thread::get_id()));
+    }
+    QVERIFY(commandReports > 20);
     QVERIFY2(fakehid::faults().empty(), fakehid::faults().empty() ? "" : fakehid::faults().front().c_str());
     QCOMPARE(fakehid::overlaps(), 0);
     QCOMPARE(fakehid::closedHandleUses(), 0);
@@ -363,6 +379,41 @@ void HidLinkTest::openWhileClosePending() {
     QCOMPARE(writeHidFrame(pattern(70)), 2);
     fakehid::inputReport({2, 'o', 'k'});
     QTRY_COMPARE(received.take(), QByteArray("ok"));
+    QCOMPARE(fakehid::closedHandleUses(), 0);
+}
+
+// A close asked for the handle of one open reaches the reader only after the
+// next open: it leaves the newer handle open. One for the handle open now
+// closes it.
+void HidLinkTest::closeForAnOlderHandle() {
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    reader.start();
+    QVERIFY(reader.openDevice());
+    const quint64 first = reader.openGeneration();
+    QVERIFY(reader.openDevice());
+    const quint64 second = reader.openGeneration();
+    QVERIFY(second != first);
+    QCOMPARE(fakehid::closes(), 1);
+    reader.requestClose(first);
+    QTRY_VERIFY(fakehid::readCalls() >= 3);
+    QTest::qWait(100);
+    QCOMPARE(fakehid::closes(), 1);
+    QVERIFY(currentDevice() != nullptr);
+    fakehid::inputReport({2, 'o', 'k'});
+    QTRY_COMPARE(received.take(), QByteArray("ok"));
+    QCOMPARE(writeHidFrame(pattern(10)), 1);
+
+    // Of an older and a current request waiting together, the current one counts.
+    reader.stop();
+    reader.wait();
+    reader.requestClose(second);
+    reader.requestClose(first);
+    reader.stopFlag.store(false);
+    reader.start();
+    QTRY_COMPARE(fakehid::closes(), 2);
+    QTRY_VERIFY(currentDevice() == nullptr);
     QCOMPARE(fakehid::closedHandleUses(), 0);
 }
 

@@ -1,9 +1,12 @@
 // The main window's link to the processor through the HID transport: link at
 // start, no device, hot-plug, removal, refused and stalled links, reports,
 // the worker's crossover slot and the window's ends.
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QThread>
 
 #include <thread>
@@ -12,6 +15,7 @@
 #include "app/hid_link.h"
 #include "app/msg_worker.h"
 #include "app/ostrelaudio.h"
+#include "dialogs/devscenedlg.h"
 #include "dialogs/nodevinfodlg.h"
 #include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
@@ -64,19 +68,34 @@ private slots:
         QVERIFY(g_deviceConnected);
         QCOMPARE(rig.countSets(kHello), 1);
         drainWorker(w);
+        // Each sender writes its own frames: the link's come from the worker
+        // that runs it, the window's refresh after it (the input source
+        // written back) from the GUI thread, heartbeats (0x8C) from the
+        // product API's own thread.
         const std::vector<fakehid::Report> writes = fakehid::writes();
         QVERIFY(!writes.empty());
-        for (const fakehid::Report& report : writes)
-            QVERIFY(report.thread == worker);
+        int frameType = -1;
+        int fromWorker = 0;
+        for (const fakehid::Report& report : writes) {
+            const fakehid::Bytes& b = report.bytes;
+            if (b.size() > 6 && b[1] >= 5 && b[2] == 0xFA)
+                frameType = b[6];
+            if (frameType == 0x8C)
+                continue;
+            fromWorker += report.thread == worker;
+            QVERIFY(report.thread == worker || report.thread == std::this_thread::get_id());
+        }
+        QVERIFY(fromWorker > 20);
         QVERIFY(fakehid::faults().empty());
         QCOMPARE(fakehid::overlaps(), 0);
         QCOMPARE(fakehid::closedHandleUses(), 0);
         QCOMPARE(fakehid::opens(), 1);
     }
 
-    // The heartbeat thread's frames wait in the worker's queue while the
-    // worker runs the link, so none reaches the device before the read-back ends.
-    void heartbeatAfterReadBack() {
+    // The heartbeat thread writes its own frames: one falls due while the
+    // worker still runs the read-back and goes out then, and the link still
+    // completes.
+    void heartbeatDuringReadBack() {
         tvtest::WindowRig rig;
         // One late answer near the end keeps the link running past a heartbeat.
         rig.car().answerLate("voice", 2000);
@@ -106,7 +125,8 @@ private slots:
                 lastLockQuery = i;
         }
         QVERIFY(lastLockQuery >= 0);
-        QVERIFY2(firstReport > lastLockQuery, "a heartbeat overtook the read-back");
+        QVERIFY2(firstReport < lastLockQuery, "the heartbeat waited for the read-back");
+        QCOMPARE(w.linkStateValue(), 2);
     }
 
     void noDeviceThenArrival() {
@@ -247,6 +267,193 @@ private slots:
         arrive(w);
         QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 2, kLinkTimeoutMs);
         QCOMPARE(rig.countSets(kHello), 2);
+    }
+
+    // A link ended while the worker is still busy queues its good-bye and
+    // close behind the busy command; a link pressed at once opens a new
+    // handle before the worker gets to them. That close must leave the new
+    // handle open, so the first press links, round after round.
+    void relinkWhileTheWorkerIsBusy_data() {
+        QTest::addColumn<bool>("unplug");
+        QTest::newRow("link button off and on") << false;
+        QTest::newRow("unplug and replug") << true;
+    }
+
+    void relinkWhileTheWorkerIsBusy() {
+        QFETCH(bool, unplug);
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        for (int round = 0; round < 3; ++round) {
+            tvtest::WorkerHold hold(w.workerObject());
+            QVERIFY(hold.waitHeld());
+            if (unplug) {
+                fakehid::unplug();
+                // The reader's failed read counts as the removal.
+                QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 0, 10000);
+                fakehid::plug();
+            } else {
+                w.form()->linkBtn->click();
+                QCOMPARE(w.linkStateValue(), 0);
+            }
+            QTimer::singleShot(300, &w, [&hold] { hold.release(); });
+            tvtest::NoticeWatcher failure([](NoDevInfoDlg* box) { box->close(); });
+            w.form()->linkBtn->click();
+            QVERIFY2(!failure.done, qPrintable(QString("round %1: %2").arg(round).arg(failure.text)));
+            QCOMPARE(w.linkStateValue(), 2);
+            drainWorker(w);
+            QTest::qWait(100);  // the reader serves any close request it was given
+            QCOMPARE(fakehid::openHandles(), 1);
+            QVERIFY(g_hidDevice != nullptr);
+            QCOMPARE(rig.countSets(kHello), round + 2);
+        }
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+    }
+
+    // A retry pressed right after a link the progress dialog gave up on
+    // ("超时"), while that link still runs on the worker, links.
+    void retryRightAfterAStalledLink() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        for (int round = 0; round < 2; ++round) {
+            rig.car().answerLate("encrypt", 10 * timings::progressPollMs + 2000);
+            {
+                auto stalled = tvtest::closeNextNotice();
+                w.form()->linkBtn->click();
+                QVERIFY(stalled->done);
+                QCOMPARE(stalled->text, AppData::errorText(-10));
+            }
+            rig.car().clearFaults();
+            tvtest::NoticeWatcher failure([](NoDevInfoDlg* box) { box->close(); });
+            w.form()->linkBtn->click();
+            QVERIFY2(!failure.done, qPrintable(QString("round %1: %2").arg(round).arg(failure.text)));
+            QCOMPARE(w.linkStateValue(), 2);
+            drainWorker(w);
+            QTest::qWait(100);
+            QCOMPARE(fakehid::openHandles(), 1);
+            QVERIFY(rig.car().state().linked);
+            // Off again for the next round; the reader closes the handle.
+            w.form()->linkBtn->click();
+            drainWorker(w);
+            QTRY_COMPARE_WITH_TIMEOUT(fakehid::openHandles(), 0, 10000);
+        }
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+    }
+
+    // The processor unplugged while the worker waits in a scene save: the
+    // save's retries keep the worker busy long after the replug. The first
+    // press of the link button after the replug links, every round.
+    void relinkAfterAnUnplugDuringASceneSave() {
+        tvtest::WindowRig rig;
+        timings::replyTimeoutMs = 4000;  // the program's own
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        for (int round = 0; round < 3; ++round) {
+            drainWorker(w);
+            rig.car().processor().waitIdle();
+            rig.car().processor().clearReceived();
+            rig.car().processor().setSilent(true);
+            QMetaObject::invokeMethod(w.workerObject(), "sl_save_clientScene", Qt::QueuedConnection);
+            QVERIFY(rig.car().processor().waitReceivedUntil(
+                [](const std::vector<sim::Frame>& frames) {
+                    for (const sim::Frame& f : frames)
+                        if ((f.type & 0x7F) == MSG_FILE_UPLOAD)
+                            return true;
+                    return false;
+                },
+                10000));
+            fakehid::unplug();
+            QTRY_COMPARE_WITH_TIMEOUT(w.linkStateValue(), 0, 10000);
+            rig.car().processor().setSilent(false);
+            fakehid::plug();
+            const int hellos = rig.countSets(kHello);
+            tvtest::NoticeWatcher failure([](NoDevInfoDlg* box) { box->close(); });
+            w.form()->linkBtn->click();
+            QVERIFY2(!failure.done, qPrintable(QString("round %1: %2").arg(round).arg(failure.text)));
+            QCOMPARE(w.linkStateValue(), 2);
+            QCOMPARE(rig.countSets(kHello), hellos + 1);
+            drainWorker(w);
+            QTest::qWait(100);
+            QCOMPARE(fakehid::openHandles(), 1);
+        }
+        QCOMPARE(fakehid::closedHandleUses(), 0);
+    }
+
+    // The processor reports its input source in the middle of a preset load
+    // and the window writes it back on the GUI thread. The frame goes out at
+    // once, although the worker is busy with the load: the write-back is
+    // answered, the load completes, and the window never freezes for the
+    // reply timeout.
+    void sourceWriteBackDuringAPresetLoad() {
+        tvtest::WindowRig rig;
+        timings::replyTimeoutMs = 4000;  // the program's own
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        rig.car().edit([](sim::CarAudioState& s) {
+            s.presets[1] = "Club";
+            s.inSrc = 2;
+        });
+        rig.car().clearLog();
+        rig.car().processor().clearReceived();
+
+        bool reported = false;
+        QTimer reporter;
+        connect(&reporter, &QTimer::timeout, [&] {
+            if (!reported && rig.countSets("prefix=1;presetLoad=1") == 1) {
+                reported = true;
+                rig.car().reportItems("insrc=2");
+            }
+        });
+        reporter.start(5);
+        QElapsedTimer tick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = qMax(longestGap, tick.restart());
+        });
+        tick.start();
+        ticker.start(20);
+
+        auto failure = tvtest::closeNextNotice();
+        tvtest::ModalDriver driver = tvtest::nextModalOf<DevSceneDlg>(
+            [](DevSceneDlg* dlg) {
+                auto* table = dlg->findChild<QTableWidget*>("tableWidget");
+                emit table->customContextMenuRequested(table->visualItemRect(table->item(1, 1)).center());
+                QMenu* menu = dlg->findChild<QMenu*>();
+                menu->close();
+                for (QAction* a : menu->actions())
+                    if (a->text() == QString::fromUtf8("加载"))
+                        a->trigger();
+                dlg->close();
+            },
+            kLinkTimeoutMs);
+        w.sl_load_dev_preset_scene();
+        QVERIFY(driver.wait());
+        ticker.stop();
+        QVERIFY(reported);
+        QVERIFY2(!failure->done, qPrintable(failure->text));
+        QVERIFY2(longestGap < 2000, qPrintable(QString("the GUI thread stood still for %1 ms").arg(longestGap)));
+
+        // The write-back reached the processor while the load still read it back.
+        int writeBack = -1;
+        int lastRead = -1;
+        const std::vector<sim::Frame> frames = rig.car().processor().received();
+        for (int i = 0; i < int(frames.size()); ++i) {
+            const std::string text(frames[i].payload.begin(), frames[i].payload.end());
+            if (writeBack < 0 && text.find("inSrc=2") != std::string::npos)
+                writeBack = i;
+            if (text.find("encrypt") != std::string::npos)
+                lastRead = i;
+        }
+        QVERIFY(writeBack >= 0);
+        QVERIFY2(writeBack < lastRead, "the write-back went out only after the load");
+        QVERIFY(rig.countSets("prefix=2;inSrc=2") >= 1);
+        QCOMPARE(w.form()->audioSourceCom->currentIndex(), 1);
+        QCOMPARE(w.linkStateValue(), 2);
     }
 
     void errorDialogKeepsTimeouts() {

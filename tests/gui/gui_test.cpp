@@ -210,14 +210,10 @@ HidLink::~HidLink() {
 
 bool HidLink::open() { return reader_->openDevice(); }
 
+// As the window's send callback: the sending thread writes the frame.
 int HidLink::send(void* link, const uint8_t* frame, int length) {
     auto* self = static_cast<HidLink*>(link);
-    QByteArray bytes(reinterpret_cast<const char*>(frame), length);
-    if (QThread::currentThread() == self->workerThread_.get())
-        self->worker_->sl_Hid_write(bytes);
-    else
-        QMetaObject::invokeMethod(self->worker_.get(), "sl_Hid_write", Qt::QueuedConnection,
-                                  Q_ARG(QByteArray, bytes));
+    self->worker_->sl_Hid_write(QByteArray(reinterpret_cast<const char*>(frame), length));
     return length;
 }
 
