@@ -156,9 +156,11 @@ void HidReadThread::run() {
         int n = 0;
         bool idle = false;
         hid_device* dev = nullptr;
+        quint64 readGeneration = 0;
         {
             QMutexLocker hid(&g_hidMutex);
             dev = g_hidDevice;
+            readGeneration = generation_.load();
             // A handle whose reads failed is left alone until it is closed.
             idle = !dev || generation_ == failedGeneration_;
             if (!idle)
@@ -171,7 +173,7 @@ void HidReadThread::run() {
             continue;
         }
         if (n < 0) {
-            emit si_readError(dev);
+            emit si_readError(dev, readGeneration);
             continue;
         }
         if (n > 0) {

@@ -93,8 +93,9 @@ public:
     quint64 closeGeneration = 0;
 
 signals:
-    // Queued to the receivers' threads: reads on this handle fail.
-    void si_readError(hid_device* handle);
+    // Queued to the receivers' threads: reads on this handle, of this open
+    // generation, fail. By the time it arrives a newer handle may be open.
+    void si_readError(hid_device* handle, quint64 generation);
 
 protected:
     void run() override;

@@ -136,7 +136,10 @@ OstrelAudio::OstrelAudio(QWidget* parent) : QWidget(parent), ui(new OstrelAudioF
             [this](const QString&, int vendor, int product) { onDeviceArrived(vendor, product); });
     connect(watcher, &DeviceWatcher::si_hidRemoved, this,
             [this](const QString&, int vendor, int product) { onDeviceRemoved(vendor, product); });
-    connect(readerThread, &HidReadThread::si_readError, this, [this](hid_device*) {
+    connect(readerThread, &HidReadThread::si_readError, this, [this](hid_device*, quint64 generation) {
+        // Only the handle open now: a failure of one closed since says nothing of it.
+        if (generation != readerThread->openGeneration())
+            return;
         onDeviceRemoved(AppData::hidIdValue(g_hidVendorId), AppData::hidIdValue(g_hidProductId));
     });
     // Where udev is missing the watcher looks for the processor while it is not linked.

@@ -184,6 +184,27 @@ private slots:
         QCOMPARE(fakehid::closes(), 0);
     }
 
+    // A read error reported for a handle closed since (an unplug just before
+    // the replug) leaves the link of the handle open now alone.
+    void staleReadErrorKeepsTheNewLink() {
+        tvtest::WindowRig rig;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(link(w));
+        HidReadThread* reader = w.readerThreadObject();
+        emit reader->si_readError(nullptr, reader->openGeneration() - 1);
+        drainWorker(w);
+        QTest::qWait(100);
+        QCOMPARE(w.linkStateValue(), 2);
+        QVERIFY(g_deviceConnected);
+        QCOMPARE(fakehid::closes(), 0);
+        QCOMPARE(rig.countSets(kGoodbye), 0);
+        // The same report for the open handle ends the link.
+        emit reader->si_readError(nullptr, reader->openGeneration());
+        QTRY_COMPARE_WITH_TIMEOUT(fakehid::closes(), 1, 10000);
+        QCOMPARE(w.linkStateValue(), 0);
+    }
+
     // A removal and a read error end the link alike.
     void removalEndsTheLink_data() {
         QTest::addColumn<bool>("readError");
