@@ -4,7 +4,7 @@
 #include <QListView>
 #include <QTranslator>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "dialogs/nodevinfodlg.h"
 #include "ui_modelselectdlg.h"
 

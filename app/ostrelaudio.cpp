@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "app/customlistview.h"
-#include "app/device_watcher.h"
-#include "app/hid_link.h"
-#include "app/msg_worker.h"
-#include "app/timings.h"
+#include "shell/device_watcher.h"
+#include "shell/hid_link.h"
+#include "shell/msg_worker.h"
+#include "shell/timings.h"
 #include "dialogs/jmscreendlg.h"
 #include "dialogs/linkprocessdlg.h"
 #include "dialogs/nodevinfodlg.h"

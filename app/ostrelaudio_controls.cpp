@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/outlinkeddlg.h"
 #include "dialogs/outresetdlg.h"

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/jmscreendlg.h"
 #include "widgets/channelframe.h"

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QTranslator>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/jmscreendlg.h"
 #include "widgets/channelframe.h"

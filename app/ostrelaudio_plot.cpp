@@ -2,7 +2,7 @@
 #include <QMutexLocker>
 #include <QSignalBlocker>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "app/ostrelaudio.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/channellab.h"

@@ -6,9 +6,9 @@
 
 #include <iterator>
 
-#include "app/appdata.h"
-#include "app/message_box.h"
-#include "app/msg_worker.h"
+#include "shell/appdata.h"
+#include "shell/message_box.h"
+#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/linkprocessdlg.h"

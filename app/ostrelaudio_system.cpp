@@ -9,9 +9,9 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
-#include "app/appdata.h"
-#include "app/hid_link.h"
-#include "app/msg_worker.h"
+#include "shell/appdata.h"
+#include "shell/hid_link.h"
+#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/bootdefaultsourcedlg.h"

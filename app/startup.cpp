@@ -22,7 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "app/modelselectdlg.h"
 #include "app/ostrelaudio.h"
 

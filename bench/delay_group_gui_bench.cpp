@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "bench/gui_bench_rig.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/delaychildwidget.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sim/sim_car_audio.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"

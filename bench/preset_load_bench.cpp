@@ -9,8 +9,8 @@
 #include <QMenu>
 #include <QTableWidget>
 
-#include "app/appdata.h"
-#include "app/timings.h"
+#include "shell/appdata.h"
+#include "shell/timings.h"
 #include "dialogs/devscenedlg.h"
 #include "gui/gui_test.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_firmware.h"
 #include "ui_aboutdlg.h"
 

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QTableWidgetItem>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "dialogs/linkprocessdlg.h"
 #include "dialogs/nodevinfodlg.h"
 #include "dialogs/renamedlg.h"

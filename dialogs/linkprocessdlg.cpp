@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QTimer>
 
-#include "app/timings.h"
+#include "shell/timings.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "ui_linkprocessdlg.h"
 

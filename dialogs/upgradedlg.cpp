@@ -17,8 +17,8 @@
 
 #include <cstring>
 
-#include "app/appdata.h"
-#include "app/message_box.h"
+#include "shell/appdata.h"
+#include "shell/message_box.h"
 #include "ui_upgradedlg.h"
 
 namespace {

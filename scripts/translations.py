@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Regenerates the three translation catalogues from the sources.
 
-lupdate scans app/, widgets/ and dialogs/ into a fresh catalogue; from it
+lupdate scans shell/, widgets/, dialogs/ and app/ into a fresh catalogue; from it
 resources/translations/ gets
   app_zh_Hans.ts  every translation equal to its source,
   app_zh_Hant.ts  the sources converted by OpenCC (s2tw.json), then the rows
@@ -27,7 +27,7 @@ import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLES = os.path.join(ROOT, "resources", "translations")
-SOURCE_DIRS = ["app", "widgets", "dialogs"]
+SOURCE_DIRS = ["shell", "widgets", "dialogs", "app"]
 LANGUAGES = [("zh_Hans", "zh_CN"), ("zh_Hant", "zh_TW"), ("en", "en")]
 CJK = re.compile("[\u3400-\u9fff\uf900-\ufaff]")
 

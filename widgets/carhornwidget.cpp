@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "ui_carhornwidget.h"
 #include "widgets/hornlab.h"

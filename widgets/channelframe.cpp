@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 
 namespace {

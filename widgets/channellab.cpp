@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QMouseEvent>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 
 ChannelLab::ChannelLab(QWidget* parent)
     : QLabel(parent), m_normalStyle(QStringLiteral("QLabel{color: #dcdcdc;border:2px solid #dcdcdc}")) {

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/axisframe.h"
 #include "widgets/bqfitem.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "ui_eqctrlwidget.h"
 #include "widgets/eqplotmath.h"

@@ -1,6 +1,6 @@
 #include "widgets/eqcurveset.h"
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/effectRespCurv.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 

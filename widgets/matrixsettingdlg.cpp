@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_matrix.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "ui_matrixsettingdlg.h"

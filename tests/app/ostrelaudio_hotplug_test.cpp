@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "app/device_watcher.h"
+#include "shell/device_watcher.h"
 #include "app/ostrelaudio.h"
 #include "window_rig.h"
 

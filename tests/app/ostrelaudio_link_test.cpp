@@ -11,9 +11,9 @@
 
 #include <thread>
 
-#include "app/device_watcher.h"
-#include "app/hid_link.h"
-#include "app/msg_worker.h"
+#include "shell/device_watcher.h"
+#include "shell/hid_link.h"
+#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/nodevinfodlg.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/msg_worker.h"
+#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "node_writes.h"
 #include "sonarith/bqf_types.h"

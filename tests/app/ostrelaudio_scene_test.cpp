@@ -15,8 +15,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/message_box.h"
-#include "app/msg_worker.h"
+#include "shell/message_box.h"
+#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/linkprocessdlg.h"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "dialogs/nodevinfodlg.h"
-#include "app/timings.h"
+#include "shell/timings.h"
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
 #include "sim/sim_car_audio.h"

@@ -1,5 +1,5 @@
 // The preset manager against the simulated processor.
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/linkprocessdlg.h"
 #include "dialogs/nodevinfodlg.h"

@@ -6,8 +6,8 @@
 #include <QSemaphore>
 #include <QThread>
 
-#include "app/msg_worker.h"
-#include "app/timings.h"
+#include "shell/msg_worker.h"
+#include "shell/timings.h"
 
 namespace tvtest {
 

@@ -2,7 +2,7 @@
 #include <QScopeGuard>
 #include <QProgressBar>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/linkprocessdlg.h"
 #include "gui/gui_test.h"

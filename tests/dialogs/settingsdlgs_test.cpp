@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/bootdefaultsourcedlg.h"
 #include "dialogs/inputvoldlg.h"

@@ -17,7 +17,7 @@
 
 #include <optional>
 
-#include "app/message_box.h"
+#include "shell/message_box.h"
 #include "dialogs/upgradedlg.h"
 #include "dialogs/upgradedlgthread.h"
 #include "gui/gui_test.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/rvk_log.h"

@@ -12,7 +12,7 @@
 //           product.setConnected(true);             // or product.attachGraph() for a read-back
 //           Thing thing;
 //           TV_FIND(spin, QDoubleSpinBox, &thing, "gainSpin");  // fails the test if missing
-//           MessageBox::setNextAnswer(QMessageBox::Yes);        // app/message_box.h seams
+//           MessageBox::setNextAnswer(QMessageBox::Yes);        // shell/message_box.h seams
 //           FileDialog::setNextFileName(tvtest::tempPath("scene.vqe"));
 //           tvtest::ModalDriver driver = tvtest::acceptNextModal();  // a modal QDialog of our own
 //           thing.openDialog();                                      // runs exec(); the timer accepts it
@@ -56,8 +56,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/hid_link.h"
-#include "app/msg_worker.h"
+#include "shell/hid_link.h"
+#include "shell/msg_worker.h"
 #include "fakehid/fake_hid.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"

@@ -3,7 +3,7 @@
 
   check_translations.py ROOT LUPDATE OPENCC
 
-1. lupdate over app/, widgets/ and dialogs/ into a temporary folder finds no
+1. lupdate over shell/, widgets/, dialogs/ and app/ into a temporary folder finds no
    text that a committed catalogue lacks.
 2. The simplified Chinese file translates every entry to its source; the
    English and traditional Chinese files translate every entry of the main
@@ -44,7 +44,7 @@ catalogues = {language: entries(path) for language, path in FILES.items()}
 # 1. Nothing in the sources is missing from a catalogue.
 with tempfile.TemporaryDirectory() as work:
     scan = os.path.join(work, "scan.ts")
-    result = subprocess.run([LUPDATE, "-silent", "-no-obsolete", "-locations", "none", "app", "widgets", "dialogs",
+    result = subprocess.run([LUPDATE, "-silent", "-no-obsolete", "-locations", "none", "shell", "widgets", "dialogs", "app",
                              "-ts", scan], cwd=ROOT, capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit(f"lupdate failed: {result.stderr}")

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "screens/screens.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"

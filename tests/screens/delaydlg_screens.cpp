@@ -1,6 +1,6 @@
 // Pictures of the delay editor: QVA440 at 48 kHz (CH7 .. CH10 absent) and
 // QVB540 at 96 kHz, each with a delay group, saved to SCREENS_DIR.
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "screens/screens.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/delaydlg.h"

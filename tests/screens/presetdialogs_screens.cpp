@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/enterjmvalue.h"
 #include "dialogs/factorysettingdlg.h"

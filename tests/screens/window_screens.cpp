@@ -8,7 +8,7 @@
 #include <QScreen>
 
 #include "../app/window_rig.h"
-#include "app/device_watcher.h"
+#include "shell/device_watcher.h"
 #include "app/modelselectdlg.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/nodevinfodlg.h"

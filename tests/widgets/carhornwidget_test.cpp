@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "gui/gui_test.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"

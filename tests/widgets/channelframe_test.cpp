@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "gui/gui_test.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/channelframe.h"

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "gui/gui_test.h"
 #include "rolemodel.h"
 #include "rolerelay.h"

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "widgets/appsheet.h"
 #include "widgets/simproduct.h"
 #include "sonarith/product/car_audio/tdsp_output.h"

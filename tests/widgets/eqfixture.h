@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "gui/gui_test.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"

@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "widgets/simproduct.h"
 #include "sonarith/product/car_audio/tdsp_matrix.h"
 #include "widgets/matrixchildctrlwidget.h"

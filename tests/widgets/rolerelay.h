@@ -10,7 +10,7 @@
 #include <QList>
 #include <QObject>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"
 #include "widgets/channelframe.h"

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/appdata.h"
-#include "app/hid_link.h"
-#include "app/msg_worker.h"
+#include "shell/appdata.h"
+#include "shell/hid_link.h"
+#include "shell/msg_worker.h"
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
 #include "sim/wire.h"

@@ -1,6 +1,6 @@
-#include "app/msg_worker.h"
+#include "shell/msg_worker.h"
 
-#include "app/hid_link.h"
+#include "shell/hid_link.h"
 
 MsgWorker::MsgWorker(QObject* parent) : QObject(parent) {}
 

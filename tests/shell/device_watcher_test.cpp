@@ -2,8 +2,8 @@
 // blocks where udev is missing, and the poll that stands in for udev there.
 #include <QSignalSpy>
 
-#include "app/device_watcher.h"
-#include "app/timings.h"
+#include "shell/device_watcher.h"
+#include "shell/timings.h"
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/appdata.h"
-#include "app/message_box.h"
+#include "shell/appdata.h"
+#include "shell/message_box.h"
 #include "gui/gui_test.h"
 
 class GuiBaseTest : public tvtest::GuiTest {

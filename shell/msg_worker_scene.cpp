@@ -8,8 +8,8 @@
 #include <atomic>
 #include <climits>
 
-#include "app/appdata.h"
-#include "app/msg_worker.h"
+#include "shell/appdata.h"
+#include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_scene.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/appdata.h"
+#include "shell/appdata.h"
 
 #include <QCoreApplication>
 #include <QDebug>

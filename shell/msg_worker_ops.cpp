@@ -3,8 +3,8 @@
 // meanwhile (each sender writes its own, under g_hidMutex).
 #include <QMutexLocker>
 
-#include "app/appdata.h"
-#include "app/msg_worker.h"
+#include "shell/appdata.h"
+#include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/product/car_audio/tdsp_product.h"

@@ -1,4 +1,4 @@
-#include "app/device_watcher.h"
+#include "shell/device_watcher.h"
 
 #include <QDebug>
 #include <QSocketNotifier>
@@ -11,7 +11,7 @@
 #include <hidapi/hidapi.h>
 #include <libudev.h>
 
-#include "app/timings.h"
+#include "shell/timings.h"
 
 HidId parseHidId(const QString& hidId) {
     HidId id;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/appdata.h"
+#include "shell/appdata.h"
 #include "gui/gui_test.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"

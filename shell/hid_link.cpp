@@ -1,4 +1,4 @@
-#include "app/hid_link.h"
+#include "shell/hid_link.h"
 
 #include <QDebug>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appdata.h"
-#include "app/timings.h"
+#include "shell/appdata.h"
+#include "shell/timings.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 
 namespace {
