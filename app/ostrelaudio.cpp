@@ -73,9 +73,9 @@ void devReportCallback(int code, void* data) {
     QMutexLocker lock(&g_callbackMutex);
     if (!g_callbackWindow)
         return;
-    if (code == 2)
+    if (code == TDSP_REPORT_INPUT_SOURCE)
         emit g_callbackWindow->si_sourceReport();
-    else if (code == 4)
+    else if (code == TDSP_REPORT_MAIN_VOLUME)
         emit g_callbackWindow->si_mainvolReport();
 }
 
@@ -399,7 +399,7 @@ void OstrelAudio::sl_hid_linkRes(bool res) {
 }
 
 void OstrelAudio::onLinkFinished(int code) {
-    if (code == 100) {
+    if (code == TDSP_PROCESS_DONE) {
         ui->linkBtn->setText(tr("已连接"));
         ui->linkBtn->setStyleSheet(kLinkedStyle);
         linkState = 2;

@@ -14,6 +14,7 @@
 #include "dialogs/linkprocessdlg.h"
 #include "dialogs/nodevinfodlg.h"
 #include "dialogs/upgradedlg.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ void OstrelAudio::runSceneOperation(int type, const QString& fileName) {
 }
 
 void OstrelAudio::onSceneFinished(LinkProcessDlg* dlg, int type, int code) {
-    if (code != 100 || (type != 2 && type != 4)) {
+    if (code != TDSP_PROCESS_DONE || (type != 2 && type != 4)) {
         endSceneOperation(dlg, code);
         return;
     }
@@ -164,7 +165,7 @@ void OstrelAudio::onSceneFinished(LinkProcessDlg* dlg, int type, int code) {
     QMetaObject::invokeMethod(
         worker,
         [this, progress] {
-            const int code = lastSceneWriteResult() > 0 ? 100 : -3;
+            const int code = lastSceneWriteResult() > 0 ? TDSP_PROCESS_DONE : -3;
             QMetaObject::invokeMethod(
                 this, [this, progress, code] { endSceneOperation(progress, code); }, Qt::QueuedConnection);
         },
@@ -175,7 +176,7 @@ void OstrelAudio::endSceneOperation(LinkProcessDlg* dlg, int code) {
     // Closing releases it later (delete on close): its signal may still run.
     if (dlg)
         dlg->close();
-    if (code == 100) {
+    if (code == TDSP_PROCESS_DONE) {
         sl_tdsp_dev_link_ret(1);
         return;
     }

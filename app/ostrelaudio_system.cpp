@@ -28,6 +28,7 @@
 #include "dialogs/srcattenuationdlg.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "widgets/carhornwidget.h"
@@ -160,7 +161,7 @@ void OstrelAudio::runFactoryReset() {
     delete dlg.data();
     if (!ended)
         return;
-    if (code == 100) {
+    if (code == TDSP_PROCESS_DONE) {
         sl_tdsp_dev_link_ret(1);
         refreshSpeakerPhase();
         return;

@@ -10,6 +10,7 @@
 #include "dialogs/nodevinfodlg.h"
 #include "dialogs/renamedlg.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
 #include "ui_devscenedlg.h"
 
 namespace {
@@ -126,7 +127,7 @@ void DevSceneDlg::onLoadFinished(int ret) {
         loadDlg_->close();
         loadDlg_ = nullptr;
     }
-    if (ret == 100) {
+    if (ret == TDSP_PROCESS_DONE) {
         updateCurrentPreset();
         emit si_load_scene_success(true);
         return;

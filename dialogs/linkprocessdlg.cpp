@@ -148,11 +148,11 @@ void LinkProcessDlg::pollPlain() {
     int percent = 0;
     poll(&percent);
     // A 100 before the announcement is the previous operation's: not shown.
-    if (percent == 100 && !announced_)
+    if (percent == TDSP_PROCESS_DONE && !announced_)
         return;
     ui->progressBar->setValue(percent);
-    if (percent == 100)
-        finish(100);
+    if (percent == TDSP_PROCESS_DONE)
+        finish(TDSP_PROCESS_DONE);
 }
 
 void LinkProcessDlg::pollSceneLoad() {
@@ -163,8 +163,8 @@ void LinkProcessDlg::pollSceneLoad() {
     ui->progressBar->setValue(percent);
     if (phase == 1)
         ui->label->setText(tr("正在从设备读取场景数据"));
-    if (percent == 100 && phase == 1 && announced_)
-        finish(100);
+    if (percent == TDSP_PROCESS_DONE && phase == 1 && announced_)
+        finish(TDSP_PROCESS_DONE);
 }
 
 void LinkProcessDlg::sl_update_link_process() {
@@ -183,9 +183,9 @@ void LinkProcessDlg::sl_update_link_process() {
         finish(-10);
         return;
     }
-    if (percent == 100 && announced_) {
+    if (percent == TDSP_PROCESS_DONE && announced_) {
         g_linkStallCount = 0;
-        finish(100);
+        finish(TDSP_PROCESS_DONE);
     }
 }
 

@@ -366,9 +366,9 @@ int sync_all_property_from_device(int start) {
             return tdsp::isConnected() ? rc : ERR_NOT_CONNECTED;
         }
         if (++k <= 9)
-            tdsp_sync_percent.store(start + k * (100 - start) / 10);
+            tdsp_sync_percent.store(start + k * (TDSP_PROCESS_DONE - start) / 10);
     }
-    tdsp_sync_percent.store(100);
+    tdsp_sync_percent.store(TDSP_PROCESS_DONE);
     return 0;
 }
 
@@ -379,7 +379,7 @@ int tdsp_resync_after_change(void) {
     if (rc == 0)
         rc = sync_all_property_from_device(kSyncEnd);
     if (rc == 0)
-        tdsp_sync_percent.store(100);
+        tdsp_sync_percent.store(TDSP_PROCESS_DONE);
     return rc;
 }
 
@@ -422,7 +422,7 @@ int tdsp_dev_connect(void) {
         if (rc == 0 && !linkUp(generation))
             rc = ERR_NOT_CONNECTED;
         if (rc == 0)
-            tdsp_sync_percent.store(100);
+            tdsp_sync_percent.store(TDSP_PROCESS_DONE);
     }
     if (rc != 0)
         connectFailed(generation);

@@ -128,8 +128,12 @@ int tdsp_dev_link(int on, int unused);
 // several hundred commands of the reply timeout each. -1 when not open or
 // already connected; on failure the link is left down.
 int tdsp_dev_connect(void);
+// The percentage of a finished phase, and the result with which the
+// application's long operations report success.
+enum { TDSP_PROCESS_DONE = 100 };
+
 // The progress of the running long operation: phase 1 read-back, 2 download;
-// percent 0..100 of that phase. Returns the phase; never blocks.
+// percent 0..TDSP_PROCESS_DONE of that phase. Returns the phase; never blocks.
 int tdsp_dev_get_process(int* phase, int* percent);
 // One heartbeat report to the processor, without waiting. -1 when not open.
 int tdsp_dev_set_beat(void);

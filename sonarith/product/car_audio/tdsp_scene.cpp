@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "sonarith/errcode.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/flow_file.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/tdsp_state.h"
@@ -78,7 +79,7 @@ int sceneSave(const char* file, tSceneWriteFn write) {
     if (rc == 0) {
         if (write)
             write(fileBytes, static_cast<int>(total));
-        tdsp_sync_percent.store(100);
+        tdsp_sync_percent.store(TDSP_PROCESS_DONE);
     }
     std::free(fileBytes);
     return rc;
