@@ -4,14 +4,14 @@
 #include <QListView>
 #include <QTranslator>
 
-#include "shell/appdata.h"
 #include "dialogs/nodevinfodlg.h"
+#include "shell/appdata.h"
 #include "ui_modelselectdlg.h"
 
 namespace {
 // Only the first five entries open a product row.
 constexpr int kLastUsableModel = 4;
-}
+}  // namespace
 
 ModelSelectDlg::ModelSelectDlg(QWidget* parent) : QDialog(parent), ui(new Ui::ModelSelectDlgClass) {
     ui->setupUi(this);
@@ -25,9 +25,14 @@ ModelSelectDlg::ModelSelectDlg(QWidget* parent) : QDialog(parent), ui(new Ui::Mo
     translator = new QTranslator(qApp);
     const char* file = ":/qt/app_zh_Hans.qm";
     switch (AppData::languageType()) {
-    case 2: file = ":/qt/app_zh_Hant.qm"; break;
-    case 3: file = ":/qt/app_en.qm"; break;
-    default: break;
+    case 2:
+        file = ":/qt/app_zh_Hant.qm";
+        break;
+    case 3:
+        file = ":/qt/app_en.qm";
+        break;
+    default:
+        break;
     }
     translator->load(QString::fromLatin1(file));
     qApp->installTranslator(translator);

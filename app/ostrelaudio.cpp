@@ -14,15 +14,15 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "shell/appdata.h"
 #include "app/customlistview.h"
+#include "dialogs/jmscreendlg.h"
+#include "dialogs/linkprocessdlg.h"
+#include "dialogs/nodevinfodlg.h"
+#include "shell/appdata.h"
 #include "shell/device_watcher.h"
 #include "shell/hid_link.h"
 #include "shell/msg_worker.h"
 #include "shell/timings.h"
-#include "dialogs/jmscreendlg.h"
-#include "dialogs/linkprocessdlg.h"
-#include "dialogs/nodevinfodlg.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
@@ -198,12 +198,30 @@ void OstrelAudio::initWindow() {
     ui->closeBtn->setIcon(QIcon(":/OstrelAudio/resources/icon/close.ico"));
 
     switch (g_modelType) {
-    case 1: buildChannelStrips6(); break;
-    case 2: case 3: case 5: case 11: buildChannelStrips8(); break;
-    case 0: case 4: case 6: case 7: case 9: buildChannelStrips10(); break;
-    case 8: buildChannelStrips12(); break;
-    case 10: buildChannelStrips16(); break;
-    default: break;
+    case 1:
+        buildChannelStrips6();
+        break;
+    case 2:
+    case 3:
+    case 5:
+    case 11:
+        buildChannelStrips8();
+        break;
+    case 0:
+    case 4:
+    case 6:
+    case 7:
+    case 9:
+        buildChannelStrips10();
+        break;
+    case 8:
+        buildChannelStrips12();
+        break;
+    case 10:
+        buildChannelStrips16();
+        break;
+    default:
+        break;
     }
 
     for (int i = 0; i < ui->eqLay->count(); ++i) {
@@ -558,8 +576,9 @@ void OstrelAudio::onDeviceRemoved(int vendor, int product) {
 
 void OstrelAudio::initMenus() {
     sceneMenu = new QMenu(this);
-    const QStringList sceneTexts = {tr("加载 机器预置场景"), tr("另存为 机器预置场景"), tr("加载 电脑上场景文件"),
-                                    tr("另存为 电脑上场景文件"), tr("加载 整机场景"), tr("保存 整机场景")};
+    const QStringList sceneTexts = {tr("加载 机器预置场景"),   tr("另存为 机器预置场景"),
+                                    tr("加载 电脑上场景文件"), tr("另存为 电脑上场景文件"),
+                                    tr("加载 整机场景"),       tr("保存 整机场景")};
     for (const QString& text : sceneTexts) {
         auto* act = new QAction(text, sceneMenu);
         sceneActs.append(act);
@@ -576,10 +595,10 @@ void OstrelAudio::initMenus() {
         langMenu->addAction(act);
     }
 
-    const QStringList optionTexts = {tr("语言"),         tr("倒车音量"),     tr("人声增强"),
-                                     tr("噪声门"),       tr("恢复出厂设置"), tr("输入音量"),
+    const QStringList optionTexts = {tr("语言"),         tr("倒车音量"),       tr("人声增强"),
+                                     tr("噪声门"),       tr("恢复出厂设置"),   tr("输入音量"),
                                      tr("开机默认音源"), tr("主音源衰减比例"), tr("开关机延时"),
-                                     tr("省电模式"),     tr("加密"),         tr("固件升级"),
+                                     tr("省电模式"),     tr("加密"),           tr("固件升级"),
                                      tr("关于")};
     for (const QString& text : optionTexts)
         optionActs.append(new QAction(text, optionMenu));
@@ -659,11 +678,16 @@ void OstrelAudio::initConnections() {
     const struct {
         int item;
         Slot slot;
-    } options[] = {{4, &OstrelAudio::sl_noisegate_show},        {5, &OstrelAudio::sl_reset_show},
-                   {6, &OstrelAudio::sl_inputVol_show},         {7, &OstrelAudio::sl_boot_default_rs_show},
-                   {8, &OstrelAudio::sl_master_attenution_show}, {11, &OstrelAudio::sl_JMValue_show},
-                   {13, &OstrelAudio::sl_about_show},           {9, &OstrelAudio::sl_on_off_show},
-                   {10, &OstrelAudio::sl_powersave_show},       {2, &OstrelAudio::sl_reverSource_show},
+    } options[] = {{4, &OstrelAudio::sl_noisegate_show},
+                   {5, &OstrelAudio::sl_reset_show},
+                   {6, &OstrelAudio::sl_inputVol_show},
+                   {7, &OstrelAudio::sl_boot_default_rs_show},
+                   {8, &OstrelAudio::sl_master_attenution_show},
+                   {11, &OstrelAudio::sl_JMValue_show},
+                   {13, &OstrelAudio::sl_about_show},
+                   {9, &OstrelAudio::sl_on_off_show},
+                   {10, &OstrelAudio::sl_powersave_show},
+                   {2, &OstrelAudio::sl_reverSource_show},
                    {12, &OstrelAudio::sl_upgrade}};
     for (const auto& row : options)
         connect(optionActs.at(row.item - 1), &QAction::triggered, this, row.slot);
@@ -673,9 +697,10 @@ void OstrelAudio::initConnections() {
     for (int i = 0; i < 6; ++i)
         connect(effectActs.at(i), &QAction::triggered, this, effects[i]);
 
-    const Slot scenes[] = {&OstrelAudio::sl_load_dev_preset_scene,   &OstrelAudio::sl_saveas_dev_preset_scene,
-                           &OstrelAudio::sl_load_local_preset_scene, &OstrelAudio::sl_saveas_local_preset_scene,
-                           &OstrelAudio::sl_load_total_preset_scene, &OstrelAudio::sl_saveas_total_preset_scene};
+    const Slot scenes[] = {
+        &OstrelAudio::sl_load_dev_preset_scene,   &OstrelAudio::sl_saveas_dev_preset_scene,
+        &OstrelAudio::sl_load_local_preset_scene, &OstrelAudio::sl_saveas_local_preset_scene,
+        &OstrelAudio::sl_load_total_preset_scene, &OstrelAudio::sl_saveas_total_preset_scene};
     for (int i = 0; i < 6; ++i)
         connect(sceneActs.at(i), &QAction::triggered, this, scenes[i]);
 
@@ -710,10 +735,12 @@ void OstrelAudio::initConnections() {
     connect(ui->eqPlot, &CustomEqPlot::si_xover_changed, this, &OstrelAudio::sl_xover_valueChange);
     connect(ui->eqPlot, &CustomEqPlot::si_bqf_timer_changed, this, &OstrelAudio::sl_bqf_timer_valueChange);
     connect(ui->eqPlot, &CustomEqPlot::si_bqf_moved_if, this, [this](int moved) { bqfMoved = moved; });
-    connect(ui->eqPlot, &CustomEqPlot::si_xover_timer_changed, this, &OstrelAudio::sl_xover_timer_valueChange);
+    connect(ui->eqPlot, &CustomEqPlot::si_xover_timer_changed, this,
+            &OstrelAudio::sl_xover_timer_valueChange);
     connect(ui->eqPlot, &CustomEqPlot::si_bqf_recovery, this, &OstrelAudio::sl_bqf_recovery);
     connect(ui->eqPlot, &CustomEqPlot::si_update_channel_type, this, &OstrelAudio::sl_set_eq_type);
-    connect(ui->channelWidget, &CarHornWidget::si_peaker_select, this, &OstrelAudio::sl_channelHornLab_pressed);
+    connect(ui->channelWidget, &CarHornWidget::si_peaker_select, this,
+            &OstrelAudio::sl_channelHornLab_pressed);
     connect(ui->PhaseValue, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             [this](double value) { onPhaseValueChanged(value); });
 }

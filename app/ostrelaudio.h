@@ -155,10 +155,12 @@ public slots:
     void sl_exclusive_channel_type_change(int indexType, int speakerType, int selected);
     void sl_channelLab_pressed(int channel_id, bool isPressed);
     void sl_channelHornLab_pressed(int idx, int type);
-    void sl_timer_update_eqPlot(int channel_id, int bqfID, int enable, int type, float freq, float Q, float gain);
+    void sl_timer_update_eqPlot(int channel_id, int bqfID, int enable, int type, float freq, float Q,
+                                float gain);
     void sl_bqf_selected(int band);
     void sl_bqf_valueChange(int eq_enable, int bqfid, int enable, int type, float freq, float gain, float q);
-    void sl_bqf_timer_valueChange(int eq_enable, int bqfid, int enable, int type, float freq, float gain, float q);
+    void sl_bqf_timer_valueChange(int eq_enable, int bqfid, int enable, int type, float freq, float gain,
+                                  float q);
     void sl_xover_valueChange(int enable, int type, int func, float freq, int slope);
     void sl_xover_timer_valueChange(int enable, int type, int func, float freq, int slope);
     void sl_bqf_recovery(bool on);

@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-#include "shell/appdata.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/outlinkeddlg.h"
 #include "dialogs/outresetdlg.h"
 #include "dialogs/reseteqpassdlg.h"
 #include "dialogs/restorebalance.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"

@@ -9,9 +9,9 @@
 
 #include <cmath>
 
-#include "shell/appdata.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/jmscreendlg.h"
+#include "shell/appdata.h"
 #include "widgets/channelframe.h"
 
 namespace {

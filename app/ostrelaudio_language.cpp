@@ -6,9 +6,9 @@
 #include <QSettings>
 #include <QTranslator>
 
-#include "shell/appdata.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/jmscreendlg.h"
+#include "shell/appdata.h"
 #include "widgets/channelframe.h"
 #include "widgets/xoverlab.h"
 
@@ -120,8 +120,8 @@ void OstrelAudio::retranslateTexts() {
                           tr("输入音量"), tr("开机默认音源"), tr("主音源衰减比例"), tr("开关机延时"),
                           tr("省电模式"), dataLocked ? tr("解密") : tr("加密"), tr("固件升级"), tr("关于")});
     // The fraction leads in every language, joined to the word without a blank.
-    setTexts(carbackActs, {tr("静音"), "1/4" + tr("音量"), "1/3" + tr("音量"), "1/2" + tr("音量"),
-                           "3/4" + tr("音量")});
+    setTexts(carbackActs,
+             {tr("静音"), "1/4" + tr("音量"), "1/3" + tr("音量"), "1/2" + tr("音量"), "3/4" + tr("音量")});
     for (int n = 0; n < voiceActs.size(); ++n)
         voiceActs.at(n)->setText(QString::number(n));
     setTexts(effectActs, {tr("标准"), tr("低音"), tr("古典"), tr("爵士"), tr("流行"), tr("摇滚")});

@@ -2,8 +2,8 @@
 #include <QMutexLocker>
 #include <QSignalBlocker>
 
-#include "shell/appdata.h"
 #include "app/ostrelaudio.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/channellab.h"
 #include "widgets/customeqplot.h"

@@ -6,14 +6,14 @@
 
 #include <iterator>
 
-#include "shell/appdata.h"
-#include "shell/message_box.h"
-#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/linkprocessdlg.h"
 #include "dialogs/nodevinfodlg.h"
 #include "dialogs/upgradedlg.h"
+#include "shell/appdata.h"
+#include "shell/message_box.h"
+#include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 
 namespace {

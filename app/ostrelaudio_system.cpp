@@ -9,9 +9,6 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
-#include "shell/appdata.h"
-#include "shell/hid_link.h"
-#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/bootdefaultsourcedlg.h"
@@ -26,6 +23,9 @@
 #include "dialogs/powersavedlg.h"
 #include "dialogs/reversesourcedlg.h"
 #include "dialogs/srcattenuationdlg.h"
+#include "shell/appdata.h"
+#include "shell/hid_link.h"
+#include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"

@@ -15,16 +15,16 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <clocale>
-#include <csignal>
 #include <fcntl.h>
 #include <hidapi/hidapi.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <clocale>
+#include <csignal>
 
-#include "shell/appdata.h"
 #include "app/modelselectdlg.h"
 #include "app/ostrelaudio.h"
+#include "shell/appdata.h"
 
 namespace startup {
 

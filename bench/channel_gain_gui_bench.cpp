@@ -11,11 +11,11 @@
 #include <cstdio>
 
 #include "../tests/app/window_rig.h"
-#include "window_bench_rounds.h"
 #include "app/ostrelaudio.h"
 #include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/rvk_log.h"
+#include "window_bench_rounds.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ double windowMs() {
 
 int main(int argc, char** argv) {
     bench::RoundTimes times;
-    if (!bench::averageRounds(argc, argv, kRounds, directMs, windowMs, "a run failed or lost gain writes", times))
+    if (!bench::averageRounds(argc, argv, kRounds, directMs, windowMs, "a run failed or lost gain writes",
+                              times))
         return 1;
     const double direct = times.directMs;
     const double window = times.windowMs;

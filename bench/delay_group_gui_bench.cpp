@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "shell/appdata.h"
 #include "bench/gui_bench_rig.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/delaychildwidget.h"
 #include "widgets/delaydlg.h"

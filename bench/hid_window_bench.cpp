@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "../tests/app/window_rig.h"
-#include "window_bench_rounds.h"
 #include "app/ostrelaudio.h"
 #include "app/startup.h"
 #include "sonarith/rvk_log.h"
+#include "window_bench_rounds.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const double budget = 500 + 200;
     std::printf("window link (open to linked): %.0f ms\n", window);
     std::printf("tdsp_dev_link direct (reference): %.0f ms\n", direct);
-    std::printf("window adds %.0f ms (budget %.0f ms: one poll period + 200 ms), ratio %.2f\n", window - direct,
-                budget, window / direct);
+    std::printf("window adds %.0f ms (budget %.0f ms: one poll period + 200 ms), ratio %.2f\n",
+                window - direct, budget, window / direct);
     return 0;
 }

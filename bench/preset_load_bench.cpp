@@ -9,10 +9,10 @@
 #include <QMenu>
 #include <QTableWidget>
 
-#include "shell/appdata.h"
-#include "shell/timings.h"
 #include "dialogs/devscenedlg.h"
 #include "gui/gui_test.h"
+#include "shell/appdata.h"
+#include "shell/timings.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/rvk_log.h"
 #include "tests/dialogs/dialog_rig.h"
@@ -84,9 +84,10 @@ public:
                 dialog_ = ms;
         }
         if (alone_ > 0 && dialog_ > 0)
-            std::printf("preset load: alone %.1f ms, from the dialog %.1f ms, difference %.1f ms "
-                        "(poll interval %d ms, ratio %.3f)\n",
-                        alone_, dialog_, dialog_ - alone_, timings::progressPollMs, dialog_ / alone_);
+            std::printf(
+                "preset load: alone %.1f ms, from the dialog %.1f ms, difference %.1f ms "
+                "(poll interval %d ms, ratio %.3f)\n",
+                alone_, dialog_, dialog_ - alone_, timings::progressPollMs, dialog_ / alone_);
     }
 
 private:

@@ -47,8 +47,10 @@ void BM_UpgradeDialogOverDirectWrite(benchmark::State& state) {
         {
             Rig rig;
             auto start = std::chrono::steady_clock::now();
-            int rc = tdsp_dev_ota("OTA_DSP", 0, file.data() + 8, static_cast<int>(kImageBytes), ignoreProgress);
-            referenceMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            int rc =
+                tdsp_dev_ota("OTA_DSP", 0, file.data() + 8, static_cast<int>(kImageBytes), ignoreProgress);
+            referenceMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (rc != 0)
                 state.SkipWithError("the direct write failed");
         }
@@ -62,7 +64,8 @@ void BM_UpgradeDialogOverDirectWrite(benchmark::State& state) {
             dlg.findChild<QPushButton*>("upgradeBtn")->click();
             while (dlg.isUpgrading())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            wallMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             auto* result = qobject_cast<QPushButton*>(table->cellWidget(0, 4));
             if (!result || result->text() != QStringLiteral("成功"))
                 state.SkipWithError("the write through the dialog failed");

@@ -30,7 +30,8 @@ QString buildVersionString(const QString& date, const QString& time) {
     return year + month + dd + clock;
 }
 
-AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent, Qt::WindowFlags()), ui(std::make_unique<Ui::AboutDlgClass>()) {
+AboutDlg::AboutDlg(QWidget* parent)
+    : QDialog(parent, Qt::WindowFlags()), ui(std::make_unique<Ui::AboutDlgClass>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setWindowTitle(tr("关于"));

@@ -5,10 +5,10 @@
 #include <QMenu>
 #include <QTableWidgetItem>
 
-#include "shell/appdata.h"
 #include "dialogs/linkprocessdlg.h"
 #include "dialogs/nodevinfodlg.h"
 #include "dialogs/renamedlg.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "ui_devscenedlg.h"

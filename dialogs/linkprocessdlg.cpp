@@ -119,14 +119,29 @@ void LinkProcessDlg::finish(int code) {
     timer_->stop();
     finished_ = true;
     switch (type_) {
-    case 0: emit si_load_preset_ret(code); break;
-    case 1: emit si_load_clinetScene_ret(code); break;
-    case 2: emit si_save_clineScene_ret(code); break;
-    case 3: emit si_load_wholeScene_ret(code); break;
-    case 4: emit si_save_WholeScene_ret(code); break;
-    case 5: emit si_tdsp_dev_link_ret(code); break;
-    case 6: emit si_factory_reset_ret(code); break;
-    default: break;
+    case 0:
+        emit si_load_preset_ret(code);
+        break;
+    case 1:
+        emit si_load_clinetScene_ret(code);
+        break;
+    case 2:
+        emit si_save_clineScene_ret(code);
+        break;
+    case 3:
+        emit si_load_wholeScene_ret(code);
+        break;
+    case 4:
+        emit si_save_WholeScene_ret(code);
+        break;
+    case 5:
+        emit si_tdsp_dev_link_ret(code);
+        break;
+    case 6:
+        emit si_factory_reset_ret(code);
+        break;
+    default:
+        break;
     }
 }
 

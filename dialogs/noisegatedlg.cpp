@@ -7,7 +7,9 @@
 
 namespace {
 
-bool inSpinRange(int threshold) { return threshold >= 0 && threshold <= 20; }
+bool inSpinRange(int threshold) {
+    return threshold >= 0 && threshold <= 20;
+}
 
 }  // namespace
 

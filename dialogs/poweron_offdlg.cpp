@@ -17,7 +17,8 @@ int tenthsOf(const QComboBox* comboBox) {
 
 }  // namespace
 
-PowerOn_OffDlg::PowerOn_OffDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::PowerOn_OffDlgClass>()) {
+PowerOn_OffDlg::PowerOn_OffDlg(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::PowerOn_OffDlgClass>()) {
     ui->setupUi(this);
     setUpSmallDialog(this, tr("开关机延时"));
     ui->comboBox->setView(new QListView(ui->comboBox));

@@ -42,7 +42,9 @@ void ReverseSourceDlg::fillSources() {
     ui->comboBox->setView(new QListView(ui->comboBox));
 }
 
-void ReverseSourceDlg::showSwitchText(bool on) { ui->pushButton->setText(on ? tr("ON") : tr("OFF")); }
+void ReverseSourceDlg::showSwitchText(bool on) {
+    ui->pushButton->setText(on ? tr("ON") : tr("OFF"));
+}
 
 void ReverseSourceDlg::on_comboBox_currentIndexChanged(int index) {
     m_sourceCode = index + 1 == m_entryCount ? kAuxCode : index;

@@ -262,8 +262,8 @@ void UpgradeDlg::markRowUpgrading(int row) {
 void UpgradeDlg::on_pushButton_clicked() {
     if (m_upgrading)
         return;
-    QString path = FileDialog::getOpenFileName(this, tr("选择固件文件"), ui->lineEdit->text(),
-                                               QStringLiteral("*bin"));
+    QString path =
+        FileDialog::getOpenFileName(this, tr("选择固件文件"), ui->lineEdit->text(), QStringLiteral("*bin"));
     if (path.isEmpty())
         return;
     ui->lineEdit->setText(path);
@@ -344,9 +344,13 @@ void UpgradeDlg::update_upgradeState(int ret) {
     }
 }
 
-void UpgradeDlg::upgradefinished() { endRun(m_upgradeThread); }
+void UpgradeDlg::upgradefinished() {
+    endRun(m_upgradeThread);
+}
 
-void UpgradeDlg::retryupgradefinished() { endRun(m_retryThread); }
+void UpgradeDlg::retryupgradefinished() {
+    endRun(m_retryThread);
+}
 
 void UpgradeDlg::sl_retry() {
     if (m_upgrading)
@@ -396,9 +400,13 @@ void UpgradeDlg::sl_checked(bool checked) {
     }
 }
 
-void UpgradeDlg::on_cancerBtn_clicked() { close(); }
+void UpgradeDlg::on_cancerBtn_clicked() {
+    close();
+}
 
-void UpgradeDlg::on_pushButton_close_clicked() { close(); }
+void UpgradeDlg::on_pushButton_close_clicked() {
+    close();
+}
 
 bool UpgradeDlg::eventFilter(QObject* watched, QEvent* event) {
     if (m_upgrading) {
@@ -445,7 +453,9 @@ void UpgradeDlg::mouseMoveEvent(QMouseEvent* event) {
         move(m_windowPos + (event->globalPos() - m_pressPoint));
 }
 
-void UpgradeDlg::mouseReleaseEvent(QMouseEvent* event) { Q_UNUSED(event); }
+void UpgradeDlg::mouseReleaseEvent(QMouseEvent* event) {
+    Q_UNUSED(event);
+}
 
 void UpgradeDlg::closeEvent(QCloseEvent* event) {
     if (m_upgrading) {

@@ -3,7 +3,7 @@
 #include "dialogs/upgradeprogress.h"
 
 const char* const g_otaTargetNames[TDSP_OTA_MAX_TYPE + 1] = {"OTA_DSP", "OTA_BT", "DSP_WIFI", "DSP_LINE",
-                                                               "DSP_DSD"};
+                                                             "DSP_DSD"};
 
 int writeOtaImage(const QByteArray& fda, int index, const tOtaBin& otaBin, int eraseFlag) {
     if (index < 0 || index >= static_cast<int>(otaBin.count) || index >= TDSP_OTA_MAX_IMAGES)

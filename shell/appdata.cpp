@@ -73,7 +73,7 @@ const QRgb kChannelColors[] = {
 
 // tInType 1..6.
 const char* const kSourceNames[] = {
-    QT_TRANSLATE_NOOP("AppData", "AUX"),  QT_TRANSLATE_NOOP("AppData", "BT"),
+    QT_TRANSLATE_NOOP("AppData", "AUX"),    QT_TRANSLATE_NOOP("AppData", "BT"),
     QT_TRANSLATE_NOOP("AppData", "高电平"), QT_TRANSLATE_NOOP("AppData", "OPT"),
     QT_TRANSLATE_NOOP("AppData", "同轴"),   QT_TRANSLATE_NOOP("AppData", "USB"),
 };
@@ -112,7 +112,9 @@ const char* const kSurroundNames[2] = {QT_TRANSLATE_NOOP("AppData", "左环绕")
 const char* const kNoSpeaker = QT_TRANSLATE_NOOP("AppData", "空");
 
 // Filter types that carry a gain: LS1, HS1, LS2, HS2, PEAK.
-bool hasGain(int type) { return type == 3 || type == 4 || type == 7 || type == 8 || type == 9; }
+bool hasGain(int type) {
+    return type == 3 || type == 4 || type == 7 || type == 8 || type == 9;
+}
 
 constexpr float kFlatGainDb = 0.01f;
 
@@ -148,13 +150,20 @@ int AppData::languageType() {
 
 int AppData::mirrorPosition(int position) {
     switch (position) {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 4;
-    case 4: return 3;
-    case 7: return 8;
-    case 8: return 7;
-    default: return -1;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 4;
+    case 4:
+        return 3;
+    case 7:
+        return 8;
+    case 8:
+        return 7;
+    default:
+        return -1;
     }
 }
 
@@ -211,7 +220,8 @@ void AppData::dumpChannelSpeakers(QList<int>& positions, QList<int>& kinds) {
         qDebug().nospace() << "channel_id = " << i;
         int position = 0, kind = 0;
         int ret = tdsp_audio_output_speaker_get(i, &position, &kind);
-        qDebug().nospace() << "ret = " << ret << "  index = " << position << "  speakertype = " << kind << "\n";
+        qDebug().nospace() << "ret = " << ret << "  index = " << position << "  speakertype = " << kind
+                           << "\n";
         if (ret != 0)
             position = kind = 0;
         // Lists that come in filled get the values appended, never past the end.
@@ -241,10 +251,18 @@ bool AppData::isPeqFlat() {
     return true;
 }
 
-void AppData::setCurrentChannel(int channel) { g_currentChannel = channel; }
-void AppData::setModelType(int type) { g_modelType = type; }
-void AppData::setMatrixSource(int source) { g_inputSource = source; }
-void AppData::setConnected(bool connected) { g_deviceConnected = connected; }
+void AppData::setCurrentChannel(int channel) {
+    g_currentChannel = channel;
+}
+void AppData::setModelType(int type) {
+    g_modelType = type;
+}
+void AppData::setMatrixSource(int source) {
+    g_inputSource = source;
+}
+void AppData::setConnected(bool connected) {
+    g_deviceConnected = connected;
+}
 
 int AppData::hidIdValue(const QString& text) {
     QString digits = text.trimmed();
@@ -268,4 +286,6 @@ QString AppData::bootIniPath() {
     return config + "/boot.ini";
 }
 
-void AppData::setBootIniPath(const QString& path) { g_bootIniOverride = path; }
+void AppData::setBootIniPath(const QString& path) {
+    g_bootIniOverride = path;
+}

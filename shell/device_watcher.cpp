@@ -54,8 +54,9 @@ bool DeviceWatcher::start() {
         qDebug() << "no udev device monitor: the processor is found by the link button and at start only";
         return false;
     }
-    qDebug().noquote() << QStringLiteral("no udev device monitor: the processor is looked for every %1 ms while not linked")
-                              .arg(timings::hidPollMs);
+    qDebug().noquote()
+        << QStringLiteral("no udev device monitor: the processor is looked for every %1 ms while not linked")
+               .arg(timings::hidPollMs);
     poller_ = new QTimer(this);
     poller_->setInterval(timings::hidPollMs);
     connect(poller_, &QTimer::timeout, this, &DeviceWatcher::pollNow);
@@ -113,7 +114,8 @@ void DeviceWatcher::pollNow() {
 }
 
 bool DeviceWatcher::processorPresent(QString* path) const {
-    hid_device_info* devs = hid_enumerate(static_cast<unsigned short>(pollVendor_), static_cast<unsigned short>(pollProduct_));
+    hid_device_info* devs =
+        hid_enumerate(static_cast<unsigned short>(pollVendor_), static_cast<unsigned short>(pollProduct_));
     if (path && devs && devs->path)
         *path = QString::fromLocal8Bit(devs->path);
     const bool present = devs != nullptr;

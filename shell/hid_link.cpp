@@ -83,7 +83,9 @@ HidReadThread::~HidReadThread() {
     wait();
 }
 
-void HidReadThread::setReceive(ReceiveFn receive) { receive_ = std::move(receive); }
+void HidReadThread::setReceive(ReceiveFn receive) {
+    receive_ = std::move(receive);
+}
 
 void HidReadThread::requestClose(quint64 generation) {
     QMutexLocker lock(&closeMutex);
@@ -94,9 +96,13 @@ void HidReadThread::requestClose(quint64 generation) {
     closeRequest = true;
 }
 
-void HidReadThread::requestClose() { requestClose(generation_.load()); }
+void HidReadThread::requestClose() {
+    requestClose(generation_.load());
+}
 
-quint64 HidReadThread::openGeneration() const { return generation_.load(); }
+quint64 HidReadThread::openGeneration() const {
+    return generation_.load();
+}
 
 void HidReadThread::closeLocked() {
     if (g_hidDevice)
@@ -109,7 +115,8 @@ bool HidReadThread::openDevice() {
     int vendor = AppData::hidIdValue(g_hidVendorId);
     int product = AppData::hidIdValue(g_hidProductId);
     // Opened before the locks, so that reads and writes go on meanwhile.
-    hid_device* dev = hid_open(static_cast<unsigned short>(vendor), static_cast<unsigned short>(product), nullptr);
+    hid_device* dev =
+        hid_open(static_cast<unsigned short>(vendor), static_cast<unsigned short>(product), nullptr);
     if (!dev)
         qDebug().noquote() << "hid_open failed:" << errorOf(nullptr);
     QMutexLocker close(&closeMutex);

@@ -28,9 +28,9 @@ Q_DECLARE_METATYPE(hid_device*)
 
 namespace hidlink {
 
-inline constexpr int kPieceMax = 63;             // frame bytes per report
-inline constexpr int kInputReportLength = 64;    // [L][63 bytes], report ID removed
-inline constexpr int kOutputReportLength = 65;   // report ID and the processor's 64 bytes
+inline constexpr int kPieceMax = 63;            // frame bytes per report
+inline constexpr int kInputReportLength = 64;   // [L][63 bytes], report ID removed
+inline constexpr int kOutputReportLength = 65;  // report ID and the processor's 64 bytes
 
 // The pieces of a frame as the writer sends them: [L][L bytes], L 1..63.
 // An empty frame gives none.

@@ -47,9 +47,15 @@ MessageBox::Button MessageBox::question(QWidget* parent, const QString& title, c
     return show(QMessageBox::Question, parent, title, text, buttons, defaultButton);
 }
 
-void MessageBox::setNextAnswer(Button answer) { g_nextAnswer = answer; }
-QString MessageBox::lastTitle() { return g_lastTitle; }
-QString MessageBox::lastText() { return g_lastText; }
+void MessageBox::setNextAnswer(Button answer) {
+    g_nextAnswer = answer;
+}
+QString MessageBox::lastTitle() {
+    return g_lastTitle;
+}
+QString MessageBox::lastText() {
+    return g_lastText;
+}
 
 void MessageBox::clearLast() {
     g_lastTitle.clear();
@@ -88,5 +94,9 @@ QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-void FileDialog::setNextFileName(const QString& name) { g_nextFileName = name; }
-QString FileDialog::lastDir() { return g_lastDir; }
+void FileDialog::setNextFileName(const QString& name) {
+    g_nextFileName = name;
+}
+QString FileDialog::lastDir() {
+    return g_lastDir;
+}

@@ -4,4 +4,6 @@
 
 MsgWorker::MsgWorker(QObject* parent) : QObject(parent) {}
 
-void MsgWorker::sl_Hid_write(QByteArray frame) { writeHidFrame(frame); }
+void MsgWorker::sl_Hid_write(QByteArray frame) {
+    writeHidFrame(frame);
+}

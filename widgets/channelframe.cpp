@@ -326,47 +326,47 @@ QAction* ChannelFrame::roleAction(int indexType, int speakerType) const {
     QAction* none = m_actions[kNull];
     const bool knownKind = speakerType >= 0 && speakerType <= 6;
     switch (indexType) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-            if (!knownKind)
-                return none;
-            if (speakerType == 6)
-                return indexType == 3 ? m_actions[kLSub] : indexType == 4 ? m_actions[kRSub] : nullptr;
-            return sideAction(indexType, speakerType);
-        case 5:
-            if (!knownKind)
-                return none;
-            switch (speakerType) {
-                case 0:
-                    return m_actions[kFcFull];
-                case 1:
-                    return m_actions[kFcHigh];
-                case 3:
-                    return m_actions[kFcLow];
-                default:
-                    return nullptr;
-            }
-        case 6:
-            if (!knownKind)
-                return none;
-            switch (speakerType) {
-                case 1:
-                    return m_actions[kRcTreble];
-                case 2:
-                    return m_actions[kRcMidrange];
-                case 6:
-                    return m_actions[kFSub];
-                default:
-                    return nullptr;
-            }
-        case 7:
-            return m_actions[kLSurr];
-        case 8:
-            return m_actions[kRSurr];
-        default:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        if (!knownKind)
             return none;
+        if (speakerType == 6)
+            return indexType == 3 ? m_actions[kLSub] : indexType == 4 ? m_actions[kRSub] : nullptr;
+        return sideAction(indexType, speakerType);
+    case 5:
+        if (!knownKind)
+            return none;
+        switch (speakerType) {
+        case 0:
+            return m_actions[kFcFull];
+        case 1:
+            return m_actions[kFcHigh];
+        case 3:
+            return m_actions[kFcLow];
+        default:
+            return nullptr;
+        }
+    case 6:
+        if (!knownKind)
+            return none;
+        switch (speakerType) {
+        case 1:
+            return m_actions[kRcTreble];
+        case 2:
+            return m_actions[kRcMidrange];
+        case 6:
+            return m_actions[kFSub];
+        default:
+            return nullptr;
+        }
+    case 7:
+        return m_actions[kLSurr];
+    case 8:
+        return m_actions[kRSurr];
+    default:
+        return none;
     }
 }
 
@@ -394,32 +394,32 @@ void ChannelFrame::blockConflictingRoles(int indexType, int speakerType) {
         return;
     }
     switch (row) {
-        case kFcFull:
-            setActionsEnabled({kFcHigh, kFcLow, kFcFull}, false);
-            break;
-        case kFcHigh:
-            setActionsEnabled({kFcHigh, kFcFull}, false);
-            break;
-        case kFcLow:
-            setActionsEnabled({kFcLow, kFcFull}, false);
-            break;
-        case kRcTreble:
-        case kRcMidrange:
-        case kLSurr:
-        case kRSurr:
-            m_actions[row]->setEnabled(false);
-            break;
-        case kLSub:
-            setActionsEnabled({kLSub, kFSub}, false);
-            break;
-        case kRSub:
-            setActionsEnabled({kRSub, kFSub}, false);
-            break;
-        case kFSub:
-            setActionsEnabled({kLSub, kRSub, kFSub}, false);
-            break;
-        default:
-            break;
+    case kFcFull:
+        setActionsEnabled({kFcHigh, kFcLow, kFcFull}, false);
+        break;
+    case kFcHigh:
+        setActionsEnabled({kFcHigh, kFcFull}, false);
+        break;
+    case kFcLow:
+        setActionsEnabled({kFcLow, kFcFull}, false);
+        break;
+    case kRcTreble:
+    case kRcMidrange:
+    case kLSurr:
+    case kRSurr:
+        m_actions[row]->setEnabled(false);
+        break;
+    case kLSub:
+        setActionsEnabled({kLSub, kFSub}, false);
+        break;
+    case kRSub:
+        setActionsEnabled({kRSub, kFSub}, false);
+        break;
+    case kFSub:
+        setActionsEnabled({kLSub, kRSub, kFSub}, false);
+        break;
+    default:
+        break;
     }
 }
 
@@ -470,8 +470,10 @@ void ChannelFrame::applyRoleTable(QList<int> indexTypes, QList<int> speakerTypes
 
 // The role slots the header declares: each finds its own row in the table,
 // so the table alone says which role a slot takes.
-#define CHANNEL_FRAME_ROLE_SLOT(name) \
-    void ChannelFrame::name() { chooseRole(rowOfSlot(kRoles, &ChannelFrame::name)); }
+#define CHANNEL_FRAME_ROLE_SLOT(name)                       \
+    void ChannelFrame::name() {                             \
+        chooseRole(rowOfSlot(kRoles, &ChannelFrame::name)); \
+    }
 CHANNEL_FRAME_ROLE_SLOT(sl_null_act)
 CHANNEL_FRAME_ROLE_SLOT(sl_front_left_tweeter)
 CHANNEL_FRAME_ROLE_SLOT(sl_front_left_midrange)

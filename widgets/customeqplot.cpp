@@ -13,7 +13,6 @@
 #include "widgets/qvalueitem.h"
 #include "widgets/valuestritem.h"
 
-
 namespace {
 
 const char* const kSupportLayer = "SUPPORT_LAYER";

@@ -15,12 +15,14 @@
 namespace {
 
 constexpr double kMaxDelayMs = 20.0;
-constexpr double kCmPerMs = 34.6;       // sound travel at 346 m/s
+constexpr double kCmPerMs = 34.6;  // sound travel at 346 m/s
 constexpr double kInchPerCm = 0.3937008;
-constexpr double kLastInch = 273.0;     // the inch field's maximum
+constexpr double kLastInch = 273.0;  // the inch field's maximum
 constexpr int kGroups = 6;
 
-double roundHalfUp(double x) { return std::floor(x + 0.5); }
+double roundHalfUp(double x) {
+    return std::floor(x + 0.5);
+}
 
 // Step n sits at R(n x unit x scale) in whole units of 1/scale, the same
 // products the fields show. The first n whose half-open interval up to step
@@ -57,16 +59,18 @@ DelayChildWidget::DelayChildWidget(QWidget* parent) : QWidget(parent), ui(new Ui
     // The application sheet gives every text one colour; a row of a channel
     // the product lacks must still look switched off.
     setStyleSheet(QStringLiteral("QWidget:disabled{color:#565656;}"));
-    for (QObject* watched : {static_cast<QObject*>(ui->delay_ms), static_cast<QObject*>(ui->delay_cm),
-                             static_cast<QObject*>(ui->delay_inch), static_cast<QObject*>(ui->horizontalSlider)})
+    for (QObject* watched :
+         {static_cast<QObject*>(ui->delay_ms), static_cast<QObject*>(ui->delay_cm),
+          static_cast<QObject*>(ui->delay_inch), static_cast<QObject*>(ui->horizontalSlider)})
         watched->installEventFilter(this);
     computeSteps();
 }
 
 DelayChildWidget::~DelayChildWidget() {
     // A field losing focus while the children go must not reach a half-gone row.
-    for (QObject* watched : {static_cast<QObject*>(ui->delay_ms), static_cast<QObject*>(ui->delay_cm),
-                             static_cast<QObject*>(ui->delay_inch), static_cast<QObject*>(ui->horizontalSlider)})
+    for (QObject* watched :
+         {static_cast<QObject*>(ui->delay_ms), static_cast<QObject*>(ui->delay_cm),
+          static_cast<QObject*>(ui->delay_inch), static_cast<QObject*>(ui->horizontalSlider)})
         watched->removeEventFilter(this);
 }
 
@@ -84,7 +88,9 @@ void DelayChildWidget::setChannel(int channel) {
     selectGroup(delayGroupOf(channel));
 }
 
-void DelayChildWidget::reloadFromDevice() { readChannel(); }
+void DelayChildWidget::reloadFromDevice() {
+    readChannel();
+}
 
 void DelayChildWidget::readChannel() {
     int position = 0;
@@ -152,11 +158,17 @@ void DelayChildWidget::applyStep() {
     tdsp_audio_output_delay_set(iChannel, static_cast<float>(ui->delay_ms->value() / 1000));
 }
 
-void DelayChildWidget::snapTypedMs() { snapTyped(ui->delay_ms, 1000.0, dStepMs); }
+void DelayChildWidget::snapTypedMs() {
+    snapTyped(ui->delay_ms, 1000.0, dStepMs);
+}
 
-void DelayChildWidget::snapTypedCm() { snapTyped(ui->delay_cm, 100.0, dStepCm); }
+void DelayChildWidget::snapTypedCm() {
+    snapTyped(ui->delay_cm, 100.0, dStepCm);
+}
 
-void DelayChildWidget::snapTypedInch() { snapTyped(ui->delay_inch, 100.0, dStepInch); }
+void DelayChildWidget::snapTypedInch() {
+    snapTyped(ui->delay_inch, 100.0, dStepInch);
+}
 
 void DelayChildWidget::snapTyped(QDoubleSpinBox* field, double scale, double unit) {
     // The text may still be waiting to be taken as the value.
@@ -188,12 +200,24 @@ void DelayChildWidget::selectGroup(int group) {
                                              : QStringLiteral("QPushButton{border-color:#DCDCDC;}"));
 }
 
-void DelayChildWidget::on_Group0_clicked() { selectGroup(0); }
-void DelayChildWidget::on_Group1_clicked() { selectGroup(1); }
-void DelayChildWidget::on_Group2_clicked() { selectGroup(2); }
-void DelayChildWidget::on_Group3_clicked() { selectGroup(3); }
-void DelayChildWidget::on_Group4_clicked() { selectGroup(4); }
-void DelayChildWidget::on_Group5_clicked() { selectGroup(5); }
+void DelayChildWidget::on_Group0_clicked() {
+    selectGroup(0);
+}
+void DelayChildWidget::on_Group1_clicked() {
+    selectGroup(1);
+}
+void DelayChildWidget::on_Group2_clicked() {
+    selectGroup(2);
+}
+void DelayChildWidget::on_Group3_clicked() {
+    selectGroup(3);
+}
+void DelayChildWidget::on_Group4_clicked() {
+    selectGroup(4);
+}
+void DelayChildWidget::on_Group5_clicked() {
+    selectGroup(5);
+}
 
 void DelayChildWidget::on_horizontalSlider_valueChanged(int value) {
     int delta = value - iCurStep;
@@ -248,7 +272,7 @@ bool DelayChildWidget::eventFilter(QObject* watched, QEvent* event) {
         if (slider && (key == Qt::Key_Left || key == Qt::Key_Right))
             return true;
         if (field && key == Qt::Key_Tab) {
-            QDoubleSpinBox* next = field == ui->delay_ms ? ui->delay_cm
+            QDoubleSpinBox* next = field == ui->delay_ms   ? ui->delay_cm
                                    : field == ui->delay_cm ? ui->delay_inch
                                                            : ui->delay_ms;
             next->setFocus(Qt::TabFocusReason);

@@ -224,8 +224,8 @@ void EqCtrlWidget::emitSliderGain(void (EqCtrlWidget::*signal)(int, int, int, in
 
 void EqCtrlWidget::on_verticalSlider_valueChanged(int value) {
     announce();
-    emitSliderGain(sliderReleased ? &EqCtrlWidget::si_bqf_valueChanged : &EqCtrlWidget::si_ui_bqf_valueChanged,
-                   value);
+    emitSliderGain(
+        sliderReleased ? &EqCtrlWidget::si_bqf_valueChanged : &EqCtrlWidget::si_ui_bqf_valueChanged, value);
 }
 
 void EqCtrlWidget::sl_gainTimer_timeout() {

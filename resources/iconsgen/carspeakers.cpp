@@ -65,11 +65,11 @@ struct SpeakerSet {
 };
 
 constexpr SpeakerSet kSpeakerSets[] = {
-    {"left_high", 29, 41, -90, true, 1.0},       {"left", 29, 41, -90, false, 1.0},
-    {"right_high", 29, 41, 90, true, 1.0},       {"right", 29, 41, 90, false, 1.0},
-    {"top_high", 41, 29, 0, true, 1.0},          {"top", 41, 29, 0, false, 1.0},
-    {"bottom_high", 41, 29, 180, true, 1.0},     {"bottom", 41, 29, 180, false, 1.0},
-    {"left_bottom", 41, 29, -135, false, 0.78},  {"right_bottom", 41, 29, 135, false, 0.78},
+    {"left_high", 29, 41, -90, true, 1.0},      {"left", 29, 41, -90, false, 1.0},
+    {"right_high", 29, 41, 90, true, 1.0},      {"right", 29, 41, 90, false, 1.0},
+    {"top_high", 41, 29, 0, true, 1.0},         {"top", 41, 29, 0, false, 1.0},
+    {"bottom_high", 41, 29, 180, true, 1.0},    {"bottom", 41, 29, 180, false, 1.0},
+    {"left_bottom", 41, 29, -135, false, 0.78}, {"right_bottom", 41, 29, 135, false, 0.78},
 };
 
 [[maybe_unused]] const bool kSpeakerSetsAdded = [] {

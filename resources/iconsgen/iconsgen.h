@@ -23,12 +23,11 @@ bool add(const char* path, int width, int height, DrawFn draw);
 
 #define ICONSGEN_CAT2(a, b) a##b
 #define ICONSGEN_CAT(a, b) ICONSGEN_CAT2(a, b)
-#define ICONSGEN_PICTURE(path, w, h)                                                          \
-    static void ICONSGEN_CAT(iconsgenDraw_, __LINE__)(QPainter & p, int width, int height);  \
+#define ICONSGEN_PICTURE(path, w, h)                                                        \
+    static void ICONSGEN_CAT(iconsgenDraw_, __LINE__)(QPainter & p, int width, int height); \
     static const bool ICONSGEN_CAT(iconsgenAdded_, __LINE__) =                              \
-        iconsgen::add(path, w, h, ICONSGEN_CAT(iconsgenDraw_, __LINE__));                    \
-    static void ICONSGEN_CAT(iconsgenDraw_, __LINE__)([[maybe_unused]] QPainter & p,        \
-                                                      [[maybe_unused]] int width,           \
-                                                      [[maybe_unused]] int height)
+        iconsgen::add(path, w, h, ICONSGEN_CAT(iconsgenDraw_, __LINE__));                   \
+    static void ICONSGEN_CAT(iconsgenDraw_, __LINE__)(                                      \
+        [[maybe_unused]] QPainter & p, [[maybe_unused]] int width, [[maybe_unused]] int height)
 
 #endif

@@ -29,7 +29,9 @@ void* zrealloc(void* block, std::size_t size) {
     return seamFails() ? nullptr : std::realloc(block, size ? size : 1);
 }
 
-void failAllocationAfter(int count) { g_failAfter.store(count); }
+void failAllocationAfter(int count) {
+    g_failAfter.store(count);
+}
 
 }  // namespace sonarith
 

@@ -51,13 +51,13 @@ struct ArrayText {
 
 struct ArrayModule {
     int type;
-    const char* word;         // the module in log lines: "diffusion", "mtdelay"
-    const char* initName;     // function names as the logs show them
+    const char* word;      // the module in log lines: "diffusion", "mtdelay"
+    const char* initName;  // function names as the logs show them
     const char* setName;
     const char* defaultName;
     size_t recordSize;
-    size_t countOffset;       // int entry count in the record
-    size_t itemsOffset;       // entry array pointer in the record
+    size_t countOffset;  // int entry count in the record
+    size_t itemsOffset;  // entry array pointer in the record
     size_t itemSize;
     const void* recordDefaults;  // a record holding the head defaults (count 1, no array)
     const void* itemDefaults;
@@ -67,14 +67,14 @@ struct ArrayModule {
     ArrayLine item;           // the words after name and index
     const ArrayLine* parts;   // further lines, written after the head in this order
     int partCount;
-    ArrayText headText;       // argument type 0, the count among its fields
+    ArrayText headText;  // argument type 0, the count among its fields
     int headCountField;
     const ArrayText* partTexts;  // sent and read after the head, in this order
     int partTextCount;
     const ArrayText* itemTexts;  // per entry, in this order
     int itemTextCount;
     void (*noHeader)(const ArrayModule& m, int argc);
-    const char* badIndex;     // format with the index
+    const char* badIndex;  // format with the index
 };
 
 int arrayModuleCmd(const ArrayModule& m, tModuleInst* inst, int op, void* arg);

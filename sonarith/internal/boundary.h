@@ -16,15 +16,15 @@ void boundaryFailure(const char* function) noexcept;
 
 }  // namespace sonarith
 
-#define SONARITH_C_CATCH(failure)              \
-    catch (...) {                              \
-        sonarith::boundaryFailure(__func__);   \
-        return failure;                        \
+#define SONARITH_C_CATCH(failure)            \
+    catch (...) {                            \
+        sonarith::boundaryFailure(__func__); \
+        return failure;                      \
     }
 
-#define SONARITH_C_CATCH_VOID                  \
-    catch (...) {                              \
-        sonarith::boundaryFailure(__func__);   \
+#define SONARITH_C_CATCH_VOID                \
+    catch (...) {                            \
+        sonarith::boundaryFailure(__func__); \
     }
 
 #endif

@@ -54,8 +54,10 @@ int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg);
 
 // Defines a module type's exported operation function `name`, run by `cmd`
 // (moduleCmd, or a core built on it) with the type's description.
-#define AM_EXPORT_CMD(name, cmd, description) \
-    extern "C" int name(tModuleInst* inst, int op, void* arg) { return cmd(description, inst, op, arg); }
+#define AM_EXPORT_CMD(name, cmd, description)                   \
+    extern "C" int name(tModuleInst* inst, int op, void* arg) { \
+        return cmd(description, inst, op, arg);                 \
+    }
 
 // A table-driven core (the array and value cores): core's steps run with the
 // module's description as the type's data.

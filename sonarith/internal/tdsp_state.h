@@ -112,10 +112,18 @@ private:
     bool owner_ = false;
 };
 
-inline bool isOpen() { return tdsp_state.flow != nullptr; }
-inline bool isConnected() { return tdsp_state.connected.load() != 0; }
-inline int outputs() { return tdsp_state.product ? tdsp_state.product->outputs : 0; }
-inline bool validOutput(int channel) { return channel >= 0 && channel < outputs(); }
+inline bool isOpen() {
+    return tdsp_state.flow != nullptr;
+}
+inline bool isConnected() {
+    return tdsp_state.connected.load() != 0;
+}
+inline int outputs() {
+    return tdsp_state.product ? tdsp_state.product->outputs : 0;
+}
+inline bool validOutput(int channel) {
+    return channel >= 0 && channel < outputs();
+}
 
 }  // namespace tdsp
 
@@ -123,14 +131,13 @@ inline bool validOutput(int channel) { return channel >= 0 && channel < outputs(
 // so and returns -1.
 #define TDSP_TRACE(fmt, ...) RVK_PLOG(4, fmt, ##__VA_ARGS__)
 // The entry it declares lasts to the end of the calling function.
-#define TDSP_REQUIRE_OPEN()                           \
-    tdsp::Entry tdsp_entry_;                          \
-    if (!tdsp_entry_.ok() || !tdsp::isOpen()) {       \
-        RVK_PLOG(4, "tdsp not open\n\r");             \
-        return -1;                                    \
-    }                                                 \
+#define TDSP_REQUIRE_OPEN()                     \
+    tdsp::Entry tdsp_entry_;                    \
+    if (!tdsp_entry_.ok() || !tdsp::isOpen()) { \
+        RVK_PLOG(4, "tdsp not open\n\r");       \
+        return -1;                              \
+    }                                           \
     static_assert(true)
-
 
 // ---- shared between the files of the product API ----
 
@@ -151,8 +158,12 @@ namespace tdsp {
 
 // A setter sends only while connected; a refusal leaves the cache alone and is
 // handed back to the caller.
-inline int sendSetting(const char* text) { return isConnected() ? tdsp_prd_set(text) : 0; }
-inline int sendSetting(const std::string& text) { return sendSetting(text.c_str()); }
+inline int sendSetting(const char* text) {
+    return isConnected() ? tdsp_prd_set(text) : 0;
+}
+inline int sendSetting(const std::string& text) {
+    return sendSetting(text.c_str());
+}
 
 }  // namespace tdsp
 // A query (message type 11) whose reply must begin with key "="; the value

@@ -17,12 +17,12 @@ namespace sonarith {
 
 struct ValueModule {
     int type;
-    const char* initName;        // line function, as the logs name it
+    const char* initName;  // line function, as the logs name it
     size_t recordSize;
-    const RecordField* fields;   // enable first, then the line's values in order
+    const RecordField* fields;  // enable first, then the line's values in order
     int fieldCount;
-    const float* defaults;       // of the values after enable
-    const RecordField* extra;    // set only by device texts of argument type 1
+    const float* defaults;     // of the values after enable
+    const RecordField* extra;  // set only by device texts of argument type 1
     int extraCount;
     bool flowLineNeedsRecord = false;  // op 6 refused (-1) without a record
     bool countOnConsole = false;       // a wrong word count told on the console, not the log

@@ -11,9 +11,9 @@ extern "C" {
 #endif
 
 enum {
-    AM_MATRIX_MAX_DIM = 32,   // columns or rows of a matrix
-    AM_MIX_MAX_INPUTS = 32,   // inputs of a mixer or automixer
-    AM_DYN_MAX_VALUES = 9,    // p1 ... pN of the widest dynamics member
+    AM_MATRIX_MAX_DIM = 32,  // columns or rows of a matrix
+    AM_MIX_MAX_INPUTS = 32,  // inputs of a mixer or automixer
+    AM_DYN_MAX_VALUES = 9,   // p1 ... pN of the widest dynamics member
 };
 
 typedef struct tMixerInput {

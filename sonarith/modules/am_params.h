@@ -11,10 +11,10 @@ extern "C" {
 #endif
 
 enum {
-    PEQ_MAX_BANDS = 64,     // band counts from a line or a device text stay within 1..64
+    PEQ_MAX_BANDS = 64,  // band counts from a line or a device text stay within 1..64
     GEQ_LAYOUT_COUNT = 4,
-    FIR_NAME_SIZE = 128,    // 127 characters and the terminator
-    PEQ_GROUP_BANDS = 8,    // bands per group text of a full send
+    FIR_NAME_SIZE = 128,  // 127 characters and the terminator
+    PEQ_GROUP_BANDS = 8,  // bands per group text of a full send
 };
 
 // GAIN (node type 9).
@@ -39,8 +39,8 @@ typedef struct tXoverParam {
     int enable;
     int kind;  // 0 low-pass, 1 high-pass
     float freq_Hz;
-    int func;  // family 0..6
-    int slope; // 0..7, 6 dB per octave per step
+    int func;   // family 0..6
+    int slope;  // 0..7, 6 dB per octave per step
 } tXoverParam;
 
 // PEQ (node type 16).

@@ -336,7 +336,8 @@ int genParamStr(const ArrayModule& m, tModuleInst* inst, tTextSink* sink) {
             return ERR_FAIL;
     void* items = itemsOf(m, p);
     for (int i = 0; items && i < countOf(m, p); ++i)
-        if (appendParamLine(sink, name + " " + std::to_string(i) + printWords(m.item, item(m, items, i))) != 0)
+        if (appendParamLine(sink, name + " " + std::to_string(i) + printWords(m.item, item(m, items, i))) !=
+            0)
             return ERR_FAIL;
     return 0;
 }
@@ -426,27 +427,30 @@ namespace {
 
 const ModuleType kArrayCore = {
     .recordSize = 0,
-    .release = [](const ModuleType& t, void* record) { std::free(itemsOf(described<ArrayModule>(t), record)); },
-    .paramInit = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return paramInit(described<ArrayModule>(t), inst, static_cast<const tParamWords*>(arg));
-    },
-    .setDefault = [](const ModuleType& t, tModuleInst* inst, void*) { return setDefault(described<ArrayModule>(t), inst); },
-    .setParam = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        auto* text = static_cast<const tParamText*>(arg);
-        return text ? arraySetParam(described<ArrayModule>(t), inst, text->argtype, text->text) : ERR_FAIL;
-    },
-    .copy = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return copyRecord(described<ArrayModule>(t), inst->param, arg);
-    },
-    .paramStr = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return genParamStr(described<ArrayModule>(t), inst, static_cast<tTextSink*>(arg));
-    },
-    .sync = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return sync(described<ArrayModule>(t), inst, static_cast<tAefReq*>(arg));
-    },
-    .syncup = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return syncup(described<ArrayModule>(t), inst, static_cast<tAefReq*>(arg));
-    },
+    .release = [](const ModuleType& t,
+                  void* record) { std::free(itemsOf(described<ArrayModule>(t), record)); },
+    .paramInit =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            return paramInit(described<ArrayModule>(t), inst, static_cast<const tParamWords*>(arg));
+        },
+    .setDefault = [](const ModuleType& t, tModuleInst* inst,
+                     void*) { return setDefault(described<ArrayModule>(t), inst); },
+    .setParam =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            auto* text = static_cast<const tParamText*>(arg);
+            return text ? arraySetParam(described<ArrayModule>(t), inst, text->argtype, text->text)
+                        : ERR_FAIL;
+        },
+    .copy = [](const ModuleType& t, tModuleInst* inst,
+               void* arg) { return copyRecord(described<ArrayModule>(t), inst->param, arg); },
+    .paramStr =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            return genParamStr(described<ArrayModule>(t), inst, static_cast<tTextSink*>(arg));
+        },
+    .sync = [](const ModuleType& t, tModuleInst* inst,
+               void* arg) { return sync(described<ArrayModule>(t), inst, static_cast<tAefReq*>(arg)); },
+    .syncup = [](const ModuleType& t, tModuleInst* inst,
+                 void* arg) { return syncup(described<ArrayModule>(t), inst, static_cast<tAefReq*>(arg)); },
 };
 
 }  // namespace

@@ -3,20 +3,20 @@
 // and takes region actions (append, overlap check, removal) from its texts.
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/array_module.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/flow_object.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_effects.h"
-#include "sonarith/internal/array_module.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;
@@ -29,12 +29,14 @@ constexpr const char* kSrc = kModuleSrc;
 
 #define DB(f) offsetof(tDeqBand, f)
 
-const WordField kDeqHead[] = {{kWordOnOff, offsetof(tDeqParam, enable)}, {kWordInt, offsetof(tDeqParam, band_count)}};
-const WordField kDeqBand[] = {{kWordOnOff, DB(enable)}, {kWordInt, DB(mode)},         {kWordFloat, DB(p1)},
-                              {kWordFloat, DB(p2)},     {kWordFloat, DB(p3)},         {kWordFloat, DB(p4)},
-                              {kWordFloat, DB(p5)},     {kWordFloat, DB(p6)},         {kWordBqfType, DB(a_type)},
-                              {kWordFloat, DB(a_Q)},    {kWordFloat, DB(a_freq_Hz)},  {kWordBqfType, DB(b_type)},
-                              {kWordFloat, DB(b_Q)},    {kWordFloat, DB(b_freq_Hz)}};
+const WordField kDeqHead[] = {{kWordOnOff, offsetof(tDeqParam, enable)},
+                              {kWordInt, offsetof(tDeqParam, band_count)}};
+const WordField kDeqBand[] = {
+    {kWordOnOff, DB(enable)}, {kWordInt, DB(mode)},        {kWordFloat, DB(p1)},
+    {kWordFloat, DB(p2)},     {kWordFloat, DB(p3)},        {kWordFloat, DB(p4)},
+    {kWordFloat, DB(p5)},     {kWordFloat, DB(p6)},        {kWordBqfType, DB(a_type)},
+    {kWordFloat, DB(a_Q)},    {kWordFloat, DB(a_freq_Hz)}, {kWordBqfType, DB(b_type)},
+    {kWordFloat, DB(b_Q)},    {kWordFloat, DB(b_freq_Hz)}};
 const RecordField kDeqHeadText[] = {{kFieldInt, offsetof(tDeqParam, enable)},
                                     {kFieldInt, offsetof(tDeqParam, band_count)}};
 // Each band travels as three texts, with the values in the device's order.
@@ -43,28 +45,47 @@ const RecordField kDeqText1[] = {{kFieldInt, 0},        {kFieldInt, DB(enable)},
                                  {kFieldFloat, DB(p3)}};
 const RecordField kDeqText2[] = {
     {kFieldInt, 0}, {kFieldInt, DB(a_type)}, {kFieldFloat, DB(a_Q)}, {kFieldFloat, DB(a_freq_Hz)}};
-const RecordField kDeqText3[] = {{kFieldInt, 0},         {kFieldInt, DB(mode)},        {kFieldInt, DB(b_type)},
-                                 {kFieldFloat, DB(b_Q)}, {kFieldFloat, DB(b_freq_Hz)}, {kFieldFloat, DB(p2)}};
+const RecordField kDeqText3[] = {
+    {kFieldInt, 0},         {kFieldInt, DB(mode)},        {kFieldInt, DB(b_type)},
+    {kFieldFloat, DB(b_Q)}, {kFieldFloat, DB(b_freq_Hz)}, {kFieldFloat, DB(p2)}};
 const ArrayText kDeqBandTexts[] = {{1, kDeqText1, std::size(kDeqText1), -1, 0},
                                    {2, kDeqText2, std::size(kDeqText2), 1, BQF_TYPE_COUNT},
                                    {3, kDeqText3, std::size(kDeqText3), 2, BQF_TYPE_COUNT}};
 
 const tDeqParam kDeqRecord = {0, 1, nullptr};
-const tDeqBand kDeqBandDefault = {0, 0, -20.0f, 6.0f, 1.0f, 1.0f, 2.0f, 2.0f, BQF_BP2, 0.707f, 1000.0f,
-                                  BQF_PEAK, 0.707f, 1000.0f};
+const tDeqBand kDeqBandDefault = {0,    0,       -20.0f, 6.0f,    1.0f,     1.0f,   2.0f,
+                                  2.0f, BQF_BP2, 0.707f, 1000.0f, BQF_PEAK, 0.707f, 1000.0f};
 
 void deqNoHeader(const ArrayModule& m, int) {
     rvk_log_printf(1, "[%s] not got init param first\n\r\n\r", m.initName);
 }
 
 const ArrayModule kDeq = {
-    NODE_DEQ, "deq", "am_deq_param_init", "am_deq_set_param", "am_deq_set_default",
-    sizeof(tDeqParam), offsetof(tDeqParam, band_count), offsetof(tDeqParam, bands), sizeof(tDeqBand),
-    &kDeqRecord, &kDeqBandDefault,
-    false, true,
-    {kDeqHead, std::size(kDeqHead)}, {kDeqBand, std::size(kDeqBand)}, nullptr, 0,
-    {0, kDeqHeadText, std::size(kDeqHeadText), -1, 0}, 1, nullptr, 0, kDeqBandTexts, std::size(kDeqBandTexts),
-    deqNoHeader, "deq band id is invalid:%d\n\n\r",
+    NODE_DEQ,
+    "deq",
+    "am_deq_param_init",
+    "am_deq_set_param",
+    "am_deq_set_default",
+    sizeof(tDeqParam),
+    offsetof(tDeqParam, band_count),
+    offsetof(tDeqParam, bands),
+    sizeof(tDeqBand),
+    &kDeqRecord,
+    &kDeqBandDefault,
+    false,
+    true,
+    {kDeqHead, std::size(kDeqHead)},
+    {kDeqBand, std::size(kDeqBand)},
+    nullptr,
+    0,
+    {0, kDeqHeadText, std::size(kDeqHeadText), -1, 0},
+    1,
+    nullptr,
+    0,
+    kDeqBandTexts,
+    std::size(kDeqBandTexts),
+    deqNoHeader,
+    "deq band id is invalid:%d\n\n\r",
 };
 
 // ---- LDEQ ----
@@ -283,7 +304,8 @@ int ldeqRegion(tModuleInst* inst, tLdeqParam* p, const ApiValue* v) {
                 to.high_dB = from.high_dB;
                 to.band_count = from.band_count;
                 if (p->bands_per_region > 0)
-                    std::memcpy(to.bands, from.bands, sizeof(tBqfBand) * static_cast<size_t>(p->bands_per_region));
+                    std::memcpy(to.bands, from.bands,
+                                sizeof(tBqfBand) * static_cast<size_t>(p->bands_per_region));
             }
             --p->regions_in_use;
         }
@@ -377,15 +399,17 @@ int ldeqParamStr(tModuleInst* inst, tLdeqParam* p, tTextSink* sink) {
     if (!inst->node || !sink)
         return ERR_FAIL;
     const std::string name = inst->node->name;
-    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->bands_per_region) +
-                                  " " + std::to_string(p->region_count) + " " + formatG(p->p1) + " " +
+    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " +
+                                  std::to_string(p->bands_per_region) + " " +
+                                  std::to_string(p->region_count) + " " + formatG(p->p1) + " " +
                                   formatG(p->p2) + " " + formatG(p->p3)) != 0)
         return ERR_FAIL;
     for (int i = 0; p->regions && i < std::min(p->regions_in_use, p->region_count); ++i) {
         const tLdeqRegion& r = p->regions[i];
         const std::string region = name + " " + std::to_string(i);
-        if (appendParamLine(sink, region + " " + am_onoff_word(r.enable) + " " + std::to_string(r.band_count) + " " +
-                                      formatG(r.low_dB) + " " + formatG(r.high_dB)) != 0)
+        if (appendParamLine(sink, region + " " + am_onoff_word(r.enable) + " " +
+                                      std::to_string(r.band_count) + " " + formatG(r.low_dB) + " " +
+                                      formatG(r.high_dB)) != 0)
             return ERR_FAIL;
         for (int j = 0; j < bandsOf(p, r); ++j) {
             const tBqfBand& b = r.bands[j];
@@ -402,14 +426,16 @@ int ldeqParamStr(tModuleInst* inst, tLdeqParam* p, tTextSink* sink) {
 int ldeqSync(tModuleInst* inst, tLdeqParam* p, tAefReq* req) {
     if (!inst->node || !req)
         return ERR_FAIL;
-    ApiValue head[] = {intValue(p->enable),   intValue(p->bands_per_region), intValue(p->region_count),
-                       floatValue(p->p1),     floatValue(p->p2),             floatValue(p->p3)};
+    ApiValue head[] = {intValue(p->enable),       intValue(p->bands_per_region),
+                       intValue(p->region_count), floatValue(p->p1),
+                       floatValue(p->p2),         floatValue(p->p3)};
     int result = sendApiValues(req, NODE_LDEQ, 0, head, std::size(head));
     for (int i = 0; p->regions && i < p->region_count; ++i) {
         const tLdeqRegion& r = p->regions[i];
         if (i >= p->regions_in_use) {
             // Spare slots go out switched off and without bands.
-            ApiValue spare[] = {intValue(i), intValue(0), intValue(0), floatValue(r.low_dB), floatValue(r.high_dB)};
+            ApiValue spare[] = {intValue(i), intValue(0), intValue(0), floatValue(r.low_dB),
+                                floatValue(r.high_dB)};
             result = sendApiValues(req, NODE_LDEQ, 1, spare, std::size(spare));
             continue;
         }
@@ -418,7 +444,7 @@ int ldeqSync(tModuleInst* inst, tLdeqParam* p, tAefReq* req) {
         result = sendApiValues(req, NODE_LDEQ, 1, region, std::size(region));
         for (int j = 0; j < bandsOf(p, r); ++j) {
             const tBqfBand& b = r.bands[j];
-            ApiValue band[] = {intValue(i),         intValue(j),    intValue(b.enable),    intValue(b.type),
+            ApiValue band[] = {intValue(i),           intValue(j),     intValue(b.enable),   intValue(b.type),
                                floatValue(b.gain_dB), floatValue(b.Q), floatValue(b.freq_Hz)};
             result = sendApiValues(req, NODE_LDEQ, 2, band, std::size(band));
         }
@@ -459,7 +485,8 @@ extern "C" int am_deq_param_init(tModuleInst* inst, const tParamWords* words) {
 
 extern "C" int am_deq_set_param(tModuleInst* inst, const tParamText* text) try {
     return text ? arraySetParam(kDeq, inst, text->argtype, text->text) : ERR_FAIL;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 AM_EXPORT_CMD(am_deq_cmd, arrayModuleCmd, kDeq)
 
@@ -496,7 +523,8 @@ extern "C" int am_loudeq_set_param(tModuleInst* inst, const tParamText* text) tr
         return ldeqBand(p, v);
     }
     return ERR_FAIL;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 namespace {
 

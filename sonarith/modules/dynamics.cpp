@@ -3,19 +3,28 @@
 #include <cstddef>
 #include <iterator>
 
-#include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/internal/value_module.h"
+#include "sonarith/modules/am_mix_dyn.h"
 
 using namespace sonarith;
 
 namespace {
 
-#define DYN_P(i) {kFieldFloat, offsetof(tDynParam, p) + (i) * sizeof(float)}
+#define DYN_P(i) \
+    { kFieldFloat, offsetof(tDynParam, p) + (i) * sizeof(float) }
 
 // Enable and p1 ... p9; a member uses the first 1 + N.
 const RecordField kDynFields[] = {
     {kFieldInt, offsetof(tDynParam, enable)},
-    DYN_P(0), DYN_P(1), DYN_P(2), DYN_P(3), DYN_P(4), DYN_P(5), DYN_P(6), DYN_P(7), DYN_P(8),
+    DYN_P(0),
+    DYN_P(1),
+    DYN_P(2),
+    DYN_P(3),
+    DYN_P(4),
+    DYN_P(5),
+    DYN_P(6),
+    DYN_P(7),
+    DYN_P(8),
 };
 static_assert(std::size(kDynFields) == 1 + AM_DYN_MAX_VALUES);
 
@@ -39,10 +48,14 @@ const float kNlpDefaults[] = {0};
 // A member of the family: the shared record, the first 1 + N fields.
 template <size_t N>
 constexpr ValueModule dynMember(int type, const char* name, const float (&defaults)[N], bool extra) {
-    return {type,     name,
-            sizeof(tDynParam), kDynFields,
-            1 + static_cast<int>(N), defaults,
-            extra ? kDynExtra : nullptr, extra ? static_cast<int>(std::size(kDynExtra)) : 0};
+    return {type,
+            name,
+            sizeof(tDynParam),
+            kDynFields,
+            1 + static_cast<int>(N),
+            defaults,
+            extra ? kDynExtra : nullptr,
+            extra ? static_cast<int>(std::size(kDynExtra)) : 0};
 }
 
 const ValueModule kNoiseGate = dynMember(NODE_NOISEGATE, "am_noisegt_param_init", kGateDefaults, false);
@@ -51,8 +64,14 @@ const ValueModule kCompr = dynMember(NODE_COMPR, "am_compr_param_init", kComprDe
 const ValueModule kCompand = dynMember(NODE_COMPAND, "am_compand_param_init", kCompandDefaults, true);
 const ValueModule kAgc = dynMember(NODE_AGC, "am_agc_param_init", kAgcDefaults, true);
 const ValueModule kLimiter = dynMember(NODE_LIMITER, "am_limiter_param_init", kLimiterDefaults, false);
-const ValueModule kNlp = {NODE_NLP, "am_nlp_param_init", sizeof(tNlpParam), kNlpFields,
-                         static_cast<int>(std::size(kNlpFields)), kNlpDefaults, nullptr, 0};
+const ValueModule kNlp = {NODE_NLP,
+                          "am_nlp_param_init",
+                          sizeof(tNlpParam),
+                          kNlpFields,
+                          static_cast<int>(std::size(kNlpFields)),
+                          kNlpDefaults,
+                          nullptr,
+                          0};
 
 }  // namespace
 

@@ -3,12 +3,12 @@
 // enable-plus-values core, which tells a wrong word count on the console,
 // with their own enable default and channel-count limit around it.
 #include <cstddef>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "sonarith/flow_node.h"
-#include "sonarith/modules/am_surround.h"
 #include "sonarith/internal/value_module.h"
+#include "sonarith/modules/am_surround.h"
 
 using namespace sonarith;
 
@@ -19,7 +19,7 @@ struct Effect {
     int enableDefault;
     long channelsOffset;  // -1: the record holds no channel count
     int channelsMax;
-    long readingOffset;   // -1: no value outside the line
+    long readingOffset;  // -1: no value outside the line
 };
 
 int readInt(const void* record, long offset) {
@@ -67,7 +67,8 @@ int effectCmd(const Effect& e, tModuleInst* inst, int op, void* arg) {
     return 0;
 }
 
-#define FIELD(kind, record, member) {kind, offsetof(record, member)}
+#define FIELD(kind, record, member) \
+    { kind, offsetof(record, member) }
 
 const RecordField kFshiftFields[] = {
     FIELD(kFieldInt, tFshiftParam, enable),
@@ -85,18 +86,27 @@ const RecordField kClassifyReading[] = {FIELD(kFieldInt, tClassifyParam, reading
 const float kClassifyDefaults[] = {2, 1, 0.1f};
 
 const RecordField kVbassFields[] = {
-    FIELD(kFieldInt, tVbassParam, enable),  FIELD(kFieldFloat, tVbassParam, p1),
-    FIELD(kFieldFloat, tVbassParam, p2),    FIELD(kFieldFloat, tVbassParam, p3),
+    FIELD(kFieldInt, tVbassParam, enable), FIELD(kFieldFloat, tVbassParam, p1),
+    FIELD(kFieldFloat, tVbassParam, p2),   FIELD(kFieldFloat, tVbassParam, p3),
     FIELD(kFieldInt, tVbassParam, p4),
 };
 const float kVbassDefaults[] = {180.0f, 400.0f, 0.0f, 0};
 
-#define REVERB_P(i) {kFieldInt, offsetof(tReverbParam, p) + (i) * sizeof(int)}
+#define REVERB_P(i) \
+    { kFieldInt, offsetof(tReverbParam, p) + (i) * sizeof(int) }
 const RecordField kReverbFields[] = {
     FIELD(kFieldInt, tReverbParam, enable),
     FIELD(kFieldInt, tReverbParam, channels),
-    REVERB_P(0), REVERB_P(1), REVERB_P(2), REVERB_P(3), REVERB_P(4),
-    REVERB_P(5), REVERB_P(6), REVERB_P(7), REVERB_P(8), REVERB_P(9),
+    REVERB_P(0),
+    REVERB_P(1),
+    REVERB_P(2),
+    REVERB_P(3),
+    REVERB_P(4),
+    REVERB_P(5),
+    REVERB_P(6),
+    REVERB_P(7),
+    REVERB_P(8),
+    REVERB_P(9),
 };
 const float kReverbDefaults[] = {2, 75, 10, 50, 50, 100, 100, -1, -1, 100, 0};
 
@@ -107,27 +117,37 @@ const RecordField kPitchFields[] = {
 };
 const float kPitchDefaults[] = {0, 0.0f};
 
-const Effect kFshift = {
-    {NODE_FSHIFT, "am_fshift_param_init", sizeof(tFshiftParam), kFshiftFields, std::size(kFshiftFields),
-     kFshiftDefaults, nullptr, 0, true, true},
-    0, -1, 0, -1};
-const Effect kClassify = {
-    {NODE_CLASSIFY, "am_classify_param_init", sizeof(tClassifyParam), kClassifyFields, std::size(kClassifyFields),
-     kClassifyDefaults, kClassifyReading, 1, true, true},
-    1, offsetof(tClassifyParam, channels), FLOW_MAX_INBUS, offsetof(tClassifyParam, reading)};
-const Effect kVbass = {
-    {NODE_VBASS, "am_vbass_param_init", sizeof(tVbassParam), kVbassFields, std::size(kVbassFields), kVbassDefaults,
-     nullptr, 0, true, true},
-    0, -1, 0, -1};
+const Effect kFshift = {{NODE_FSHIFT, "am_fshift_param_init", sizeof(tFshiftParam), kFshiftFields,
+                         std::size(kFshiftFields), kFshiftDefaults, nullptr, 0, true, true},
+                        0,
+                        -1,
+                        0,
+                        -1};
+const Effect kClassify = {{NODE_CLASSIFY, "am_classify_param_init", sizeof(tClassifyParam), kClassifyFields,
+                           std::size(kClassifyFields), kClassifyDefaults, kClassifyReading, 1, true, true},
+                          1,
+                          offsetof(tClassifyParam, channels),
+                          FLOW_MAX_INBUS,
+                          offsetof(tClassifyParam, reading)};
+const Effect kVbass = {{NODE_VBASS, "am_vbass_param_init", sizeof(tVbassParam), kVbassFields,
+                        std::size(kVbassFields), kVbassDefaults, nullptr, 0, true, true},
+                       0,
+                       -1,
+                       0,
+                       -1};
 // Its channel count is the output count as well; the input limit is the lower.
-const Effect kReverb = {
-    {NODE_REVERB, "am_reverb_param_init", sizeof(tReverbParam), kReverbFields, std::size(kReverbFields),
-     kReverbDefaults, nullptr, 0, true, true},
-    1, offsetof(tReverbParam, channels), FLOW_MAX_INBUS, -1};
-const Effect kPitch = {
-    {NODE_PITCH, "am_pitch_param_init", sizeof(tPitchParam), kPitchFields, std::size(kPitchFields), kPitchDefaults,
-     nullptr, 0, true, true},
-    1, -1, 0, -1};
+const Effect kReverb = {{NODE_REVERB, "am_reverb_param_init", sizeof(tReverbParam), kReverbFields,
+                         std::size(kReverbFields), kReverbDefaults, nullptr, 0, true, true},
+                        1,
+                        offsetof(tReverbParam, channels),
+                        FLOW_MAX_INBUS,
+                        -1};
+const Effect kPitch = {{NODE_PITCH, "am_pitch_param_init", sizeof(tPitchParam), kPitchFields,
+                        std::size(kPitchFields), kPitchDefaults, nullptr, 0, true, true},
+                       1,
+                       -1,
+                       0,
+                       -1};
 
 static_assert(std::size(kFshiftDefaults) + 1 == std::size(kFshiftFields));
 static_assert(std::size(kClassifyDefaults) + 1 == std::size(kClassifyFields));

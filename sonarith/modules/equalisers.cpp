@@ -11,10 +11,10 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/internal/api_fmt.h"
 #include "sonarith/modules/module.h"
 #include "sonarith/rvk_log.h"
 
@@ -33,8 +33,8 @@ const float kGeq10[] = {31.5f, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000}
 const float kGeq15[] = {31.5f, 50, 80, 126, 200, 318, 504, 800, 1270, 2016, 3200, 5080, 8064, 12800, 20320};
 const float kGeq20[] = {31.5f, 44,   63,   88,   125,  180,  250,  355,   500,   710,
                         1000,  1400, 2000, 2800, 4000, 5600, 8000, 11300, 16000, 22000};
-const float kGeq31[] = {20,   25,   31.5f, 40,   50,   63,   80,   100,  125,   160,   200,
-                        250,  315,  400,   500,  630,  800,  1000, 1250, 1600,  2000,  2500,
+const float kGeq31[] = {20,   25,   31.5f, 40,   50,   63,    80,    100,   125,  160,  200,
+                        250,  315,  400,   500,  630,  800,   1000,  1250,  1600, 2000, 2500,
                         3150, 4000, 5000,  6300, 8000, 10000, 12500, 16000, 20000};
 const GeqLayout kGeqLayouts[GEQ_LAYOUT_COUNT] = {{10, kGeq10}, {15, kGeq15}, {20, kGeq20}, {31, kGeq31}};
 
@@ -71,7 +71,6 @@ tBqfBand defaultBand(int index, int count) {
 tPeqParam* peqOf(tModuleInst* inst) {
     return inst ? static_cast<tPeqParam*>(inst->param) : nullptr;
 }
-
 
 // Stores one scanned band text; false for an index outside the bands.
 bool storePeqBand(tPeqParam* p, const ApiValue* v) {
@@ -137,7 +136,8 @@ int peqParamStr(tModuleInst* inst, tTextSink* sink) {
     if (!inst->node || !sink)
         return ERR_FAIL;
     const std::string name = inst->node->name;
-    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->band_count)) != 0)
+    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->band_count)) !=
+        0)
         return ERR_FAIL;
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         const tBqfBand& b = p->bands[i];
@@ -249,7 +249,8 @@ int geqParamStr(tModuleInst* inst, tTextSink* sink) {
     if (!inst->node || !sink)
         return ERR_FAIL;
     const std::string name = inst->node->name;
-    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->type) + "  ") != 0)
+    if (appendParamLine(sink, name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->type) + "  ") !=
+        0)
         return ERR_FAIL;
     for (int i = 0; p->bands && i < p->band_count; ++i) {
         std::string line = name + " " + std::to_string(i) + " " + formatG(p->bands[i].freq_Hz) + " " +
@@ -447,7 +448,8 @@ extern "C" int am_peq_set_param(tModuleInst* inst, const tParamText* text) try {
             break;
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -571,7 +573,8 @@ extern "C" int am_geq_set_param(tModuleInst* inst, const tParamText* text) try {
     p->bands[index].freq_Hz = v[1].f;
     p->bands[index].gain_dB = v[2].f;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 namespace {
 
@@ -633,7 +636,8 @@ int firParamStr(tModuleInst* inst, tTextSink* sink) {
     tFirParam* p = firOf(inst);
     if (!inst->node)
         return ERR_FAIL;
-    return appendParamLine(sink, std::string(inst->node->name) + " " + am_onoff_word(p->enable) + " " + p->coeff_name);
+    return appendParamLine(
+        sink, std::string(inst->node->name) + " " + am_onoff_word(p->enable) + " " + p->coeff_name);
 }
 
 int firSync(tModuleInst* inst, tAefReq* req) {

@@ -6,9 +6,9 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_params.h"
-#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 #include "sonarith/xover_design.h"
 
@@ -17,8 +17,8 @@ using namespace sonarith;
 namespace {
 
 const RecordField kGainFields[] = {
-    {kFieldInt, offsetof(tGainParam, enable)},  {kFieldFloat, offsetof(tGainParam, gain_dB)},
-    {kFieldInt, offsetof(tGainParam, phase)},   {kFieldInt, offsetof(tGainParam, mute)},
+    {kFieldInt, offsetof(tGainParam, enable)},   {kFieldFloat, offsetof(tGainParam, gain_dB)},
+    {kFieldInt, offsetof(tGainParam, phase)},    {kFieldInt, offsetof(tGainParam, mute)},
     {kFieldFloat, offsetof(tGainParam, min_dB)}, {kFieldFloat, offsetof(tGainParam, max_dB)},
 };
 // Texts carry the delay before the maximum.
@@ -28,7 +28,7 @@ const RecordField kDelayFields[] = {
     {kFieldFloat, offsetof(tDelayParam, max_s)},
 };
 const RecordField kXoverFields[] = {
-    {kFieldInt, offsetof(tXoverParam, enable)}, {kFieldInt, offsetof(tXoverParam, kind)},
+    {kFieldInt, offsetof(tXoverParam, enable)},    {kFieldInt, offsetof(tXoverParam, kind)},
     {kFieldFloat, offsetof(tXoverParam, freq_Hz)}, {kFieldInt, offsetof(tXoverParam, func)},
     {kFieldInt, offsetof(tXoverParam, slope)},
 };
@@ -135,7 +135,8 @@ namespace {
 const tGainParam kGainDefaults = {1, 0.0f, 0, 0, -90.0f, 0.0f};
 const tDelayParam kDelayDefaults = {0, 0.1f, 0.0f};
 const tXoverParam kXoverDefaults = {1, 1, 80.0f, 0, 3};
-const FieldRecord kGainRecord = {NODE_GAIN, kGainFields, static_cast<int>(std::size(kGainFields)), &kGainDefaults};
+const FieldRecord kGainRecord = {NODE_GAIN, kGainFields, static_cast<int>(std::size(kGainFields)),
+                                 &kGainDefaults};
 const FieldRecord kDelayRecord = {NODE_DELAY, kDelayFields, static_cast<int>(std::size(kDelayFields)),
                                   &kDelayDefaults};
 const FieldRecord kXoverRecord = {NODE_XOVER, kXoverFields, static_cast<int>(std::size(kXoverFields)),
@@ -144,32 +145,46 @@ const FieldRecord kXoverRecord = {NODE_XOVER, kXoverFields, static_cast<int>(std
 int gainParamStr(tModuleInst* inst, tTextSink* sink) {
     auto* p = static_cast<tGainParam*>(inst->param);
     return appendLine(inst, sink,
-                      std::string(am_onoff_word(p->enable)) + " " + num(p->gain_dB) + " " + std::to_string(p->phase) +
-                          " " + am_onoff_word(p->mute) + " " + num(p->min_dB) + " " + num(p->max_dB));
+                      std::string(am_onoff_word(p->enable)) + " " + num(p->gain_dB) + " " +
+                          std::to_string(p->phase) + " " + am_onoff_word(p->mute) + " " + num(p->min_dB) +
+                          " " + num(p->max_dB));
 }
 int delayParamStr(tModuleInst* inst, tTextSink* sink) {
     auto* p = static_cast<tDelayParam*>(inst->param);
-    return appendLine(inst, sink, std::string(am_onoff_word(p->enable)) + " " + num(p->delay_s) + " " + num(p->max_s));
+    return appendLine(inst, sink,
+                      std::string(am_onoff_word(p->enable)) + " " + num(p->delay_s) + " " + num(p->max_s));
 }
 int xoverParamStr(tModuleInst* inst, tTextSink* sink) {
     auto* p = static_cast<tXoverParam*>(inst->param);
     return appendLine(inst, sink,
-                      std::string(am_onoff_word(p->enable)) + " " + nameOf(p->kind, kKindNames, kKindCount) + " " +
-                          num(p->freq_Hz) + " " + nameOf(p->func, kFamilyNames, kFamilyCount) + " " +
+                      std::string(am_onoff_word(p->enable)) + " " + nameOf(p->kind, kKindNames, kKindCount) +
+                          " " + num(p->freq_Hz) + " " + nameOf(p->func, kFamilyNames, kFamilyCount) + " " +
                           nameOf(p->slope, kSlopeNames, XOVER_SLOPE_COUNT));
 }
 
 // Each type: its record, its line reader and writer; texts and defaults come
 // from the record's description.
-const ModuleType kGain = {.recordSize = sizeof(tGainParam), .data = &kGainRecord,
-                          .paramInit = step<am_gain_param_init>, .setDefault = fieldRecordDefaults,
-                          .setParam = fieldRecordSetParam, .paramStr = step<gainParamStr>, .sync = fieldRecordSync};
-const ModuleType kDelay = {.recordSize = sizeof(tDelayParam), .data = &kDelayRecord,
-                           .paramInit = step<am_delay_param_init>, .setDefault = fieldRecordDefaults,
-                           .setParam = fieldRecordSetParam, .paramStr = step<delayParamStr>, .sync = fieldRecordSync};
-const ModuleType kXover = {.recordSize = sizeof(tXoverParam), .data = &kXoverRecord,
-                           .paramInit = step<am_xover_param_init>, .setDefault = fieldRecordDefaults,
-                           .setParam = fieldRecordSetParam, .paramStr = step<xoverParamStr>, .sync = fieldRecordSync};
+const ModuleType kGain = {.recordSize = sizeof(tGainParam),
+                          .data = &kGainRecord,
+                          .paramInit = step<am_gain_param_init>,
+                          .setDefault = fieldRecordDefaults,
+                          .setParam = fieldRecordSetParam,
+                          .paramStr = step<gainParamStr>,
+                          .sync = fieldRecordSync};
+const ModuleType kDelay = {.recordSize = sizeof(tDelayParam),
+                           .data = &kDelayRecord,
+                           .paramInit = step<am_delay_param_init>,
+                           .setDefault = fieldRecordDefaults,
+                           .setParam = fieldRecordSetParam,
+                           .paramStr = step<delayParamStr>,
+                           .sync = fieldRecordSync};
+const ModuleType kXover = {.recordSize = sizeof(tXoverParam),
+                           .data = &kXoverRecord,
+                           .paramInit = step<am_xover_param_init>,
+                           .setDefault = fieldRecordDefaults,
+                           .setParam = fieldRecordSetParam,
+                           .paramStr = step<xoverParamStr>,
+                           .sync = fieldRecordSync};
 
 }  // namespace
 

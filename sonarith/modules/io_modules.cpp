@@ -60,34 +60,37 @@ int ioClass(const ModuleType& t) {
 const ModuleType kIoCore = {
     .recordSize = sizeof(tIoParam),
     .created = [](const ModuleType&, void* p) { static_cast<tIoParam*>(p)->enable = 1; },
-    .paramInit = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        auto* words = static_cast<tParamWords*>(arg);
-        if (!words || words->argc != 3)
-            return wrongCount(static_cast<const IoRows*>(t.data)->initName);
-        tIoParam* p = record<tIoParam>(inst);
-        p->enable = am_parse_onoff(words->argv[1]);
-        p->channel = wordToInt(words->argv[2]);
-        return 0;
-    },
-    .setDefault = [](const ModuleType&, tModuleInst* inst, void*) {
-        record<tIoParam>(inst)->enable = 1;
-        record<tIoParam>(inst)->channel = 0;
-        return 0;
-    },
-    .setParam = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        auto* text = static_cast<tParamText*>(arg);
-        if (!text)
-            return ERR_FAIL;
-        return applyFields(inst->param, ioClass(t), text->argtype, text->text, kIoFields);
-    },
-    .paramStr = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        tIoParam* p = record<tIoParam>(inst);
-        return appendLine(inst, static_cast<tTextSink*>(arg),
-                          std::string(am_onoff_word(p->enable)) + " " + std::to_string(p->channel));
-    },
-    .sync = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return sendFields(inst, static_cast<tAefReq*>(arg), ioClass(t), 0, kIoFields);
-    },
+    .paramInit =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            auto* words = static_cast<tParamWords*>(arg);
+            if (!words || words->argc != 3)
+                return wrongCount(static_cast<const IoRows*>(t.data)->initName);
+            tIoParam* p = record<tIoParam>(inst);
+            p->enable = am_parse_onoff(words->argv[1]);
+            p->channel = wordToInt(words->argv[2]);
+            return 0;
+        },
+    .setDefault =
+        [](const ModuleType&, tModuleInst* inst, void*) {
+            record<tIoParam>(inst)->enable = 1;
+            record<tIoParam>(inst)->channel = 0;
+            return 0;
+        },
+    .setParam =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            auto* text = static_cast<tParamText*>(arg);
+            if (!text)
+                return ERR_FAIL;
+            return applyFields(inst->param, ioClass(t), text->argtype, text->text, kIoFields);
+        },
+    .paramStr =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            tIoParam* p = record<tIoParam>(inst);
+            return appendLine(inst, static_cast<tTextSink*>(arg),
+                              std::string(am_onoff_word(p->enable)) + " " + std::to_string(p->channel));
+        },
+    .sync = [](const ModuleType& t, tModuleInst* inst,
+               void* arg) { return sendFields(inst, static_cast<tAefReq*>(arg), ioClass(t), 0, kIoFields); },
 };
 
 const IoRows kInputRows = {NODE_INPUT, "am_input_param_init"};
@@ -117,73 +120,84 @@ int applyLenient(void* p, int classtype, const tParamText* text, const RecordFie
 
 const ModuleType kSubflow = {
     .recordSize = sizeof(tSubflowParam),
-    .paramInit = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        auto* words = static_cast<tParamWords*>(arg);
-        // The name alone carries no ON/OFF word to read.
-        if (!words || words->argc < 2)
-            return wrongCount("am_subflow_param_init");
-        record<tSubflowParam>(inst)->enable = am_parse_onoff(words->argv[1]);
-        return 0;
-    },
-    .setDefault = [](const ModuleType&, tModuleInst* inst, void*) {
-        *record<tSubflowParam>(inst) = {1, 1, 1};
-        return 0;
-    },
-    .setParam = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        return applyLenient(inst->param, NODE_SUBFLOW, static_cast<tParamText*>(arg), kSubflowEnable,
-                            kSubflowChannels);
-    },
-    .copy = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        auto* src = static_cast<const tSubflowParam*>(arg);
-        if (!src)
-            return ERR_FAIL;
-        record<tSubflowParam>(inst)->enable = src->enable;
-        return 0;
-    },
-    .paramStr = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        return appendLine(inst, static_cast<tTextSink*>(arg), am_onoff_word(record<tSubflowParam>(inst)->enable));
-    },
-    .sync = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        return sendFields(inst, static_cast<tAefReq*>(arg), NODE_SUBFLOW, 0, kSubflowEnable);
-    },
+    .paramInit =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            auto* words = static_cast<tParamWords*>(arg);
+            // The name alone carries no ON/OFF word to read.
+            if (!words || words->argc < 2)
+                return wrongCount("am_subflow_param_init");
+            record<tSubflowParam>(inst)->enable = am_parse_onoff(words->argv[1]);
+            return 0;
+        },
+    .setDefault =
+        [](const ModuleType&, tModuleInst* inst, void*) {
+            *record<tSubflowParam>(inst) = {1, 1, 1};
+            return 0;
+        },
+    .setParam =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            return applyLenient(inst->param, NODE_SUBFLOW, static_cast<tParamText*>(arg), kSubflowEnable,
+                                kSubflowChannels);
+        },
+    .copy =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            auto* src = static_cast<const tSubflowParam*>(arg);
+            if (!src)
+                return ERR_FAIL;
+            record<tSubflowParam>(inst)->enable = src->enable;
+            return 0;
+        },
+    .paramStr =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            return appendLine(inst, static_cast<tTextSink*>(arg),
+                              am_onoff_word(record<tSubflowParam>(inst)->enable));
+        },
+    .sync =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            return sendFields(inst, static_cast<tAefReq*>(arg), NODE_SUBFLOW, 0, kSubflowEnable);
+        },
 };
 
 // ---- CPU ----
 
 const ModuleType kCpu = {
     .recordSize = sizeof(tCpuParam),
-    .paramInit = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        auto* words = static_cast<tParamWords*>(arg);
-        if (!words || words->argc != 3)
-            return wrongCount("am_cpu_param_init");
-        tCpuParam* p = record<tCpuParam>(inst);
-        p->enable = am_parse_onoff(words->argv[1]);
-        p->core = wordToInt(words->argv[2]);
-        return 0;
-    },
-    .setDefault = [](const ModuleType&, tModuleInst* inst, void*) {
-        *record<tCpuParam>(inst) = {1, 1, 1, 0};
-        return 0;
-    },
-    .setParam = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        return applyLenient(inst->param, NODE_CPU, static_cast<tParamText*>(arg), kCpuMain, kCpuChannels);
-    },
-    .copy = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        auto* src = static_cast<const tCpuParam*>(arg);
-        if (!src)
-            return ERR_FAIL;
-        record<tCpuParam>(inst)->enable = src->enable;
-        record<tCpuParam>(inst)->core = src->core;
-        return 0;
-    },
-    .paramStr = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        tCpuParam* p = record<tCpuParam>(inst);
-        return appendLine(inst, static_cast<tTextSink*>(arg),
-                          std::string(am_onoff_word(p->enable)) + " " + std::to_string(p->core));
-    },
-    .sync = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        return sendFields(inst, static_cast<tAefReq*>(arg), NODE_CPU, 0, kCpuMain);
-    },
+    .paramInit =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            auto* words = static_cast<tParamWords*>(arg);
+            if (!words || words->argc != 3)
+                return wrongCount("am_cpu_param_init");
+            tCpuParam* p = record<tCpuParam>(inst);
+            p->enable = am_parse_onoff(words->argv[1]);
+            p->core = wordToInt(words->argv[2]);
+            return 0;
+        },
+    .setDefault =
+        [](const ModuleType&, tModuleInst* inst, void*) {
+            *record<tCpuParam>(inst) = {1, 1, 1, 0};
+            return 0;
+        },
+    .setParam =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            return applyLenient(inst->param, NODE_CPU, static_cast<tParamText*>(arg), kCpuMain, kCpuChannels);
+        },
+    .copy =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            auto* src = static_cast<const tCpuParam*>(arg);
+            if (!src)
+                return ERR_FAIL;
+            record<tCpuParam>(inst)->enable = src->enable;
+            record<tCpuParam>(inst)->core = src->core;
+            return 0;
+        },
+    .paramStr =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            tCpuParam* p = record<tCpuParam>(inst);
+            return appendLine(inst, static_cast<tTextSink*>(arg),
+                              std::string(am_onoff_word(p->enable)) + " " + std::to_string(p->core));
+        },
+    .sync = [](const ModuleType&, tModuleInst* inst,
+               void* arg) { return sendFields(inst, static_cast<tAefReq*>(arg), NODE_CPU, 0, kCpuMain); },
 };
 
 // ---- SWITCH ----
@@ -208,28 +222,32 @@ int am_switch_set_param(tModuleInst* inst, const tParamText* text) {
 
 const ModuleType kSwitch = {
     .recordSize = sizeof(tSwitchParam),
-    .paramInit = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        auto* words = static_cast<tParamWords*>(arg);
-        if (!words || words->argc != 3)
-            return wrongCount("am_switch_param_init");
-        tSwitchParam* p = record<tSwitchParam>(inst);
-        p->inputs = wordToInt(words->argv[1]);
-        p->selected = wordToInt(words->argv[2]);
-        return 0;
-    },
-    .setDefault = [](const ModuleType&, tModuleInst* inst, void*) {
-        *record<tSwitchParam>(inst) = {2, 0};
-        return 0;
-    },
+    .paramInit =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            auto* words = static_cast<tParamWords*>(arg);
+            if (!words || words->argc != 3)
+                return wrongCount("am_switch_param_init");
+            tSwitchParam* p = record<tSwitchParam>(inst);
+            p->inputs = wordToInt(words->argv[1]);
+            p->selected = wordToInt(words->argv[2]);
+            return 0;
+        },
+    .setDefault =
+        [](const ModuleType&, tModuleInst* inst, void*) {
+            *record<tSwitchParam>(inst) = {2, 0};
+            return 0;
+        },
     .setParam = step<am_switch_set_param>,
-    .paramStr = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        tSwitchParam* p = record<tSwitchParam>(inst);
-        return appendLine(inst, static_cast<tTextSink*>(arg),
-                          std::to_string(p->inputs) + " " + std::to_string(p->selected));
-    },
-    .sync = [](const ModuleType&, tModuleInst* inst, void* arg) {
-        return sendFields(inst, static_cast<tAefReq*>(arg), NODE_SWITCH, 0, kSwitchFields);
-    },
+    .paramStr =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            tSwitchParam* p = record<tSwitchParam>(inst);
+            return appendLine(inst, static_cast<tTextSink*>(arg),
+                              std::to_string(p->inputs) + " " + std::to_string(p->selected));
+        },
+    .sync =
+        [](const ModuleType&, tModuleInst* inst, void* arg) {
+            return sendFields(inst, static_cast<tAefReq*>(arg), NODE_SWITCH, 0, kSwitchFields);
+        },
 };
 
 }  // namespace

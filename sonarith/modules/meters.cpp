@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <iterator>
 
-#include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/internal/value_module.h"
+#include "sonarith/modules/am_mix_dyn.h"
 
 using namespace sonarith;
 
@@ -25,10 +25,12 @@ const RecordField kRmsFields[] = {
 const RecordField kRmsReading[] = {{kFieldFloat, offsetof(tRmsLevelParam, reading)}};
 const float kRmsDefaults[] = {0.05f};
 
-const ValueModule kPeakLevel = {NODE_PEAK_LEVEL, "am_peaklevel_param_init", sizeof(tLevelParam), kPeakFields,
-                                std::size(kPeakFields), kPeakDefaults, kPeakReading, std::size(kPeakReading)};
-const ValueModule kRmsLevel = {NODE_RMS_LEVEL, "am_rmslevel_param_init", sizeof(tRmsLevelParam), kRmsFields,
-                               std::size(kRmsFields), kRmsDefaults, kRmsReading, std::size(kRmsReading)};
+const ValueModule kPeakLevel = {NODE_PEAK_LEVEL, "am_peaklevel_param_init", sizeof(tLevelParam),
+                                kPeakFields,     std::size(kPeakFields),    kPeakDefaults,
+                                kPeakReading,    std::size(kPeakReading)};
+const ValueModule kRmsLevel = {NODE_RMS_LEVEL, "am_rmslevel_param_init", sizeof(tRmsLevelParam),
+                               kRmsFields,     std::size(kRmsFields),    kRmsDefaults,
+                               kRmsReading,    std::size(kRmsReading)};
 
 }  // namespace
 

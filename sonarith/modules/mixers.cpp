@@ -12,10 +12,10 @@
 #include "sonarith/flow.h"
 #include "sonarith/flow_node.h"
 #include "sonarith/internal/alloc.h"
+#include "sonarith/internal/api_fmt.h"
 #include "sonarith/internal/boundary.h"
 #include "sonarith/internal/module_core.h"
 #include "sonarith/modules/am_mix_dyn.h"
-#include "sonarith/internal/api_fmt.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;
@@ -161,9 +161,9 @@ int mixerParamStr(tModuleInst* inst, const tMixerParam* p, tTextSink* sink) {
     appendParamLineKeep(sink, name + " " + std::to_string(p->inputs), &result);
     for (int i = 0; i < p->inputs; ++i)
         appendParamLineKeep(sink,
-                   name + " " + std::to_string(i) + " " + am_onoff_word(p->in[i].enable) + " " +
-                       formatG(p->in[i].gain) + " " + std::to_string(p->in[i].aux),
-                   &result);
+                            name + " " + std::to_string(i) + " " + am_onoff_word(p->in[i].enable) + " " +
+                                formatG(p->in[i].gain) + " " + std::to_string(p->in[i].aux),
+                            &result);
     return result;
 }
 
@@ -172,8 +172,9 @@ int mixerSync(tModuleInst* inst, const tMixerParam* p, tAefReq* req) {
         return ERR_FAIL;
     int result = sendApiValues(req, NODE_MIXER, 0, {intValue(p->inputs)});
     for (int i = 0; i < p->inputs; ++i)
-        result = sendApiValues(req, NODE_MIXER, 1,
-                               {intValue(i), intValue(p->in[i].enable), floatValue(p->in[i].gain), intValue(p->in[i].aux)});
+        result = sendApiValues(
+            req, NODE_MIXER, 1,
+            {intValue(i), intValue(p->in[i].enable), floatValue(p->in[i].gain), intValue(p->in[i].aux)});
     return result;
 }
 
@@ -276,16 +277,19 @@ int automixParamStr(tModuleInst* inst, const tAutomixParam* p, tTextSink* sink) 
         return ERR_FAIL;
     const std::string name = inst->node->name;
     int result = 0;
-    appendParamLineKeep(sink, name + " " + std::to_string(p->inputs) + " " + formatG(p->p1) + " " + formatG(p->p2), &result);
+    appendParamLineKeep(
+        sink, name + " " + std::to_string(p->inputs) + " " + formatG(p->p1) + " " + formatG(p->p2), &result);
     for (int i = 0; i < p->inputs; ++i)
-        appendParamLineKeep(sink, name + " " + std::to_string(i) + " " + am_onoff_word(p->enables[i]), &result);
+        appendParamLineKeep(sink, name + " " + std::to_string(i) + " " + am_onoff_word(p->enables[i]),
+                            &result);
     return result;
 }
 
 int automixSync(tModuleInst* inst, const tAutomixParam* p, tAefReq* req) {
     if (!inst->node || !req)
         return ERR_FAIL;
-    int result = sendApiValues(req, NODE_AUTOMIX, 0, {intValue(p->inputs), floatValue(p->p1), floatValue(p->p2)});
+    int result =
+        sendApiValues(req, NODE_AUTOMIX, 0, {intValue(p->inputs), floatValue(p->p1), floatValue(p->p2)});
     for (int i = 0; i < p->inputs; ++i)
         result = sendApiValues(req, NODE_AUTOMIX, 1, {intValue(i), intValue(p->enables[i])});
     return result;
@@ -515,8 +519,9 @@ int matrixSync(tModuleInst* inst, const tMatrixParam* p, tAefReq* req) {
     for (int c = 0; c < p->cols; ++c)
         for (int r = 0; r < p->rows; ++r) {
             int cell = c + r * p->cols;
-            result = sendApiValues(req, NODE_MATRIX, 2,
-                                {intValue(c), intValue(r), intValue(p->enables[cell]), floatValue(p->gains[cell])});
+            result = sendApiValues(
+                req, NODE_MATRIX, 2,
+                {intValue(c), intValue(r), intValue(p->enables[cell]), floatValue(p->gains[cell])});
         }
     return result;
 }
@@ -591,7 +596,8 @@ extern "C" int am_mixer_set_param(tModuleInst* inst, const tParamText* text) try
         return 0;
     }
     return noApiRow(NODE_MIXER, text->argtype);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
@@ -629,7 +635,8 @@ extern "C" int am_automixer_set_param(tModuleInst* inst, const tParamText* text)
         return 0;
     }
     return noApiRow(NODE_AUTOMIX, text->argtype);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) try {
     if (!inst || !inst->param || !text)
@@ -674,7 +681,8 @@ extern "C" int am_matrix_set_param(tModuleInst* inst, const tParamText* text) tr
     default:
         return noApiRow(NODE_MATRIX, text->argtype);
     }
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "sonarith/modules/module.h"
 
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "sonarith/bqf_design.h"
 #include "sonarith/errcode.h"
@@ -90,7 +90,8 @@ extern "C" int am_print_flow_line(tModuleInst* inst, tTextSink* sink) try {
         return ERR_FAIL;
     }
     return sonarith::appendText(sink->text, &sink->capacity, line.data(), line.size(), false) ? 0 : ERR_FAIL;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 extern "C" int am_append_param_line(tTextSink* sink, const char* line) {
     if (!sink || !sink->text || !*sink->text || !line)
@@ -279,7 +280,8 @@ int moduleCmd(const ModuleType& type, tModuleInst* inst, int op, void* arg) try 
     if (op == AM_OP_SYNCUP_PARAM)
         return am_get_param_from_dev(inst, static_cast<tAefReq*>(arg), 0);
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int fieldRecordDefaults(const ModuleType& type, tModuleInst* inst, void*) {
     std::memcpy(inst->param, described<FieldRecord>(type).defaults, type.recordSize);

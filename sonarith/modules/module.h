@@ -82,9 +82,9 @@ enum {
 
 enum {
     AM_MAX_WORDS = 32,
-    AM_LINE_BUFFER = 256,   // one parameter line or device text is composed here
-    AM_REPLY_BUFFER = 256,  // one device reply is taken here
-    AM_FLOW_LINE_MAX = 512, // flow-string lines must be shorter than this
+    AM_LINE_BUFFER = 256,    // one parameter line or device text is composed here
+    AM_REPLY_BUFFER = 256,   // one device reply is taken here
+    AM_FLOW_LINE_MAX = 512,  // flow-string lines must be shorter than this
 };
 
 typedef struct tFlowNode tFlowNode;

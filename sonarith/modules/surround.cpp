@@ -8,17 +8,18 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_node.h"
-#include "sonarith/internal/module_core.h"
-#include "sonarith/modules/am_surround.h"
 #include "sonarith/internal/api_fmt.h"
+#include "sonarith/internal/module_core.h"
 #include "sonarith/internal/value_module.h"
+#include "sonarith/modules/am_surround.h"
 #include "sonarith/rvk_log.h"
 
 using namespace sonarith;
 
 namespace {
 
-#define FIELD(record, member) {kFieldInt, offsetof(record, member)}
+#define FIELD(record, member) \
+    { kFieldInt, offsetof(record, member) }
 
 // ---- SURROUND ----
 
@@ -28,8 +29,14 @@ const RecordField kSurroundFields[] = {
     FIELD(tSurroundParam, p2),
 };
 const float kSurroundDefaults[] = {5, 5};
-const ValueModule kSurround = {NODE_SURROUND, "am_surround_param_init", sizeof(tSurroundParam), kSurroundFields,
-                               static_cast<int>(std::size(kSurroundFields)), kSurroundDefaults, nullptr, 0};
+const ValueModule kSurround = {NODE_SURROUND,
+                               "am_surround_param_init",
+                               sizeof(tSurroundParam),
+                               kSurroundFields,
+                               static_cast<int>(std::size(kSurroundFields)),
+                               kSurroundDefaults,
+                               nullptr,
+                               0};
 
 // ---- CENTRAL ----
 
@@ -40,9 +47,16 @@ const RecordField kCentralFields[] = {
     FIELD(tCentralParam, p3),
 };
 const float kCentralDefaults[] = {100, 0, 20000};
-const ValueModule kCentral = {NODE_CENTRAL, "am_cse_param_init", sizeof(tCentralParam), kCentralFields,
+const ValueModule kCentral = {NODE_CENTRAL,
+                              "am_cse_param_init",
+                              sizeof(tCentralParam),
+                              kCentralFields,
                               static_cast<int>(std::size(kCentralFields)),
-                              kCentralDefaults, nullptr, 0, true, true};
+                              kCentralDefaults,
+                              nullptr,
+                              0,
+                              true,
+                              true};
 
 // ---- shared by SURROUND_SG1 and SURROUND_QO ----
 
@@ -153,26 +167,27 @@ int sg1ParamStr(tModuleInst* inst, tTextSink* sink) {
     const tSurrSg1Param* p = sg1Of(inst);
     const std::string name = inst->node->name;
     int result = 0;
-    appendParamLineKeep(sink, name + " " + std::to_string(p->p1) + " " + std::to_string(p->out_channels), &result);
+    appendParamLineKeep(sink, name + " " + std::to_string(p->p1) + " " + std::to_string(p->out_channels),
+                        &result);
     appendParamLineKeep(sink,
-               name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->p2) + " " + std::to_string(p->p3) +
-                   " " + std::to_string(p->p4) + " " + std::to_string(p->p5),
-               &result);
+                        name + " " + am_onoff_word(p->enable) + " " + std::to_string(p->p2) + " " +
+                            std::to_string(p->p3) + " " + std::to_string(p->p4) + " " + std::to_string(p->p5),
+                        &result);
     for (int eq = 0; eq < SURR_SG1_EQS; ++eq)
         for (int band = 0; band < SURR_SG1_EQ_BANDS; ++band) {
             const tBqfBand& b = p->eq[eq][band];
             const char* type = am_bqf_type_name(b.type);
             // A type without a name would write a line that cannot be read back.
             if (!type) {
-                RVK_LOG(1, kModuleSrc, "node[%s] eq %d band-%d type %d has no name\n\r", inst->node->name, eq, band,
-                        b.type);
+                RVK_LOG(1, kModuleSrc, "node[%s] eq %d band-%d type %d has no name\n\r", inst->node->name, eq,
+                        band, b.type);
                 return ERR_FAIL;
             }
             appendParamLineKeep(sink,
-                       name + " " + std::to_string(eq) + " " + std::to_string(band) + " " +
-                           am_onoff_word(b.enable) + " " + type + " " + formatG(b.gain_dB) + " " + formatG(b.Q) +
-                           " " + formatG(b.freq_Hz),
-                       &result);
+                                name + " " + std::to_string(eq) + " " + std::to_string(band) + " " +
+                                    am_onoff_word(b.enable) + " " + type + " " + formatG(b.gain_dB) + " " +
+                                    formatG(b.Q) + " " + formatG(b.freq_Hz),
+                                &result);
         }
     return result;
 }
@@ -185,8 +200,9 @@ int sg1Sync(tModuleInst* inst, tAefReq* req) {
     for (int eq = 0; eq < SURR_SG1_EQS; ++eq)
         for (int band = 0; band < SURR_SG1_EQ_BANDS; ++band) {
             const tBqfBand& b = p->eq[eq][band];
-            const ApiValue values[] = {intValue(eq),       intValue(band),  intValue(b.enable),     intValue(b.type),
-                                       floatValue(b.gain_dB), floatValue(b.Q), floatValue(b.freq_Hz)};
+            const ApiValue values[] = {intValue(eq),         intValue(band),        intValue(b.enable),
+                                       intValue(b.type),     floatValue(b.gain_dB), floatValue(b.Q),
+                                       floatValue(b.freq_Hz)};
             result = sendApiValues(req, NODE_SURROUND_SG1, 1, values, static_cast<int>(std::size(values)));
             if (result < 0)
                 return result;
@@ -264,8 +280,9 @@ int qoParamStr(tModuleInst* inst, tTextSink* sink) {
 
 int qoSync(tModuleInst* inst, tAefReq* req) {
     const tSurrQoParam* p = qoOf(inst);
-    const ApiValue values[] = {intValue(p->enable), intValue(p->p1), intValue(p->p2), intValue(p->p3),
-                               intValue(p->p4),     intValue(p->p5), intValue(p->p6), intValue(p->third_output)};
+    const ApiValue values[] = {intValue(p->enable), intValue(p->p1),          intValue(p->p2),
+                               intValue(p->p3),     intValue(p->p4),          intValue(p->p5),
+                               intValue(p->p6),     intValue(p->third_output)};
     return sendApiValues(req, NODE_SURROUND_QO, 0, values, static_cast<int>(std::size(values)));
 }
 

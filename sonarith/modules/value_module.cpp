@@ -92,23 +92,28 @@ int setParam(const ValueModule& m, void* p, const tParamText* text) {
 
 const ModuleType kValueCore = {
     .recordSize = 0,
-    .paramInit = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return paramInit(described<ValueModule>(t), inst->param, static_cast<const tParamWords*>(arg));
-    },
-    .setDefault = [](const ModuleType& t, tModuleInst* inst, void*) {
-        setDefaults(described<ValueModule>(t), inst->param);
-        return 0;
-    },
-    .setParam = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return setParam(described<ValueModule>(t), inst->param, static_cast<const tParamText*>(arg));
-    },
-    .paramStr = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        return genParamStr(described<ValueModule>(t), inst, static_cast<tTextSink*>(arg));
-    },
-    .sync = [](const ModuleType& t, tModuleInst* inst, void* arg) {
-        const ValueModule& m = described<ValueModule>(t);
-        return sendFields(inst, static_cast<tAefReq*>(arg), m.type, 0, m.fields, m.fieldCount);
-    },
+    .paramInit =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            return paramInit(described<ValueModule>(t), inst->param, static_cast<const tParamWords*>(arg));
+        },
+    .setDefault =
+        [](const ModuleType& t, tModuleInst* inst, void*) {
+            setDefaults(described<ValueModule>(t), inst->param);
+            return 0;
+        },
+    .setParam =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            return setParam(described<ValueModule>(t), inst->param, static_cast<const tParamText*>(arg));
+        },
+    .paramStr =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            return genParamStr(described<ValueModule>(t), inst, static_cast<tTextSink*>(arg));
+        },
+    .sync =
+        [](const ModuleType& t, tModuleInst* inst, void* arg) {
+            const ValueModule& m = described<ValueModule>(t);
+            return sendFields(inst, static_cast<tAefReq*>(arg), m.type, 0, m.fields, m.fieldCount);
+        },
 };
 
 }  // namespace

@@ -92,7 +92,9 @@ public:
         if (!n)
             return out;
         fill(*static_cast<Record*>(n->module.param));
-        auto prefix = [&](int type) { return QString::fromStdString(node + " " + std::to_string(type) + " "); };
+        auto prefix = [&](int type) {
+            return QString::fromStdString(node + " " + std::to_string(type) + " ");
+        };
         for (const auto& [type, text] : reference->texts(node)) {
             if (item.empty()) {
                 if (argtype < 0 || type == argtype)

@@ -17,6 +17,7 @@
 #include "dialogs/outresetdlg.h"
 #include "dialogs/reseteqpassdlg.h"
 #include "dialogs/restorebalance.h"
+#include "node_writes.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
@@ -27,7 +28,6 @@
 #include "widgets/customeqplot.h"
 #include "widgets/eqctrlwidget.h"
 #include "widgets/hornlab.h"
-#include "node_writes.h"
 #include "window_rig.h"
 
 namespace {
@@ -84,7 +84,8 @@ ExpectedWrite xoverWrite(const char* node, int enable, int func, float freq, int
 }
 
 ExpectedWrite peqEnableWrite(int enable) {
-    return nodeWrite<tPeqParam>("Out1_PEQ", [=](tPeqParam& p) { p.enable = enable; }, 0);
+    return nodeWrite<tPeqParam>(
+        "Out1_PEQ", [=](tPeqParam& p) { p.enable = enable; }, 0);
 }
 
 using Window = OstrelAudio;

@@ -143,10 +143,11 @@ private slots:
     void checkability_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("checkable");
-        for (const char* name : {"jointTestBtn", "totalMuteBtn", "channelMuteBtn", "phaseBtn", "balanceBtn1",
-                                 "balanceBtn2"})
+        for (const char* name :
+             {"jointTestBtn", "totalMuteBtn", "channelMuteBtn", "phaseBtn", "balanceBtn1", "balanceBtn2"})
             QTest::newRow(name) << QString(name) << true;
-        for (const char* name : {"linkBtn", "outResetBtn", "balanceResetBtn", "DelayBtn", "matrixBtn", "minBtn"})
+        for (const char* name :
+             {"linkBtn", "outResetBtn", "balanceResetBtn", "DelayBtn", "matrixBtn", "minBtn"})
             QTest::newRow(name) << QString(name) << false;
     }
 
@@ -168,12 +169,16 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("totalVolumeDSB") << "totalVolumeDSB" << -60.0 << 6.0 << 0.1 << 1 << "dB" << "0.0dB";
-        QTest::newRow("channelGainDSB") << "channelGainDSB" << -60.0 << 0.0 << 0.1 << 1 << "dB" << "0.0dB";
+        QTest::newRow("totalVolumeDSB") << "totalVolumeDSB" << -60.0 << 6.0 << 0.1 << 1 << "dB"
+                                        << "0.0dB";
+        QTest::newRow("channelGainDSB") << "channelGainDSB" << -60.0 << 0.0 << 0.1 << 1 << "dB"
+                                        << "0.0dB";
         QTest::newRow("PhaseValue") << "PhaseValue" << 0.0 << 354.375 << 5.625 << 3 << QString::fromUtf8("°")
                                     << QString::fromUtf8("0.000°");
-        QTest::newRow("hFreqSpin") << "hFreqSpin" << 20.0 << 20000.0 << 1.0 << 0 << "Hz" << "20Hz";
-        QTest::newRow("lFreqSpin") << "lFreqSpin" << 20.0 << 20000.0 << 1.0 << 0 << "Hz" << "20Hz";
+        QTest::newRow("hFreqSpin") << "hFreqSpin" << 20.0 << 20000.0 << 1.0 << 0 << "Hz"
+                                   << "20Hz";
+        QTest::newRow("lFreqSpin") << "lFreqSpin" << 20.0 << 20000.0 << 1.0 << 0 << "Hz"
+                                   << "20Hz";
     }
 
     void spinBoxes() {
@@ -255,7 +260,8 @@ private slots:
     void comboItems_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("items");
-        const QStringList sources = {"AUX", "BT", QString::fromUtf8("高电平"), "OPT", QString::fromUtf8("同轴"), "USB"};
+        const QStringList sources = {
+            "AUX", "BT", QString::fromUtf8("高电平"), "OPT", QString::fromUtf8("同轴"), "USB"};
         QTest::newRow("audioSourceCom") << "audioSourceCom" << sources;
         QTest::newRow("matrixSourceCom") << "matrixSourceCom" << (QStringList{"OFF"} + sources);
         const QStringList families = {QString::fromUtf8("巴特沃斯"), QString::fromUtf8("贝塞尔"),

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "shell/device_watcher.h"
 #include "app/ostrelaudio.h"
+#include "shell/device_watcher.h"
 #include "window_rig.h"
 
 namespace {

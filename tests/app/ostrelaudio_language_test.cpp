@@ -230,11 +230,13 @@ class OstrelAudioLanguageTest : public tvtest::GuiTest {
         for (const auto& t : toggles)
             QCOMPARE(t.button->text(), u((checked ? t.on : t.off)[en ? 0 : 1]));
 
-        const char* linkTexts[3][2] = {{"Unconnected", "未連接"}, {"Connecting", "正在連接"}, {"Connected", "已連接"}};
+        const char* linkTexts[3][2] = {
+            {"Unconnected", "未連接"}, {"Connecting", "正在連接"}, {"Connected", "已連接"}};
         QCOMPARE(ui->linkBtn->text(), u(linkTexts[link][en ? 0 : 1]));
         QCOMPARE(ui->linkBtn->styleSheet(),
                  QString(link == 2 ? "background-color:#292c33;" : "background-color:#6a2a32;"));
-        QCOMPARE(w.lockAction()->text(), locked ? u(en ? "Decryption" : "解密") : u(en ? "Encryption" : "加密"));
+        QCOMPARE(w.lockAction()->text(),
+                 locked ? u(en ? "Decryption" : "解密") : u(en ? "Encryption" : "加密"));
     }
 
     void backToSimplified(OstrelAudio& w) {
@@ -312,15 +314,25 @@ private slots:
         QTest::addColumn<QString>("checked");
         QTest::addColumn<QString>("scene");
         QTest::addColumn<QString>("link");
-        QTest::newRow("traditional") << "1" << QString() << "zh_Hant" << "2" << u("繁体中文") << u("場景")
-                                     << u("未連接");
-        QTest::newRow("english") << "2" << QString() << "en" << "3" << "English" << "Memory" << "Unconnected";
-        QTest::newRow("simplified") << "3" << QString() << "zh_Hans" << "1" << u("简体中文") << u("场景")
-                                    << u("未连接");
+        QTest::newRow("traditional") << "1" << QString() << "zh_Hant"
+                                     << "2" << u("繁体中文") << u("場景") << u("未連接");
+        QTest::newRow("english") << "2" << QString() << "en"
+                                 << "3"
+                                 << "English"
+                                 << "Memory"
+                                 << "Unconnected";
+        QTest::newRow("simplified") << "3" << QString() << "zh_Hans"
+                                    << "1" << u("简体中文") << u("场景") << u("未连接");
         // Choosing the language in force loads it again and rewrites the value.
-        QTest::newRow("english again") << "3" << "9" << "en" << "3" << "English" << "Memory" << "Unconnected";
-        QTest::newRow("type 7, no choice") << "7" << QString() << QString() << "7" << u("简体中文") << u("场景")
-                                           << u("未连接");
+        QTest::newRow("english again") << "3"
+                                       << "9"
+                                       << "en"
+                                       << "3"
+                                       << "English"
+                                       << "Memory"
+                                       << "Unconnected";
+        QTest::newRow("type 7, no choice")
+            << "7" << QString() << QString() << "7" << u("简体中文") << u("场景") << u("未连接");
     }
 
     void choiceKept() {

@@ -11,12 +11,12 @@
 
 #include <thread>
 
-#include "shell/device_watcher.h"
-#include "shell/hid_link.h"
-#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/nodevinfodlg.h"
+#include "shell/device_watcher.h"
+#include "shell/hid_link.h"
+#include "shell/msg_worker.h"
 #include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
@@ -433,9 +433,7 @@ private slots:
         QElapsedTimer tick;
         qint64 longestGap = 0;
         QTimer ticker;
-        connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = qMax(longestGap, tick.restart());
-        });
+        connect(&ticker, &QTimer::timeout, [&] { longestGap = qMax(longestGap, tick.restart()); });
         tick.start();
         ticker.start(20);
 
@@ -457,7 +455,8 @@ private slots:
         ticker.stop();
         QVERIFY(reported);
         QVERIFY2(!failure->done, qPrintable(failure->text));
-        QVERIFY2(longestGap < 2000, qPrintable(QString("the GUI thread stood still for %1 ms").arg(longestGap)));
+        QVERIFY2(longestGap < 2000,
+                 qPrintable(QString("the GUI thread stood still for %1 ms").arg(longestGap)));
 
         // The write-back reached the processor while the load still read it back.
         int writeBack = -1;
@@ -626,7 +625,8 @@ private slots:
             QVERIFY(!quit.isActive());
             clock.start();
         }
-        QVERIFY2(clock.elapsed() < timings::replyTimeoutMs + 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < timings::replyTimeoutMs + 1000,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(fakehid::openHandles(), 0);
         tvtest::resetQuit();
     }

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "node_writes.h"
+#include "shell/msg_worker.h"
 #include "sonarith/bqf_types.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"

@@ -15,12 +15,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "shell/message_box.h"
-#include "shell/msg_worker.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/linkprocessdlg.h"
 #include "dialogs/upgradedlg.h"
+#include "shell/message_box.h"
+#include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_scene.h"
 #include "window_rig.h"
 
@@ -32,12 +32,23 @@ enum Launcher { None = -1, LoadLocal, LoadWhole, SaveLocal, SaveWhole, UpgradePa
 
 void launch(OstrelAudio& w, int launcher, const QString& path = QString()) {
     switch (launcher) {
-    case LoadLocal: w.sl_load_local_preset_scene(); break;
-    case LoadWhole: w.sl_load_total_preset_scene(); break;
-    case SaveLocal: w.sl_saveas_local_preset_scene(); break;
-    case SaveWhole: w.sl_saveas_total_preset_scene(); break;
-    case UpgradePath: w.sl_update_path(path); break;
-    default: break;
+    case LoadLocal:
+        w.sl_load_local_preset_scene();
+        break;
+    case LoadWhole:
+        w.sl_load_total_preset_scene();
+        break;
+    case SaveLocal:
+        w.sl_saveas_local_preset_scene();
+        break;
+    case SaveWhole:
+        w.sl_saveas_total_preset_scene();
+        break;
+    case UpgradePath:
+        w.sl_update_path(path);
+        break;
+    default:
+        break;
     }
 }
 
@@ -268,11 +279,12 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QStringList>("paths");  // upgrade path, then the four dialogs' start
 
-        const QByteArray numbered = "upgradeFileName::/p0;\r\n"
-                                    "load_local_sceneFileName::/p1;\r\n"
-                                    "load_whole_sceneFileName::/p2;\r\n"
-                                    "save_local_sceneFileName::/p3;\r\n"
-                                    "save_whole_sceneFileName::/p4;\r\n";
+        const QByteArray numbered =
+            "upgradeFileName::/p0;\r\n"
+            "load_local_sceneFileName::/p1;\r\n"
+            "load_whole_sceneFileName::/p2;\r\n"
+            "save_local_sceneFileName::/p3;\r\n"
+            "save_whole_sceneFileName::/p4;\r\n";
         const QStringList numberedPaths{"/p0", "/p1", "/p2", "/p3", "/p4"};
         const QStringList homes{"$HOME/", "$HOME/", "$HOME/", "$HOME/", "$HOME/"};
 
@@ -280,71 +292,73 @@ private slots:
             << false << QByteArray() << int(None) << QString() << QByteArray() << homes;
         QTest::newRow("one load writes all five lines")
             << false << QByteArray() << int(LoadLocal) << "/data/a.vqe"
-            << QByteArray("upgradeFileName::$HOME/;\r\n"
-                          "load_local_sceneFileName::/data/a.vqe;\r\n"
-                          "load_whole_sceneFileName::$HOME/;\r\n"
-                          "save_local_sceneFileName::$HOME/;\r\n"
-                          "save_whole_sceneFileName::$HOME/;\r\n")
+            << QByteArray(
+                   "upgradeFileName::$HOME/;\r\n"
+                   "load_local_sceneFileName::/data/a.vqe;\r\n"
+                   "load_whole_sceneFileName::$HOME/;\r\n"
+                   "save_local_sceneFileName::$HOME/;\r\n"
+                   "save_whole_sceneFileName::$HOME/;\r\n")
             << QStringList{"$HOME/", "/data/a.vqe", "$HOME/", "$HOME/", "$HOME/"};
-        QTest::newRow("whole-device save")
-            << true << numbered << int(SaveWhole) << "/data/all.vqh"
-            << QByteArray("upgradeFileName::/p0;\r\n"
-                          "load_local_sceneFileName::/p1;\r\n"
-                          "load_whole_sceneFileName::/p2;\r\n"
-                          "save_local_sceneFileName::/p3;\r\n"
-                          "save_whole_sceneFileName::/data/all.vqh;\r\n")
-            << QStringList{"/p0", "/p1", "/p2", "/p3", "/data/all.vqh"};
-        QTest::newRow("firmware path")
-            << true << numbered << int(UpgradePath) << "/fw/new.bin"
-            << QByteArray("upgradeFileName::/fw/new.bin;\r\n"
-                          "load_local_sceneFileName::/p1;\r\n"
-                          "load_whole_sceneFileName::/p2;\r\n"
-                          "save_local_sceneFileName::/p3;\r\n"
-                          "save_whole_sceneFileName::/p4;\r\n")
-            << QStringList{"/fw/new.bin", "/p1", "/p2", "/p3", "/p4"};
-        const QByteArray emptySecond = "upgradeFileName::/p0;\r\n"
-                                       "load_local_sceneFileName::;\r\n"
-                                       "load_whole_sceneFileName::/p2;\r\n"
-                                       "save_local_sceneFileName::/p3;\r\n"
-                                       "save_whole_sceneFileName::/p4;\r\n";
-        QTest::newRow("empty second path")
-            << true << emptySecond << int(None) << QString() << emptySecond
-            << QStringList{"/p0", "", "/p2", "/p3", "/p4"};
-        const QByteArray reordered = "save_whole_sceneFileName::/a;\r\n"
-                                     "save_local_sceneFileName::/b;\r\n"
-                                     "load_whole_sceneFileName::/c;\r\n"
-                                     "load_local_sceneFileName::/d;\r\n"
-                                     "upgradeFileName::/e;\r\n";
-        QTest::newRow("other key order: read by position")
-            << true << reordered << int(LoadLocal) << "/f.vqe"
-            << QByteArray("upgradeFileName::/a;\r\n"
-                          "load_local_sceneFileName::/f.vqe;\r\n"
-                          "load_whole_sceneFileName::/c;\r\n"
-                          "save_local_sceneFileName::/d;\r\n"
-                          "save_whole_sceneFileName::/e;\r\n")
-            << QStringList{"/a", "/f.vqe", "/c", "/d", "/e"};
-        QTest::newRow("cancelled load") << true << numbered << int(LoadWhole) << QString() << numbered
-                                        << numberedPaths;
-        QTest::newRow("cancelled save") << true << numbered << int(SaveLocal) << QString() << numbered
-                                        << numberedPaths;
+        QTest::newRow("whole-device save") << true << numbered << int(SaveWhole) << "/data/all.vqh"
+                                           << QByteArray(
+                                                  "upgradeFileName::/p0;\r\n"
+                                                  "load_local_sceneFileName::/p1;\r\n"
+                                                  "load_whole_sceneFileName::/p2;\r\n"
+                                                  "save_local_sceneFileName::/p3;\r\n"
+                                                  "save_whole_sceneFileName::/data/all.vqh;\r\n")
+                                           << QStringList{"/p0", "/p1", "/p2", "/p3", "/data/all.vqh"};
+        QTest::newRow("firmware path") << true << numbered << int(UpgradePath) << "/fw/new.bin"
+                                       << QByteArray(
+                                              "upgradeFileName::/fw/new.bin;\r\n"
+                                              "load_local_sceneFileName::/p1;\r\n"
+                                              "load_whole_sceneFileName::/p2;\r\n"
+                                              "save_local_sceneFileName::/p3;\r\n"
+                                              "save_whole_sceneFileName::/p4;\r\n")
+                                       << QStringList{"/fw/new.bin", "/p1", "/p2", "/p3", "/p4"};
+        const QByteArray emptySecond =
+            "upgradeFileName::/p0;\r\n"
+            "load_local_sceneFileName::;\r\n"
+            "load_whole_sceneFileName::/p2;\r\n"
+            "save_local_sceneFileName::/p3;\r\n"
+            "save_whole_sceneFileName::/p4;\r\n";
+        QTest::newRow("empty second path") << true << emptySecond << int(None) << QString() << emptySecond
+                                           << QStringList{"/p0", "", "/p2", "/p3", "/p4"};
+        const QByteArray reordered =
+            "save_whole_sceneFileName::/a;\r\n"
+            "save_local_sceneFileName::/b;\r\n"
+            "load_whole_sceneFileName::/c;\r\n"
+            "load_local_sceneFileName::/d;\r\n"
+            "upgradeFileName::/e;\r\n";
+        QTest::newRow("other key order: read by position") << true << reordered << int(LoadLocal) << "/f.vqe"
+                                                           << QByteArray(
+                                                                  "upgradeFileName::/a;\r\n"
+                                                                  "load_local_sceneFileName::/f.vqe;\r\n"
+                                                                  "load_whole_sceneFileName::/c;\r\n"
+                                                                  "save_local_sceneFileName::/d;\r\n"
+                                                                  "save_whole_sceneFileName::/e;\r\n")
+                                                           << QStringList{"/a", "/f.vqe", "/c", "/d", "/e"};
+        QTest::newRow("cancelled load")
+            << true << numbered << int(LoadWhole) << QString() << numbered << numberedPaths;
+        QTest::newRow("cancelled save")
+            << true << numbered << int(SaveLocal) << QString() << numbered << numberedPaths;
         QTest::newRow("non-ASCII path")
             << false << QByteArray() << int(LoadWhole) << QString::fromUtf8("/数据/整机 场景é.vqh")
-            << QByteArray("upgradeFileName::$HOME/;\r\n"
-                          "load_local_sceneFileName::$HOME/;\r\n"
-                          "load_whole_sceneFileName::/\xe6\x95\xb0\xe6\x8d\xae/"
-                          "\xe6\x95\xb4\xe6\x9c\xba \xe5\x9c\xba\xe6\x99\xaf\xc3\xa9.vqh;\r\n"
-                          "save_local_sceneFileName::$HOME/;\r\n"
-                          "save_whole_sceneFileName::$HOME/;\r\n")
+            << QByteArray(
+                   "upgradeFileName::$HOME/;\r\n"
+                   "load_local_sceneFileName::$HOME/;\r\n"
+                   "load_whole_sceneFileName::/\xe6\x95\xb0\xe6\x8d\xae/"
+                   "\xe6\x95\xb4\xe6\x9c\xba \xe5\x9c\xba\xe6\x99\xaf\xc3\xa9.vqh;\r\n"
+                   "save_local_sceneFileName::$HOME/;\r\n"
+                   "save_whole_sceneFileName::$HOME/;\r\n")
             << QStringList{"$HOME/", "$HOME/", QString::fromUtf8("/数据/整机 场景é.vqh"), "$HOME/", "$HOME/"};
         static const char nulText[] = "upgradeFileName::/a;\r\n\0load_local_sceneFileName::/b;\r\n";
         const QByteArray withNul(nulText, sizeof nulText - 1);
         // The line end after the NUL's cut is a section of its own without "::": an empty path.
-        QTest::newRow("text ends at a NUL")
-            << true << withNul << int(None) << QString() << withNul
-            << QStringList{"/a", "", "$HOME/", "$HOME/", "$HOME/"};
-        QTest::newRow("one line only")
-            << true << QByteArray("upgradeFileName::/a;") << int(None) << QString()
-            << QByteArray("upgradeFileName::/a;") << QStringList{"/a", "$HOME/", "$HOME/", "$HOME/", "$HOME/"};
+        QTest::newRow("text ends at a NUL") << true << withNul << int(None) << QString() << withNul
+                                            << QStringList{"/a", "", "$HOME/", "$HOME/", "$HOME/"};
+        QTest::newRow("one line only") << true << QByteArray("upgradeFileName::/a;") << int(None) << QString()
+                                       << QByteArray("upgradeFileName::/a;")
+                                       << QStringList{"/a", "$HOME/", "$HOME/", "$HOME/", "$HOME/"};
     }
 
     void pathFile() {
@@ -420,15 +434,15 @@ private slots:
         QTest::addColumn<QString>("saveFilters");
         QTest::addColumn<QString>("loadTitle");
         QTest::addColumn<QString>("loadFilters");
-        QTest::newRow("single scene") << int(SaveLocal) << int(LoadLocal) << "scence" << "mine.vqe"
-                                      << QString::fromUtf8("保存场景文件") << QString::fromUtf8("场景文件 (*.vqe)")
-                                      << QString::fromUtf8("选择打开的场景文件")
-                                      << QString::fromUtf8("场景文件 (*.vqe)");
-        QTest::newRow("whole device") << int(SaveWhole) << int(LoadWhole) << "wholeScence" << "car.vqh"
-                                      << QString::fromUtf8("保存整机场景文件")
-                                      << QString::fromUtf8("场景文件 (*.vqh);;所有文件(*.*)")
-                                      << QString::fromUtf8("选择打开的整机场景文件")
-                                      << QString::fromUtf8("场景文件 (*.vqh)");
+        QTest::newRow("single scene")
+            << int(SaveLocal) << int(LoadLocal) << "scence"
+            << "mine.vqe" << QString::fromUtf8("保存场景文件") << QString::fromUtf8("场景文件 (*.vqe)")
+            << QString::fromUtf8("选择打开的场景文件") << QString::fromUtf8("场景文件 (*.vqe)");
+        QTest::newRow("whole device")
+            << int(SaveWhole) << int(LoadWhole) << "wholeScence"
+            << "car.vqh" << QString::fromUtf8("保存整机场景文件")
+            << QString::fromUtf8("场景文件 (*.vqh);;所有文件(*.*)")
+            << QString::fromUtf8("选择打开的整机场景文件") << QString::fromUtf8("场景文件 (*.vqh)");
     }
 
     void roundTrip() {
@@ -583,11 +597,12 @@ private slots:
 
     void failedWriteKeepsOldFiles() {
         QFETCH(int, launcher);
-        const QByteArray paths = "upgradeFileName::/p0;\r\n"
-                                 "load_local_sceneFileName::/p1;\r\n"
-                                 "load_whole_sceneFileName::/p2;\r\n"
-                                 "save_local_sceneFileName::/p3;\r\n"
-                                 "save_whole_sceneFileName::/p4;\r\n";
+        const QByteArray paths =
+            "upgradeFileName::/p0;\r\n"
+            "load_local_sceneFileName::/p1;\r\n"
+            "load_whole_sceneFileName::/p2;\r\n"
+            "save_local_sceneFileName::/p3;\r\n"
+            "save_whole_sceneFileName::/p4;\r\n";
         writeFile("info.txt", paths);
         tvtest::WindowRig rig;
         Watchdog watchdog;
@@ -634,11 +649,12 @@ private slots:
     // A rewrite of info.txt that fails part way keeps the file as it was;
     // the next rewrite that succeeds holds the path chosen meanwhile.
     void pathFileWriteFails() {
-        const QByteArray before = "upgradeFileName::/p0;\r\n"
-                                  "load_local_sceneFileName::/p1;\r\n"
-                                  "load_whole_sceneFileName::/p2;\r\n"
-                                  "save_local_sceneFileName::/p3;\r\n"
-                                  "save_whole_sceneFileName::/p4;\r\n";
+        const QByteArray before =
+            "upgradeFileName::/p0;\r\n"
+            "load_local_sceneFileName::/p1;\r\n"
+            "load_whole_sceneFileName::/p2;\r\n"
+            "save_local_sceneFileName::/p3;\r\n"
+            "save_whole_sceneFileName::/p4;\r\n";
         writeFile("info.txt", before);
         tvtest::WindowRig rig("QVB540", false);
         OstrelAudio w;
@@ -654,11 +670,12 @@ private slots:
         QCOMPARE(g_upgradeFileName, firmware);
 
         w.sl_update_path(firmware + "2");
-        QCOMPARE(readAll("info.txt"), "upgradeFileName::" + (firmware + "2").toUtf8() + ";\r\n"
-                                      "load_local_sceneFileName::/p1;\r\n"
-                                      "load_whole_sceneFileName::/p2;\r\n"
-                                      "save_local_sceneFileName::/p3;\r\n"
-                                      "save_whole_sceneFileName::/p4;\r\n");
+        QCOMPARE(readAll("info.txt"), "upgradeFileName::" + (firmware + "2").toUtf8() +
+                                          ";\r\n"
+                                          "load_local_sceneFileName::/p1;\r\n"
+                                          "load_whole_sceneFileName::/p2;\r\n"
+                                          "save_local_sceneFileName::/p3;\r\n"
+                                          "save_whole_sceneFileName::/p4;\r\n");
     }
 
     // The device-preset dialog in load mode: the worker's start and error
@@ -697,10 +714,7 @@ private slots:
         rig.car().refuse("presetLoad", -5);
         auto notice = tvtest::closeNextNotice();
         tvtest::ModalDriver again = tvtest::nextModalOf<DevSceneDlg>(
-            [&](DevSceneDlg* dlg) {
-                loadSecondPreset(dlg);
-            },
-            kOperationTimeoutMs);
+            [&](DevSceneDlg* dlg) { loadSecondPreset(dlg); }, kOperationTimeoutMs);
         w.sl_load_dev_preset_scene();
         QVERIFY(again.wait());
         QVERIFY(notice->done);

@@ -66,7 +66,8 @@ private slots:
         QTest::newRow("1 QVA440") << "QVA440" << 1 << "QVA440" << 6 << 6 << "vertical" << false;
         QTest::newRow("2 QVB440") << "QVB440" << 2 << "QVB440" << 8 << 8 << "vertical" << true;
         QTest::newRow("4 QVB540") << "QVB540" << 4 << "QVXS960E" << 10 << 10 << "vertical" << true;
-        QTest::newRow("10 QVB980, API closed") << "QVB540" << 10 << "QVB980" << 16 << 8 << "horizontal" << true;
+        QTest::newRow("10 QVB980, API closed")
+            << "QVB540" << 10 << "QVB980" << 16 << 8 << "horizontal" << true;
     }
 
     void strips() {
@@ -202,7 +203,8 @@ private slots:
         const struct {
             QActionGroup* group;
             int size;
-        } groups[] = {{w.languageGroup(), 3}, {w.reverseGroup(), 5}, {w.vocalGroup(), 11}, {w.effectGroup(), 6}};
+        } groups[] = {
+            {w.languageGroup(), 3}, {w.reverseGroup(), 5}, {w.vocalGroup(), 11}, {w.effectGroup(), 6}};
         for (const auto& g : groups) {
             QVERIFY(g.group->isExclusive());
             QCOMPARE(g.group->actions().size(), g.size);
@@ -221,7 +223,8 @@ private slots:
         QTest::newRow("none") << QString() << u("简体中文");
         QTest::newRow("1") << "1" << u("简体中文");
         QTest::newRow("2") << "2" << u("繁体中文");
-        QTest::newRow("3") << "3" << "English";
+        QTest::newRow("3") << "3"
+                           << "English";
         QTest::newRow("7") << "7" << u("简体中文");
     }
 

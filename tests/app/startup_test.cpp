@@ -88,7 +88,8 @@ private slots:
             seen.channels = AppData::mainChannelCount();
             seen.pos = w->pos();
             const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-            seen.centre = QPoint((available.width() - w->width()) / 2, (available.height() - w->height()) / 2);
+            seen.centre =
+                QPoint((available.width() - w->width()) / 2, (available.height() - w->height()) / 2);
             QTest::mouseClick(w->form()->closeBtn, Qt::LeftButton);
         });
         QCOMPARE(startup::run(), 0);
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(!combo->isEnabled());
         QCOMPARE(combo->currentIndex(), 4);
         const QStringList names = {"QVA400", "QVA440", "QVB440", "QVB460", "QVXS960E", "QVB740",
-                                   "QVB760", "QVB780", "QVB940", "QVB960", "QVB980", "QVC460"};
+                                   "QVB760", "QVB780", "QVB940", "QVB960", "QVB980",   "QVC460"};
         QCOMPARE(combo->count(), names.size());
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(combo->itemText(i), names.at(i));

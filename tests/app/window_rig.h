@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "shell/appdata.h"
 #include "dialogs/nodevinfodlg.h"
-#include "shell/timings.h"
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
+#include "shell/appdata.h"
+#include "shell/timings.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
@@ -57,8 +57,10 @@ public:
         if (graph_)
             car_->processor().setAefHandler(graph_->handler());
         sim::CarAudio* car = car_.get();
-        fakehid::setFrameSink([car](const uint8_t* frame, int length) { sim::CarAudio::send(car, frame, length); });
-        car_->processor().setDeliver([](const uint8_t* data, int length) { fakehid::deviceBytes(data, length); });
+        fakehid::setFrameSink(
+            [car](const uint8_t* frame, int length) { sim::CarAudio::send(car, frame, length); });
+        car_->processor().setDeliver(
+            [](const uint8_t* data, int length) { fakehid::deviceBytes(data, length); });
         savedReply_ = timings::replyTimeoutMs;
         savedReconnect_ = timings::reconnectMs;
         savedPoll_ = timings::progressPollMs;
@@ -148,7 +150,8 @@ inline std::unique_ptr<NoticeWatcher> closeNextNotice() {
 inline bool linkWindow(QWidget* window, std::function<int()> linkState, QString* failure) {
     NoticeWatcher notice([](NoDevInfoDlg* box) { box->close(); });
     QTimer::singleShot(0, window, [window] { QMetaObject::invokeMethod(window, "sl_open_hid"); });
-    const bool linked = QTest::qWaitFor([&] { return linkState() == 2 || notice.done; }, 60000) && !notice.done;
+    const bool linked =
+        QTest::qWaitFor([&] { return linkState() == 2 || notice.done; }, 60000) && !notice.done;
     if (!linked && failure)
         *failure = notice.done ? notice.text : QStringLiteral("no link within 60 s");
     return linked;
@@ -159,7 +162,8 @@ inline bool linkWindow(QWidget* window, std::function<int()> linkState, QString*
 template <class Window>
 bool linkMainWindow(Window& w) {
     QString failure;
-    const bool linked = linkWindow(&w, [&w] { return w.linkStateValue(); }, &failure);
+    const bool linked = linkWindow(
+        &w, [&w] { return w.linkStateValue(); }, &failure);
     if (!linked)
         qWarning().noquote() << "link failed:" << failure;
     return linked;
@@ -177,7 +181,8 @@ inline void writeBootSetting(const QString& key, const QString& value) {
 
 // Waits until the worker has handled everything queued to it so far.
 inline void drainWorker(QObject* worker) {
-    QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [] {}, Qt::BlockingQueuedConnection);
 }
 
 // A text of the sources (UTF-8, Chinese included) as a QString.

@@ -39,10 +39,12 @@ class ConfirmDialogsTest : public tvtest::GuiTest {
             connect(d, &FactorySettingDlg::si_sure, this, [this] { log_ << "si_sure"; });
             connect(d, &FactorySettingDlg::si_cancel, this, [this] { log_ << "si_cancel"; });
         } else if (auto* d = qobject_cast<OutLinkedDlg*>(dlg)) {
-            connect(d, &OutLinkedDlg::si_sure, this, [this](int f) { log_ << QString("si_sure(%1)").arg(f); });
+            connect(d, &OutLinkedDlg::si_sure, this,
+                    [this](int f) { log_ << QString("si_sure(%1)").arg(f); });
             connect(d, &OutLinkedDlg::si_cancel, this, [this] { log_ << "si_cancel"; });
         } else if (auto* d = qobject_cast<OutResetDlg*>(dlg)) {
-            connect(d, &OutResetDlg::si_out_reset, this, [this](int c) { log_ << QString("si_out_reset(%1)").arg(c); });
+            connect(d, &OutResetDlg::si_out_reset, this,
+                    [this](int c) { log_ << QString("si_out_reset(%1)").arg(c); });
         } else if (auto* d = qobject_cast<ResetEqPassDlg*>(dlg)) {
             connect(d, &ResetEqPassDlg::si_reset_eq, this, [this] { log_ << "si_reset_eq"; });
         } else if (auto* d = qobject_cast<RestoreBalance*>(dlg)) {
@@ -58,22 +60,25 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("emitted");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("factory confirm") << "FactorySettingDlg" << -1 << "sureBtn"
-                                         << QStringList{"si_factory_reset", "si_sure"} << false;
-        QTest::newRow("factory cancel") << "FactorySettingDlg" << -1 << "cancelBtn" << QStringList{"si_cancel"}
-                                        << true;
-        QTest::newRow("link untouched") << "OutLinkedDlg" << -1 << "sureBtn" << QStringList{"si_sure(1)"} << false;
-        QTest::newRow("link right to left") << "OutLinkedDlg" << -1 << "r2lBtn+sureBtn" << QStringList{"si_sure(2)"}
-                                            << false;
-        QTest::newRow("link cancel") << "OutLinkedDlg" << -1 << "cancelBtn" << QStringList{"si_cancel"} << false;
-        QTest::newRow("reset eq yes") << "ResetEqPassDlg" << -1 << "sureBtn" << QStringList{"si_reset_eq"} << true;
+        QTest::newRow("factory confirm")
+            << "FactorySettingDlg" << -1 << "sureBtn" << QStringList{"si_factory_reset", "si_sure"} << false;
+        QTest::newRow("factory cancel")
+            << "FactorySettingDlg" << -1 << "cancelBtn" << QStringList{"si_cancel"} << true;
+        QTest::newRow("link untouched")
+            << "OutLinkedDlg" << -1 << "sureBtn" << QStringList{"si_sure(1)"} << false;
+        QTest::newRow("link right to left")
+            << "OutLinkedDlg" << -1 << "r2lBtn+sureBtn" << QStringList{"si_sure(2)"} << false;
+        QTest::newRow("link cancel") << "OutLinkedDlg" << -1 << "cancelBtn" << QStringList{"si_cancel"}
+                                     << false;
+        QTest::newRow("reset eq yes")
+            << "ResetEqPassDlg" << -1 << "sureBtn" << QStringList{"si_reset_eq"} << true;
         QTest::newRow("reset eq no") << "ResetEqPassDlg" << -1 << "cancelBtn" << QStringList{} << true;
-        QTest::newRow("balance mode 1") << "RestoreBalance" << 1 << "Confirm" << QStringList{"restore_balance"}
-                                        << true;
-        QTest::newRow("balance mode 0") << "RestoreBalance" << 0 << "Confirm" << QStringList{"eq_banlance"}
-                                        << true;
-        QTest::newRow("balance untouched mode") << "RestoreBalance" << -1 << "Confirm"
-                                                << QStringList{"eq_banlance"} << true;
+        QTest::newRow("balance mode 1")
+            << "RestoreBalance" << 1 << "Confirm" << QStringList{"restore_balance"} << true;
+        QTest::newRow("balance mode 0")
+            << "RestoreBalance" << 0 << "Confirm" << QStringList{"eq_banlance"} << true;
+        QTest::newRow("balance untouched mode")
+            << "RestoreBalance" << -1 << "Confirm" << QStringList{"eq_banlance"} << true;
         QTest::newRow("balance no") << "RestoreBalance" << 1 << "Cancer" << QStringList{} << true;
         QTest::newRow("output cancel") << "OutResetDlg" << -1 << "cancelBtn" << QStringList{} << true;
     }
@@ -100,7 +105,8 @@ private slots:
 
     void titleBarCloseEmitsNothing_data() {
         QTest::addColumn<QString>("cls");
-        for (const char* c : {"FactorySettingDlg", "OutLinkedDlg", "OutResetDlg", "ResetEqPassDlg", "RestoreBalance"})
+        for (const char* c :
+             {"FactorySettingDlg", "OutLinkedDlg", "OutResetDlg", "ResetEqPassDlg", "RestoreBalance"})
             QTest::newRow(c) << QString(c);
     }
 
@@ -126,9 +132,12 @@ private slots:
         };
         NoDevInfoDlg* notice = new NoDevInfoDlg;
         const Row rows[] = {
-            {new FactorySettingDlg, "恢复出厂设置", {300, 120}}, {notice, "提示", {400, 120}},
-            {new OutLinkedDlg, "输出联调", {300, 120}},         {new OutResetDlg, "重置输出", {300, 120}},
-            {new ResetEqPassDlg, "提示", {300, 120}},           {new RestoreBalance, "提示", {300, 120}},
+            {new FactorySettingDlg, "恢复出厂设置", {300, 120}},
+            {notice, "提示", {400, 120}},
+            {new OutLinkedDlg, "输出联调", {300, 120}},
+            {new OutResetDlg, "重置输出", {300, 120}},
+            {new ResetEqPassDlg, "提示", {300, 120}},
+            {new RestoreBalance, "提示", {300, 120}},
         };
         for (const Row& r : rows) {
             QCOMPARE(r.dlg->windowTitle(), QString(r.title));
@@ -160,10 +169,14 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("choice");
-        QTest::newRow("clear") << true << "clearBtn" << "prefix=2;speakerClear=" << 0;
-        QTest::newRow("default") << true << "defaultBtn" << "prefix=2;speakerReset=" << 1;
-        QTest::newRow("clear unconnected") << false << "clearBtn" << "" << 0;
-        QTest::newRow("default unconnected") << false << "defaultBtn" << "" << 1;
+        QTest::newRow("clear") << true << "clearBtn"
+                               << "prefix=2;speakerClear=" << 0;
+        QTest::newRow("default") << true << "defaultBtn"
+                                 << "prefix=2;speakerReset=" << 1;
+        QTest::newRow("clear unconnected") << false << "clearBtn"
+                                           << "" << 0;
+        QTest::newRow("default unconnected") << false << "defaultBtn"
+                                             << "" << 1;
     }
 
     void outputReset() {

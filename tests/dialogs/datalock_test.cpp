@@ -35,19 +35,33 @@ private slots:
         QTest::addColumn<bool>("sure");
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("lockAfter");
-        QTest::newRow("lock, 5 characters") << 0 << "abc12" << "" << "请输入六位字符" << false << "" << 0;
-        QTest::newRow("lock") << 0 << "abc123" << "" << "" << true << "prefix=0;encrypt=1&abc123" << 1;
-        QTest::newRow("lock refused") << 0 << "abc123" << "refuse" << "加密失败" << false
-                                      << "prefix=0;encrypt=1&abc123" << 0;
-        QTest::newRow("lock, no processor") << 0 << "abc123" << "unconnected" << "未连接到设备！" << false << "" << 0;
-        QTest::newRow("unlock, 5 characters") << 1 << "abc12" << "" << "密码错误" << false << "" << 1;
-        QTest::newRow("unlock") << 1 << "Pass01" << "" << "" << true << "prefix=0;encrypt=0&Pass01" << 0;
-        QTest::newRow("unlock, wrong") << 1 << "Pass02" << "" << "密码错误" << false << "prefix=0;encrypt=0&Pass02"
-                                       << 1;
-        QTest::newRow("unlock refused") << 1 << "Pass01" << "refuse" << "密码错误" << false
-                                        << "prefix=0;encrypt=0&Pass01" << 1;
-        QTest::newRow("unlock, no processor") << 1 << "Pass01" << "unconnected" << "未连接到设备！" << false << ""
-                                              << 1;
+        QTest::newRow("lock, 5 characters") << 0 << "abc12"
+                                            << ""
+                                            << "请输入六位字符" << false << "" << 0;
+        QTest::newRow("lock") << 0 << "abc123"
+                              << ""
+                              << "" << true << "prefix=0;encrypt=1&abc123" << 1;
+        QTest::newRow("lock refused") << 0 << "abc123"
+                                      << "refuse"
+                                      << "加密失败" << false << "prefix=0;encrypt=1&abc123" << 0;
+        QTest::newRow("lock, no processor") << 0 << "abc123"
+                                            << "unconnected"
+                                            << "未连接到设备！" << false << "" << 0;
+        QTest::newRow("unlock, 5 characters") << 1 << "abc12"
+                                              << ""
+                                              << "密码错误" << false << "" << 1;
+        QTest::newRow("unlock") << 1 << "Pass01"
+                                << ""
+                                << "" << true << "prefix=0;encrypt=0&Pass01" << 0;
+        QTest::newRow("unlock, wrong") << 1 << "Pass02"
+                                       << ""
+                                       << "密码错误" << false << "prefix=0;encrypt=0&Pass02" << 1;
+        QTest::newRow("unlock refused") << 1 << "Pass01"
+                                        << "refuse"
+                                        << "密码错误" << false << "prefix=0;encrypt=0&Pass01" << 1;
+        QTest::newRow("unlock, no processor") << 1 << "Pass01"
+                                              << "unconnected"
+                                              << "未连接到设备！" << false << "" << 1;
     }
 
     void confirm() {

@@ -1,10 +1,10 @@
 // The preset manager against the simulated processor.
-#include "shell/appdata.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/linkprocessdlg.h"
 #include "dialogs/nodevinfodlg.h"
 #include "dialogs/renamedlg.h"
 #include "gui/gui_test.h"
+#include "shell/appdata.h"
 #include "tests/dialogs/dialog_rig.h"
 
 namespace {

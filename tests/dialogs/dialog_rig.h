@@ -27,7 +27,8 @@ public:
     }
     // Keeps the worker busy until release(): what a slow crossover write does.
     void block() {
-        QMetaObject::invokeMethod(worker, [this] { hold.acquire(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [this] { hold.acquire(); }, Qt::QueuedConnection);
     }
     void release() { hold.release(); }
 

@@ -1,11 +1,11 @@
 // The progress dialog over scripted progress and over the real worker.
-#include <QScopeGuard>
 #include <QProgressBar>
+#include <QScopeGuard>
 
-#include "shell/appdata.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/linkprocessdlg.h"
 #include "gui/gui_test.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_scene.h"
 #include "tests/dialogs/dialog_rig.h"
@@ -30,7 +30,7 @@ struct Script {
 };
 
 int resultOf(LinkProcessDlg* dlg, int type, QSignalSpy** spy) {
-    const char* signal[] = {SIGNAL(si_load_preset_ret(int)), SIGNAL(si_load_clinetScene_ret(int)),
+    const char* signal[] = {SIGNAL(si_load_preset_ret(int)),     SIGNAL(si_load_clinetScene_ret(int)),
                             SIGNAL(si_save_clineScene_ret(int)), SIGNAL(si_load_wholeScene_ret(int)),
                             SIGNAL(si_save_WholeScene_ret(int)), SIGNAL(si_tdsp_dev_link_ret(int)),
                             SIGNAL(si_factory_reset_ret(int))};
@@ -71,13 +71,15 @@ private slots:
         QTest::newRow("scene load waits for phase 1")
             << 1 << QVector<Step>{{0, 50}, {0, 100}, {1, 30}, {1, 100}} << 100 << 4
             << QString("正在从设备读取场景数据");
-        QTest::newRow("scene save") << 2 << QVector<Step>{{1, 100}} << 100 << 1 << QString("正在保存当前场景到电脑");
+        QTest::newRow("scene save") << 2 << QVector<Step>{{1, 100}} << 100 << 1
+                                    << QString("正在保存当前场景到电脑");
         QTest::newRow("whole scene load waits for phase 1")
-            << 3 << QVector<Step>{{0, 100}, {0, 100}, {1, 100}} << 100 << 3 << QString("正在从设备读取场景数据");
-        QTest::newRow("whole scene save") << 4 << QVector<Step>{{1, 20}, {1, 100}} << 100 << 2
-                                          << QString("正在保存整机场景");
-        QTest::newRow("factory reset") << 6 << QVector<Step>{{1, 0}, {1, 100}} << 100 << 2
-                                       << QString("正在恢复出厂设置");
+            << 3 << QVector<Step>{{0, 100}, {0, 100}, {1, 100}} << 100 << 3
+            << QString("正在从设备读取场景数据");
+        QTest::newRow("whole scene save")
+            << 4 << QVector<Step>{{1, 20}, {1, 100}} << 100 << 2 << QString("正在保存整机场景");
+        QTest::newRow("factory reset")
+            << 6 << QVector<Step>{{1, 0}, {1, 100}} << 100 << 2 << QString("正在恢复出厂设置");
     }
 
     void sequences() {

@@ -36,12 +36,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("cursorAfter");
-        QTest::newRow("letter into a full name") << QString("abcdefghijklmnopqrst") << 5 << "X"
-                                                 << QString("abcdeXfghijklmnopqrs") << 6;
+        QTest::newRow("letter into a full name")
+            << QString("abcdefghijklmnopqrst") << 5 << "X" << QString("abcdeXfghijklmnopqrs") << 6;
         QTest::newRow("ideograph at 19 bytes") << QString(19, 'a') << 19 << "中" << QString(19, 'a') << 19;
-        QTest::newRow("letter at 19 bytes") << QString(19, 'a') << 19 << "b" << (QString(19, 'a') + "b") << 20;
-        QTest::newRow("25-byte paste") << QString() << 0 << "一二三四五abcdefghijklmno"
-                                       << QString("一二三四五abcdefghij") << 15;
+        QTest::newRow("letter at 19 bytes")
+            << QString(19, 'a') << 19 << "b" << (QString(19, 'a') + "b") << 20;
+        QTest::newRow("25-byte paste")
+            << QString() << 0 << "一二三四五abcdefghijklmno" << QString("一二三四五abcdefghij") << 15;
         QTest::newRow("paste with a space") << QString("ab") << 2 << "cd ef" << QString("ab") << 2;
         QTest::newRow("punctuation") << QString("ab") << 2 << "," << QString("ab") << 2;
         QTest::newRow("full-width mark") << QString("ab") << 2 << "，" << QString("ab") << 2;
@@ -86,13 +87,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("emitted");
-        QTest::newRow("return") << "Club1" << "return" << 1;
-        QTest::newRow("return, empty") << "" << "return" << 1;
-        QTest::newRow("confirm button") << "场景" << "sure" << 1;
-        QTest::newRow("confirm, empty") << "" << "sure" << 1;
-        QTest::newRow("cancel") << "Club1" << "cancel" << 0;
-        QTest::newRow("escape") << "Club1" << "escape" << 0;
-        QTest::newRow("close") << "Club1" << "close" << 0;
+        QTest::newRow("return") << "Club1"
+                                << "return" << 1;
+        QTest::newRow("return, empty") << ""
+                                       << "return" << 1;
+        QTest::newRow("confirm button") << "场景"
+                                        << "sure" << 1;
+        QTest::newRow("confirm, empty") << ""
+                                        << "sure" << 1;
+        QTest::newRow("cancel") << "Club1"
+                                << "cancel" << 0;
+        QTest::newRow("escape") << "Club1"
+                                << "escape" << 0;
+        QTest::newRow("close") << "Club1"
+                               << "close" << 0;
     }
 
     void endings() {

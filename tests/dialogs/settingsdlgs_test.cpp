@@ -7,7 +7,6 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "shell/appdata.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/bootdefaultsourcedlg.h"
 #include "dialogs/inputvoldlg.h"
@@ -17,6 +16,7 @@
 #include "dialogs/reversesourcedlg.h"
 #include "dialogs/srcattenuationdlg.h"
 #include "gui/gui_test.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 
 namespace {
@@ -41,10 +41,18 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("version");
-        QTest::newRow("day padded with a space") << "Sep  7 2023" << "01:02:03" << "20230907010203";
-        QTest::newRow("December") << "Dec 31 1999" << "23:59:59" << "19991231235959";
-        QTest::newRow("January, midnight") << "Jan  1 2024" << "00:00:00" << "20240101000000";
-        QTest::newRow("two-digit day") << "Sep 27 2023" << "11:12:51" << "20230927111251";
+        QTest::newRow("day padded with a space") << "Sep  7 2023"
+                                                 << "01:02:03"
+                                                 << "20230907010203";
+        QTest::newRow("December") << "Dec 31 1999"
+                                  << "23:59:59"
+                                  << "19991231235959";
+        QTest::newRow("January, midnight") << "Jan  1 2024"
+                                           << "00:00:00"
+                                           << "20240101000000";
+        QTest::newRow("two-digit day") << "Sep 27 2023"
+                                       << "11:12:51"
+                                       << "20230927111251";
     }
 
     void buildVersionString() {
@@ -60,10 +68,13 @@ private slots:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("line");
         QString v127(127, QLatin1Char('v'));
-        QTest::newRow("unconnected") << false << false << "" << "设备版本信息：QVXS960E";
-        QTest::newRow("connected") << true << false << "QVB540_V1.0.7" << "设备版本信息：QVB540_V1.0.7";
+        QTest::newRow("unconnected") << false << false << ""
+                                     << "设备版本信息：QVXS960E";
+        QTest::newRow("connected") << true << false << "QVB540_V1.0.7"
+                                   << "设备版本信息：QVB540_V1.0.7";
         QTest::newRow("127 characters whole") << true << false << v127 << "设备版本信息：" + v127;
-        QTest::newRow("silent processor") << true << true << "" << "设备版本信息：获取设备版本失败";
+        QTest::newRow("silent processor") << true << true << ""
+                                          << "设备版本信息：获取设备版本失败";
     }
 
     void aboutBox() {
@@ -184,8 +195,8 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("API closed") << "" << QStringList{"空", "AUX"};
         QTest::newRow("QVA440") << "QVA440" << QStringList{"空", "高电平1/ 2", "高电平3/ 4", "AUX"};
-        QTest::newRow("QVB540") << "QVB540"
-                                << QStringList{"空", "高电平1/ 2", "高电平3/ 4", "高电平5/ 6", "高电平7/ 8", "AUX"};
+        QTest::newRow("QVB540") << "QVB540" << QStringList{"空",         "高电平1/ 2", "高电平3/ 4",
+                                                           "高电平5/ 6", "高电平7/ 8", "AUX"};
     }
 
     void reverseSource() {
@@ -225,9 +236,12 @@ private slots:
         QTest::addColumn<int>("stop");
         QTest::addColumn<QString>("startText");
         QTest::addColumn<QString>("stopText");
-        QTest::newRow("defaults") << 2 << 15 << "0.2" << "1.5";
-        QTest::newRow("0 and 7 not in the list") << 0 << 7 << "0.1" << "0.1";
-        QTest::newRow("120 not in the list, 100") << 120 << 100 << "0.1" << "10";
+        QTest::newRow("defaults") << 2 << 15 << "0.2"
+                                  << "1.5";
+        QTest::newRow("0 and 7 not in the list") << 0 << 7 << "0.1"
+                                                 << "0.1";
+        QTest::newRow("120 not in the list, 100") << 120 << 100 << "0.1"
+                                                  << "10";
     }
 
     void powerDelaysShown() {
@@ -292,8 +306,9 @@ private slots:
         QCOMPARE(spin->value(), 0);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(spin->value(), 250);
-        QCOMPARE(setsOf(product.car()), (QStringList{"prefix=0;powersave=1&10", "prefix=0;powersave=1&250",
-                                                     "prefix=0;powersave=0&250", "prefix=0;powersave=1&250"}));
+        QCOMPARE(setsOf(product.car()),
+                 (QStringList{"prefix=0;powersave=1&10", "prefix=0;powersave=1&250",
+                              "prefix=0;powersave=0&250", "prefix=0;powersave=1&250"}));
     }
 
     void powerSaveBelowTenSwitchesOnAtTen() {
@@ -316,12 +331,14 @@ private slots:
         QTest::addColumn<QStringList>("sent");
         QTest::newRow("Up at 600") << 600 << int(Qt::Key_Up) << 600 << QStringList{};
         QTest::newRow("Down at 10") << 10 << int(Qt::Key_Down) << 10 << QStringList{};
-        QTest::newRow("Up at 300") << 300 << int(Qt::Key_Up) << 301 << QStringList{"prefix=0;powersave=1&301"};
-        QTest::newRow("Down at 300") << 300 << int(Qt::Key_Down) << 299 << QStringList{"prefix=0;powersave=1&299"};
+        QTest::newRow("Up at 300") << 300 << int(Qt::Key_Up) << 301
+                                   << QStringList{"prefix=0;powersave=1&301"};
+        QTest::newRow("Down at 300") << 300 << int(Qt::Key_Down) << 299
+                                     << QStringList{"prefix=0;powersave=1&299"};
         QTest::newRow("wheel forward at 600") << 600 << 1 << 600 << QStringList{};
         QTest::newRow("wheel back at 300") << 300 << -1 << 299 << QStringList{"prefix=0;powersave=1&299"};
-        QTest::newRow("Return at 120") << 120 << int(Qt::Key_Return) << 120
-                                       << QStringList{"prefix=0;powersave=1&120"};
+        QTest::newRow("Return at 120")
+            << 120 << int(Qt::Key_Return) << 120 << QStringList{"prefix=0;powersave=1&120"};
     }
 
     void powerSaveKeys() {

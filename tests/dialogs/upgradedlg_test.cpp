@@ -17,10 +17,10 @@
 
 #include <optional>
 
-#include "shell/message_box.h"
 #include "dialogs/upgradedlg.h"
 #include "dialogs/upgradedlgthread.h"
 #include "gui/gui_test.h"
+#include "shell/message_box.h"
 #include "sim/firmware_container.h"
 #include "sonarith/flow_file.h"
 
@@ -92,7 +92,9 @@ struct Row {
     QPushButton* state() const { return qobject_cast<QPushButton*>(table->cellWidget(row, 4)); }
 };
 
-Row rowAt(QTableWidget* table, int row) { return Row{table, row}; }
+Row rowAt(QTableWidget* table, int row) {
+    return Row{table, row};
+}
 
 QStringList labelTexts(QVBoxLayout* layout, QList<QLabel*>* labels = nullptr) {
     QStringList texts;
@@ -158,21 +160,21 @@ private slots:
         QTest::addColumn<QVector<int>>("versions");
         QTest::addColumn<QStringList>("rowTypes");
         QTest::addColumn<QStringList>("rowVersions");
-        QTest::newRow("BT, DSP, LINE: DSP last") << QVector<int>{1, 0, 3} << QVector<int>{0x0101, 0x0102, 0x0103}
-                                                 << QStringList{"BT", "LINE", "DSP"}
-                                                 << QStringList{"1.1", "1.3", "1.2"};
-        QTest::newRow("one DSP image in row 0") << QVector<int>{0} << QVector<int>{0x0200} << QStringList{"DSP"}
-                                                << QStringList{"2.0"};
-        QTest::newRow("one DSD image in row 0") << QVector<int>{4} << QVector<int>{0x0001} << QStringList{"DSD"}
-                                                << QStringList{"0.1"};
+        QTest::newRow("BT, DSP, LINE: DSP last")
+            << QVector<int>{1, 0, 3} << QVector<int>{0x0101, 0x0102, 0x0103}
+            << QStringList{"BT", "LINE", "DSP"} << QStringList{"1.1", "1.3", "1.2"};
+        QTest::newRow("one DSP image in row 0")
+            << QVector<int>{0} << QVector<int>{0x0200} << QStringList{"DSP"} << QStringList{"2.0"};
+        QTest::newRow("one DSD image in row 0")
+            << QVector<int>{4} << QVector<int>{0x0001} << QStringList{"DSD"} << QStringList{"0.1"};
         QTest::newRow("versions high.low in decimal")
             << QVector<int>{1, 2} << QVector<int>{0x0102, 0x0A05} << QStringList{"BT", "WIFI"}
             << QStringList{"1.2", "10.5"};
         QTest::newRow("two BT images, two rows") << QVector<int>{1, 1} << QVector<int>{0x0101, 0x0202}
                                                  << QStringList{"BT", "BT"} << QStringList{"1.1", "2.2"};
         QTest::newRow("two DSP images fill the bottom rows in order")
-            << QVector<int>{0, 4, 0} << QVector<int>{0x0001, 0x0003, 0x0002} << QStringList{"DSD", "DSP", "DSP"}
-            << QStringList{"0.3", "0.1", "0.2"};
+            << QVector<int>{0, 4, 0} << QVector<int>{0x0001, 0x0003, 0x0002}
+            << QStringList{"DSD", "DSP", "DSP"} << QStringList{"0.3", "0.1", "0.2"};
     }
 
     void loading() {
@@ -317,8 +319,8 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("one line") << true << "version=QVB540_V1.0.7" << QStringList{"QVB540_V1.0.7"};
-        QTest::newRow("a trailing line break gives an empty last label")
-            << true << "version=a\nb\n" << QStringList{"a", "b", ""};
+        QTest::newRow("a trailing line break gives an empty last label") << true << "version=a\nb\n"
+                                                                         << QStringList{"a", "b", ""};
         QTest::newRow("markup shown literally") << true << "version=<b>x</b>" << QStringList{"<b>x</b>"};
         QTest::newRow("unconnected") << false << "" << QStringList{"获取设备版本信息失败"};
     }
@@ -350,7 +352,8 @@ private slots:
         tvtest::Product product;
         product.setConnected(true);
         product.car().edit([](sim::CarAudioState& s) { s.otaPercents = {30, 60, 100}; });
-        std::vector<Image> images = {{1, 0x0105, fwbin::pattern(600, 3)}, {0, 0x0207, fwbin::pattern(1000, 4)}};
+        std::vector<Image> images = {{1, 0x0105, fwbin::pattern(600, 3)},
+                                     {0, 0x0207, fwbin::pattern(1000, 4)}};
         Bytes file = fwbin::container(images);
         QString path = writeFile("run.bin", file);
 
@@ -410,7 +413,8 @@ private slots:
     void refusedImageIsRetriedWithTheOptionNowChosen() {
         tvtest::Product product;
         product.setConnected(true);
-        std::vector<Image> images = {{1, 0x0105, fwbin::pattern(300, 5)}, {0, 0x0207, fwbin::pattern(500, 6)}};
+        std::vector<Image> images = {{1, 0x0105, fwbin::pattern(300, 5)},
+                                     {0, 0x0207, fwbin::pattern(500, 6)}};
         Bytes file = fwbin::container(images);
         UpgradeDlg dlg;
         dlg.setFirmwarePath(writeFile("retry.bin", file));
@@ -515,7 +519,8 @@ private slots:
         QTest::addColumn<QVector<int>>("list");
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QStringList>("targets");
-        QTest::newRow("[2, 0]") << QVector<int>{2, 0} << QStringList{"id 2", "state 0", "id 0", "state 0", "finish"}
+        QTest::newRow("[2, 0]") << QVector<int>{2, 0}
+                                << QStringList{"id 2", "state 0", "id 0", "state 0", "finish"}
                                 << QStringList{"DSP_WIFI/0", "OTA_BT/0"};
         QTest::newRow("[]") << QVector<int>{} << QStringList{"finish"} << QStringList{};
         QTest::newRow("an index outside the container")
@@ -608,12 +613,18 @@ private slots:
         TV_FIND(choose, QPushButton, dlg, "pushButton");
         Row bt = rowAt(table, 0), dspRow = rowAt(table, 1);
 
-        const QList<QEvent::Type> swallowed = {
-            QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-            QEvent::MouseMove,        QEvent::KeyPress,           QEvent::KeyRelease,
-            QEvent::FocusOut,         QEvent::Wheel,              QEvent::ApplicationDeactivate};
-        QCOMPARE(QList<int>({swallowed.begin(), swallowed.end()}), (QList<int>{2, 3, 4, 5, 6, 7, 9, 31, 122}));
-        const QList<QEvent::Type> passed = {QEvent::FocusIn, QEvent::Enter, QEvent::Leave, QEvent::Resize,
+        const QList<QEvent::Type> swallowed = {QEvent::MouseButtonPress,
+                                               QEvent::MouseButtonRelease,
+                                               QEvent::MouseButtonDblClick,
+                                               QEvent::MouseMove,
+                                               QEvent::KeyPress,
+                                               QEvent::KeyRelease,
+                                               QEvent::FocusOut,
+                                               QEvent::Wheel,
+                                               QEvent::ApplicationDeactivate};
+        QCOMPARE(QList<int>({swallowed.begin(), swallowed.end()}),
+                 (QList<int>{2, 3, 4, 5, 6, 7, 9, 31, 122}));
+        const QList<QEvent::Type> passed = {QEvent::FocusIn, QEvent::Enter, QEvent::Leave,    QEvent::Resize,
                                             QEvent::Paint,   QEvent::Show,  QEvent::HoverMove};
         const QList<QObject*> targets = {dlg, upBtn, cpBtn, choose, table, &mainWindow};
         auto checkFilter = [&](bool upgrading) {
@@ -621,8 +632,9 @@ private slots:
                 for (QEvent::Type type : swallowed + passed) {
                     QEvent event(type);
                     bool expected = upgrading && swallowed.contains(type);
-                    QVERIFY2(dlg->eventFilter(target, &event) == expected,
-                             qPrintable(QStringLiteral("%1, event %2").arg(target->objectName()).arg(int(type))));
+                    QVERIFY2(
+                        dlg->eventFilter(target, &event) == expected,
+                        qPrintable(QStringLiteral("%1, event %2").arg(target->objectName()).arg(int(type))));
                 }
             }
         };

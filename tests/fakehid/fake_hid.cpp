@@ -221,7 +221,9 @@ std::vector<std::string> faults() {
     return s.faults;
 }
 
-int overlaps() { return g_overlaps.load(); }
+int overlaps() {
+    return g_overlaps.load();
+}
 
 int closedHandleUses() {
     State& s = state();
@@ -262,7 +264,8 @@ std::vector<std::thread::id> closeThreads() {
 int openHandles() {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return static_cast<int>(std::count_if(s.handles.begin(), s.handles.end(), [](auto& h) { return h->open; }));
+    return static_cast<int>(
+        std::count_if(s.handles.begin(), s.handles.end(), [](auto& h) { return h->open; }));
 }
 
 }  // namespace fakehid
@@ -271,8 +274,12 @@ using fakehid::state;
 
 extern "C" {
 
-int hid_init(void) { return 0; }
-int hid_exit(void) { return 0; }
+int hid_init(void) {
+    return 0;
+}
+int hid_exit(void) {
+    return 0;
+}
 
 hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const wchar_t* /*serial_number*/) {
     fakehid::CallGuard guard;
@@ -292,7 +299,8 @@ hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_
     auto& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     ++s.enumerations;
-    if (!s.plugged || (vendor_id && vendor_id != fakehid::kVendor) || (product_id && product_id != fakehid::kProduct))
+    if (!s.plugged || (vendor_id && vendor_id != fakehid::kVendor) ||
+        (product_id && product_id != fakehid::kProduct))
         return nullptr;
     auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
     info->path = strdup("/dev/hidraw0");
@@ -381,7 +389,9 @@ int hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int mi
     return static_cast<int>(n);
 }
 
-int hid_read(hid_device* dev, unsigned char* data, size_t length) { return hid_read_timeout(dev, data, length, -1); }
+int hid_read(hid_device* dev, unsigned char* data, size_t length) {
+    return hid_read_timeout(dev, data, length, -1);
+}
 
 const wchar_t* hid_error(hid_device* dev) {
     auto& s = state();

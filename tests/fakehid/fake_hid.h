@@ -30,7 +30,7 @@ namespace fakehid {
 using Bytes = std::vector<uint8_t>;
 
 struct Report {
-    Bytes bytes;            // as handed to hid_write, report ID first
+    Bytes bytes;             // as handed to hid_write, report ID first
     std::thread::id thread;  // the thread that wrote it
 };
 
@@ -57,14 +57,14 @@ std::vector<Report> writes();
 void clearWrites();
 // Report format faults, one text each.
 std::vector<std::string> faults();
-int overlaps();        // calls that ran while another call was inside the fake
-int closedHandleUses(); // reads, writes or closes on a closed handle
-int opens();           // successful hid_open calls
-int closes();          // hid_close calls on an open handle
-int readCalls();       // hid_read_timeout calls
-int enumerations();    // hid_enumerate calls
+int overlaps();          // calls that ran while another call was inside the fake
+int closedHandleUses();  // reads, writes or closes on a closed handle
+int opens();             // successful hid_open calls
+int closes();            // hid_close calls on an open handle
+int readCalls();         // hid_read_timeout calls
+int enumerations();      // hid_enumerate calls
 std::vector<std::thread::id> closeThreads();
-int openHandles();     // handles opened and not yet closed
+int openHandles();  // handles opened and not yet closed
 
 }  // namespace fakehid
 

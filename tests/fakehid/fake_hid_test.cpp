@@ -178,7 +178,8 @@ void FakeHidTest::enumerates() {
     QFETCH(bool, listed);
     if (!plugged)
         fakehid::unplug();
-    hid_device_info* devs = hid_enumerate(static_cast<unsigned short>(vendor), static_cast<unsigned short>(product));
+    hid_device_info* devs =
+        hid_enumerate(static_cast<unsigned short>(vendor), static_cast<unsigned short>(product));
     QCOMPARE(devs != nullptr, listed);
     if (devs) {
         QCOMPARE(int(devs->vendor_id), 0x1F3A);

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/gui_test.h"
 #include "shell/appdata.h"
 #include "shell/message_box.h"
-#include "gui/gui_test.h"
 
 class GuiBaseTest : public tvtest::GuiTest {
     Q_OBJECT
@@ -28,7 +28,9 @@ private slots:
     void child_missingChild();
 };
 
-static bool inChild() { return qEnvironmentVariableIsSet("TARVONDEL_GUI_BASE_CHILD"); }
+static bool inChild() {
+    return qEnvironmentVariableIsSet("TARVONDEL_GUI_BASE_CHILD");
+}
 
 void GuiBaseTest::environment() {
     QCOMPARE(QGuiApplication::platformName(), QString("offscreen"));
@@ -51,8 +53,10 @@ void GuiBaseTest::expectedWarningPasses() {
 void GuiBaseTest::unexpectedWarningFails_data() {
     QTest::addColumn<QString>("function");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("warning") << "child_warning" << "Qt warning: boom";
-    QTest::newRow("missing child") << "child_missingChild" << "no child \"nothing\"";
+    QTest::newRow("warning") << "child_warning"
+                             << "Qt warning: boom";
+    QTest::newRow("missing child") << "child_missingChild"
+                                   << "no child \"nothing\"";
 }
 
 void GuiBaseTest::unexpectedWarningFails() {

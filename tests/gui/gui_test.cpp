@@ -6,15 +6,15 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <unistd.h>
 #include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "shell/appdata.h"
-#include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/rvk_log.h"
 
 // Qt Test keeps its list of expected messages in this exported class; the
@@ -75,8 +75,8 @@ void prepareProcess() {
     dir.mkpath("runtime");
     dir.mkpath("config");
     dir.mkpath("work");
-    QFile::setPermissions(g_tempRoot + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(g_tempRoot + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(g_tempRoot + "/runtime"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_tempRoot + "/config"));
     // Files the program writes beside itself or into the working directory
@@ -98,17 +98,20 @@ int runTests(QObject* test, int argc, char** argv) {
         g_qtTestHandler = nullptr;
     }
     if (g_offThreadWarnings.load() > 0) {
-        std::fprintf(stderr, "FAIL: %d Qt warning(s) outside the test functions\n", g_offThreadWarnings.load());
+        std::fprintf(stderr, "FAIL: %d Qt warning(s) outside the test functions\n",
+                     g_offThreadWarnings.load());
         result = result ? result : 1;
     }
     QDir(g_tempRoot).removeRecursively();
     return result;
 }
 
-QString tempPath(const QString& name) { return g_tempRoot + "/" + name; }
+QString tempPath(const QString& name) {
+    return g_tempRoot + "/" + name;
+}
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers) {
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
 }
@@ -123,7 +126,9 @@ void drag(QWidget* widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifi
     sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
 }
 
-QImage grab(QWidget* widget) { return widget->grab().toImage(); }
+QImage grab(QWidget* widget) {
+    return widget->grab().toImage();
+}
 
 Product::Product(const QString& model, int replyTimeoutMs, const Transport& transport) : model_(model) {
     car_ = std::make_unique<sim::CarAudio>(model.toStdString());
@@ -142,7 +147,9 @@ Product::Product(const QString& model, int replyTimeoutMs, const Transport& tran
         QTest::qFail(qPrintable("tdsp_open failed for " + model), __FILE__, __LINE__);
 }
 
-Product::~Product() { close(); }
+Product::~Product() {
+    close();
+}
 
 bool Product::attachGraph() {
     if (!open_)
@@ -154,7 +161,9 @@ bool Product::attachGraph() {
     return true;
 }
 
-void Product::setConnected(bool connected) { tdsp_state.connected.store(connected ? 1 : 0); }
+void Product::setConnected(bool connected) {
+    tdsp_state.connected.store(connected ? 1 : 0);
+}
 
 int Product::link() {
     if (!graph_ && !attachGraph())
@@ -208,7 +217,9 @@ HidLink::~HidLink() {
     fakehid::reset();
 }
 
-bool HidLink::open() { return reader_->openDevice(); }
+bool HidLink::open() {
+    return reader_->openDevice();
+}
 
 // As the window's send callback: the sending thread writes the frame.
 int HidLink::send(void* link, const uint8_t* frame, int length) {
@@ -254,7 +265,9 @@ ModalDriver::ModalDriver(std::function<bool(QWidget*)> accepts, std::function<vo
     state_->timer.start();
 }
 
-bool ModalDriver::done() const { return state_ && state_->done; }
+bool ModalDriver::done() const {
+    return state_ && state_->done;
+}
 
 bool ModalDriver::wait() {
     if (!state_)

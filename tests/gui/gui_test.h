@@ -56,9 +56,9 @@
 #include <functional>
 #include <memory>
 
+#include "fakehid/fake_hid.h"
 #include "shell/hid_link.h"
 #include "shell/msg_worker.h"
-#include "fakehid/fake_hid.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
 
@@ -214,22 +214,22 @@ int runTests(QObject* test, int argc, char** argv);
 
 // Declares `Type* var` as the child of `parent` named `name`; ends the test
 // with a failure when there is none.
-#define TV_FIND(var, Type, parent, name)                                                  \
-    Type* var = tvtest::findChild<Type>((parent), (name), __FILE__, __LINE__);            \
-    do {                                                                                  \
-        if (!var)                                                                         \
-            return;                                                                       \
+#define TV_FIND(var, Type, parent, name)                                       \
+    Type* var = tvtest::findChild<Type>((parent), (name), __FILE__, __LINE__); \
+    do {                                                                       \
+        if (!var)                                                              \
+            return;                                                            \
     } while (false)
 
-#define TARVONDEL_GUI_TEST_MAIN(TestClass)                                                \
-    int main(int argc, char** argv) {                                                     \
-        static_assert(std::is_base_of_v<tvtest::GuiTest, TestClass>,                      \
-                      "GUI tests derive from tvtest::GuiTest");                           \
-        tvtest::prepareProcess();                                                         \
-        QApplication app(argc, argv);                                                     \
-        tvtest::prepareApplication();                                                     \
-        TestClass test;                                                                   \
-        return tvtest::runTests(&test, argc, argv);                                       \
+#define TARVONDEL_GUI_TEST_MAIN(TestClass)                           \
+    int main(int argc, char** argv) {                                \
+        static_assert(std::is_base_of_v<tvtest::GuiTest, TestClass>, \
+                      "GUI tests derive from tvtest::GuiTest");      \
+        tvtest::prepareProcess();                                    \
+        QApplication app(argc, argv);                                \
+        tvtest::prepareApplication();                                \
+        TestClass test;                                              \
+        return tvtest::runTests(&test, argc, argv);                  \
     }
 
 #endif

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/appdata.h"
 #include "screens/screens.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"
 #include "widgets/channelframe.h"

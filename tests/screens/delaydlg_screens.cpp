@@ -1,7 +1,7 @@
 // Pictures of the delay editor: QVA440 at 48 kHz (CH7 .. CH10 absent) and
 // QVB540 at 96 kHz, each with a delay group, saved to SCREENS_DIR.
-#include "shell/appdata.h"
 #include "screens/screens.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "widgets/delaydlg.h"
 
@@ -12,8 +12,10 @@ private slots:
     void editor_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("file");
-        QTest::newRow("48 kHz") << "QVA440" << "delay_editor_48k_group.png";
-        QTest::newRow("96 kHz") << "QVB540" << "delay_editor_96k_group.png";
+        QTest::newRow("48 kHz") << "QVA440"
+                                << "delay_editor_48k_group.png";
+        QTest::newRow("96 kHz") << "QVB540"
+                                << "delay_editor_96k_group.png";
     }
 
     void editor() {

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "shell/appdata.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/bootdefaultsourcedlg.h"
 #include "dialogs/inputvoldlg.h"
@@ -17,6 +16,7 @@
 #include "dialogs/srcattenuationdlg.h"
 #include "dialogs/upgradedlg.h"
 #include "screens/screens.h"
+#include "shell/appdata.h"
 #include "sim/firmware_container.h"
 #include "sonarith/flow_file.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"

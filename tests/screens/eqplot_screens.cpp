@@ -12,9 +12,7 @@ class EqPlotScreens : public tvtest::ScreensTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        quietLibrary();
-    }
+    void initTestCase() { quietLibrary(); }
 
     void plotWithSelectedBand() {
         SimProduct product;

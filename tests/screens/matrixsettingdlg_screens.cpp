@@ -1,7 +1,7 @@
 // Pictures of the mixer on a QVB540: the high-level source (8 inputs x 10
 // outputs) and AUX (left and right), saved to SCREENS_DIR.
-#include "shell/appdata.h"
 #include "screens/screens.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_matrix.h"
 #include "widgets/matrixsettingdlg.h"
 

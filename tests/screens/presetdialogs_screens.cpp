@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "shell/appdata.h"
 #include "dialogs/devscenedlg.h"
 #include "dialogs/enterjmvalue.h"
 #include "dialogs/factorysettingdlg.h"
@@ -21,6 +20,7 @@
 #include "dialogs/reseteqpassdlg.h"
 #include "dialogs/restorebalance.h"
 #include "screens/screens.h"
+#include "shell/appdata.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ bool save(QWidget* widget, const QString& name) {
     QPixmap shot;
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         const QRect area = widget->frameGeometry();
-        shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     } else {
         shot = widget->grab();
     }

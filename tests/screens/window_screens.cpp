@@ -8,11 +8,11 @@
 #include <QScreen>
 
 #include "../app/window_rig.h"
-#include "shell/device_watcher.h"
 #include "app/modelselectdlg.h"
 #include "app/ostrelaudio.h"
 #include "dialogs/nodevinfodlg.h"
 #include "screens/screens.h"
+#include "shell/device_watcher.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ QPixmap picture(QWidget* widget, QWidget* over = nullptr) {
         QRect area = widget->frameGeometry();
         if (over)
             area = area.united(over->frameGeometry());
-        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                            area.height());
     }
     QPixmap shot = widget->grab();
     if (over) {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/appdata.h"
 #include "gui/gui_test.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
@@ -142,7 +142,8 @@ void AppDataTest::speakerName() {
     QFETCH(QString, name);
     QCOMPARE(AppData::speakerName(position, kind), name);
     if (name.isEmpty())
-        QVERIFY(AppData::speakerName(position, kind).isNull() || AppData::speakerName(position, kind).isEmpty());
+        QVERIFY(AppData::speakerName(position, kind).isNull() ||
+                AppData::speakerName(position, kind).isEmpty());
 }
 
 void AppDataTest::modelName_data() {
@@ -224,9 +225,10 @@ void AppDataTest::mirrorPosition() {
 }
 
 void AppDataTest::forbiddenCharacters() {
-    const char16_t expected[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x3001, 0x3002, 0x3008,
-                                 0x3009, 0x300A, 0x300B, 0x300C, 0x300D, 0x300E, 0x300F, 0x3010, 0x3011, 0x3014,
-                                 0x3015, 0xFF01, 0xFF08, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFFE5};
+    const char16_t expected[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x3001,
+                                 0x3002, 0x3008, 0x3009, 0x300A, 0x300B, 0x300C, 0x300D, 0x300E,
+                                 0x300F, 0x3010, 0x3011, 0x3014, 0x3015, 0xFF01, 0xFF08, 0xFF09,
+                                 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFFE5};
     QCOMPARE(g_sceneNameForbiddenChars.size(), 30);
     for (int i = 0; i < 30; ++i)
         QCOMPARE(g_sceneNameForbiddenChars.at(i).unicode(), static_cast<ushort>(expected[i]));
@@ -313,10 +315,12 @@ void AppDataTest::partnerChannel() {
     struct Case {
         int channel, partner;
     };
-    const Case cases[] = {{0, 4}, {4, 0}, {6, 0}, {2, -1}, {7, -1}, {8, 9}, {9, 8}, {1, -1}, {3, -1}, {10, -1}};
+    const Case cases[] = {{0, 4}, {4, 0}, {6, 0},  {2, -1}, {7, -1},
+                          {8, 9}, {9, 8}, {1, -1}, {3, -1}, {10, -1}};
     for (const Case& c : cases)
-        QVERIFY2(AppData::partnerChannel(c.channel) == c.partner,
-                 qPrintable(QString("channel %1 gave %2").arg(c.channel).arg(AppData::partnerChannel(c.channel))));
+        QVERIFY2(
+            AppData::partnerChannel(c.channel) == c.partner,
+            qPrintable(QString("channel %1 gave %2").arg(c.channel).arg(AppData::partnerChannel(c.channel))));
 }
 
 void AppDataTest::isPeqFlat_data() {

@@ -2,10 +2,10 @@
 // blocks where udev is missing, and the poll that stands in for udev there.
 #include <QSignalSpy>
 
-#include "shell/device_watcher.h"
-#include "shell/timings.h"
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
+#include "shell/device_watcher.h"
+#include "shell/timings.h"
 
 class DeviceWatcherTest : public tvtest::GuiTest {
     Q_OBJECT
@@ -53,7 +53,7 @@ void DeviceWatcherTest::startsWithoutBlocking() {
     QSignalSpy removed(&watcher, &DeviceWatcher::si_hidRemoved);
     bool watching = watcher.start();  // whether udev is there or not, it returns
     QCOMPARE(watcher.isWatching(), watching);
-    QVERIFY(!watcher.isPolling());  // nothing to look for without setFallbackPoll
+    QVERIFY(!watcher.isPolling());        // nothing to look for without setFallbackPoll
     QCOMPARE(watcher.start(), watching);  // a second start changes nothing
     QCoreApplication::processEvents();
     // Tests stand in for udev by emitting the signals themselves.

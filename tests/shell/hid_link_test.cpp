@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include "fakehid/fake_hid.h"
+#include "gui/gui_test.h"
 #include "shell/appdata.h"
 #include "shell/hid_link.h"
 #include "shell/msg_worker.h"
-#include "fakehid/fake_hid.h"
-#include "gui/gui_test.h"
 #include "sim/wire.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -70,7 +70,8 @@ hid_device* currentDevice() {
 
 std::thread::id threadIdOf(QObject* object) {
     std::thread::id id;
-    QMetaObject::invokeMethod(object, [&id] { id = std::this_thread::get_id(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        object, [&id] { id = std::this_thread::get_id(); }, Qt::BlockingQueuedConnection);
     return id;
 }
 
@@ -80,8 +81,8 @@ tPeqParam* devicePeq(tvtest::HidLink& link, int channel) {
     tFlowNode* node = tdsp_find_node(name.c_str());
     if (!node || !link.product().graph())
         return nullptr;
-    std::string deviceName = node->level && node->level->is_subflow ? std::string(node->level->name) + ":" + name
-                                                                     : name;
+    std::string deviceName =
+        node->level && node->level->is_subflow ? std::string(node->level->name) + ":" + name : name;
     tFlowNode* device = link.product().graph()->node(deviceName);
     return device ? static_cast<tPeqParam*>(device->module.param) : nullptr;
 }
@@ -147,7 +148,8 @@ void HidLinkTest::framing() {
         QCOMPARE(static_cast<int>(r.size()), 65);
         QCOMPARE(int(r[0]), 0);  // report ID
         QCOMPARE(int(r[1]), pieces[i]);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.data()) + 2, pieces[i]), frame.mid(offset, pieces[i]));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.data()) + 2, pieces[i]),
+                 frame.mid(offset, pieces[i]));
         for (size_t k = 2 + static_cast<size_t>(pieces[i]); k < r.size(); ++k)
             QCOMPARE(int(r[k]), 0);
         offset += pieces[i];
@@ -249,8 +251,8 @@ void HidLinkTest::hidPathLinks() {
     for (int ch = 0; ch < outputs; ++ch) {
         tPeqParam* peq = devicePeq(link, ch);
         QVERIFY(peq);
-        peq->bands[ch % peq->band_count] = tBqfBand{1, 9, -1.5f - static_cast<float>(ch), 2.0f,
-                                                    200.0f * static_cast<float>(ch + 1)};
+        peq->bands[ch % peq->band_count] =
+            tBqfBand{1, 9, -1.5f - static_cast<float>(ch), 2.0f, 200.0f * static_cast<float>(ch + 1)};
     }
     QVERIFY(link.open());
     std::thread::id workerId = threadIdOf(&link.worker());

@@ -115,6 +115,7 @@ private:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const g_testLocale = ::testing::AddGlobalTestEnvironment(new TestLocale);
+[[maybe_unused]] ::testing::Environment* const g_testLocale =
+    ::testing::AddGlobalTestEnvironment(new TestLocale);
 
 }  // namespace

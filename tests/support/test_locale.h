@@ -5,8 +5,8 @@
 #ifndef TESTS_SUPPORT_TEST_LOCALE_H
 #define TESTS_SUPPORT_TEST_LOCALE_H
 
-#include <clocale>
 #include <locale.h>
+#include <clocale>
 
 namespace testsupport {
 

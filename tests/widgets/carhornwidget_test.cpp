@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QSignalSpy>
 
-#include "shell/appdata.h"
 #include "gui/gui_test.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"
 #include "widgets/hornlab.h"

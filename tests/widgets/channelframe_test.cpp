@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "shell/appdata.h"
 #include "gui/gui_test.h"
-#include "sonarith/product/car_audio/tdsp_speaker.h"
-#include "widgets/channelframe.h"
 #include "rolemodel.h"
 #include "rolerelay.h"
+#include "shell/appdata.h"
+#include "sonarith/product/car_audio/tdsp_speaker.h"
+#include "widgets/channelframe.h"
 
 using tvtest::roleActionNamed;
 using tvtest::roleButton;

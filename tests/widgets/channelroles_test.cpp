@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "shell/appdata.h"
 #include "gui/gui_test.h"
 #include "rolemodel.h"
 #include "rolerelay.h"
+#include "shell/appdata.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "widgets/carhornwidget.h"
 #include "widgets/channelframe.h"

@@ -17,13 +17,13 @@
 #include <limits>
 
 #include "shell/appdata.h"
-#include "widgets/appsheet.h"
-#include "widgets/simproduct.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
+#include "widgets/appsheet.h"
 #include "widgets/delaychildwidget.h"
 #include "widgets/delaydlg.h"
+#include "widgets/simproduct.h"
 
 using Texts = std::vector<std::string>;
 Q_DECLARE_METATYPE(Texts)
@@ -43,14 +43,20 @@ public:
     int count = 0;
 };
 
-QDoubleSpinBox* field(DelayChildWidget* row, const QString& name) { return row->findChild<QDoubleSpinBox*>(name); }
-QSlider* sliderOf(DelayChildWidget* row) { return row->findChild<QSlider*>("horizontalSlider"); }
+QDoubleSpinBox* field(DelayChildWidget* row, const QString& name) {
+    return row->findChild<QDoubleSpinBox*>(name);
+}
+QSlider* sliderOf(DelayChildWidget* row) {
+    return row->findChild<QSlider*>("horizontalSlider");
+}
 QPushButton* groupButton(DelayChildWidget* row, int n) {
     return row->findChild<QPushButton*>(QStringLiteral("Group%1").arg(n));
 }
 
 // Ten zeros, as the main window's constructor makes them.
-void resetGroups() { g_delayGroups = QVector<int>(10, 0); }
+void resetGroups() {
+    g_delayGroups = QVector<int>(10, 0);
+}
 
 }  // namespace
 
@@ -413,8 +419,9 @@ void DelayDlgTest::groupButtonsWriteNothingAndSurviveReopening() {
     openDialog();
     for (int ch : {0, 3})
         for (int n = 0; n < 6; ++n)
-            QCOMPARE(groupButton(row(ch), n)->styleSheet(), n == 2 ? QStringLiteral("QPushButton{border-color:red;}")
-                                                                    : QStringLiteral("QPushButton{border-color:#DCDCDC;}"));
+            QCOMPARE(groupButton(row(ch), n)->styleSheet(),
+                     n == 2 ? QStringLiteral("QPushButton{border-color:red;}")
+                            : QStringLiteral("QPushButton{border-color:#DCDCDC;}"));
     QCOMPARE(groupButton(row(1), 0)->styleSheet(), QStringLiteral("QPushButton{border-color:red;}"));
     QCOMPARE(row(0)->currentStep(), 96);   // 1 ms at 96 kHz
     QCOMPARE(row(3)->currentStep(), 192);  // 2 ms
@@ -436,12 +443,14 @@ void DelayDlgTest::refusedGroupCommandLeavesCachedDelays() {
     QCOMPARE(row(1)->currentStep(), 5);
     QCOMPARE(row(4)->currentStep(), 100);
     QCOMPARE(field(row(4), "delay_ms")->value(), 1.042);
-    QCOMPARE(product.sent(), (Texts{"prefix=2;delayGroup=4&0.001094", "CPU_0:Out2_Delay,0,1,0.000052,0.030"}));
+    QCOMPARE(product.sent(),
+             (Texts{"prefix=2;delayGroup=4&0.001094", "CPU_0:Out2_Delay,0,1,0.000052,0.030"}));
     product.car().clearFaults();
     product.clearSent();
     slide(1, 6);
     QCOMPARE(row(4)->currentStep(), 101);
-    QCOMPARE(product.sent(), (Texts{"prefix=2;delayGroup=4&0.001052", "CPU_0:Out2_Delay,0,1,0.000063,0.030"}));
+    QCOMPARE(product.sent(),
+             (Texts{"prefix=2;delayGroup=4&0.001052", "CPU_0:Out2_Delay,0,1,0.000063,0.030"}));
 }
 
 // The product API keeps a delay it could not send, so the row shows what the
@@ -519,7 +528,8 @@ void DelayDlgTest::eventFilter_data() {
         QTest::addRow("%s press Down", f) << f << press << int(Qt::Key_Down) << 500 << 0 << false;
         QTest::addRow("%s release Up", f) << f << release << int(Qt::Key_Up) << 500 << 1 << false;
         QTest::addRow("%s release Down", f) << f << release << int(Qt::Key_Down) << 500 << -1 << false;
-        QTest::addRow("%s release Up at the maximum", f) << f << release << int(Qt::Key_Up) << 1920 << 0 << true;
+        QTest::addRow("%s release Up at the maximum", f)
+            << f << release << int(Qt::Key_Up) << 1920 << 0 << true;
         QTest::addRow("%s release Down at 0", f) << f << release << int(Qt::Key_Down) << 0 << 0 << true;
         QTest::addRow("%s wheel up", f) << f << wheel << 120 << 500 << 1 << false;
         QTest::addRow("%s wheel down", f) << f << wheel << -120 << 500 << -1 << false;
@@ -535,7 +545,8 @@ void DelayDlgTest::eventFilter_data() {
     QTest::newRow("slider release Right") << s << release << int(Qt::Key_Right) << 500 << 1 << false;
     QTest::newRow("slider release Down") << s << release << int(Qt::Key_Down) << 500 << -1 << false;
     QTest::newRow("slider release Left") << s << release << int(Qt::Key_Left) << 500 << -1 << false;
-    QTest::newRow("slider release Right at the maximum") << s << release << int(Qt::Key_Right) << 1920 << 0 << true;
+    QTest::newRow("slider release Right at the maximum")
+        << s << release << int(Qt::Key_Right) << 1920 << 0 << true;
     QTest::newRow("slider release Left at 0") << s << release << int(Qt::Key_Left) << 0 << 0 << true;
     QTest::newRow("slider wheel up") << s << wheel << 120 << 500 << 1 << false;
     QTest::newRow("slider wheel down at 0") << s << wheel << -120 << 0 << 0 << false;
@@ -565,8 +576,8 @@ void DelayDlgTest::eventFilter() {
     product.clearSent();
     if (type == QEvent::Wheel) {
         QPoint at(watched->width() / 2, watched->height() / 2);
-        QWheelEvent event(at, watched->mapToGlobal(at), QPoint(), QPoint(0, key), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, watched->mapToGlobal(at), QPoint(), QPoint(0, key), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(watched, &event);
     } else {
         QKeyEvent event(static_cast<QEvent::Type>(type), key, Qt::NoModifier);

@@ -46,7 +46,12 @@ struct Column {
         auto band = [this](const char* what) {
             return [this, what](int ch, int id, int enable, int t, float f, float qq, float g) {
                 log << QString("%1 %2/%3 %4 %5 %6 %7 %8")
-                           .arg(what).arg(ch).arg(id).arg(enable).arg(t).arg(num(f), num(qq), num(g));
+                           .arg(what)
+                           .arg(ch)
+                           .arg(id)
+                           .arg(enable)
+                           .arg(t)
+                           .arg(num(f), num(qq), num(g));
             };
         };
         QObject::connect(&widget, &EqCtrlWidget::si_bqf_valueChanged, band("val"));
@@ -80,39 +85,93 @@ struct Case {
 // Band 3 of channel 0 stored and shown as PEAK +3.0 dB, Q 1, 1 kHz, on.
 const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
-        {"typed 0.0: enable 0", [](Column& c) { c.gain->setValue(0.0); },
-         {"sel 0/3", "val 0/3 0 9 1000 1 0"}, 0.0, 0, false, true},
-        {"typed -0.04 shows 0.0, sends 0", [](Column& c) { c.gain->setValue(-0.04); },
-         {"sel 0/3", "val 0/3 0 9 1000 1 0"}, 0.0, 0, false, true},
-        {"typed -7.5", [](Column& c) { c.gain->setValue(-7.5); },
-         {"sel 0/3", "val 0/3 1 9 1000 1 -7.5"}, -7.5, -75, true, true},
-        {"slider to 23 sends 2.3", [](Column& c) { c.slider->setValue(23); },
-         {"sel 0/3", "val 0/3 1 9 1000 1 2.3"}, 2.3, 23, true, true},
-        {"slider to 0 switches off", [](Column& c) { c.slider->setValue(0); },
-         {"sel 0/3", "val 0/3 0 9 1000 1 0"}, 0.0, 0, false, true},
-        {"typed frequency", [](Column& c) { c.freq->setValue(2500); },
-         {"sel 0/3", "val 0/3 1 9 2500 1 3"}, 3.0, 30, true, true},
-        {"AP1 zeroes, greys, checks, sends enable 1 gain 0", [](Column& c) { c.choose(1); },
-         {"sel 0/3", "val 0/3 1 0 1000 1 0"}, 0.0, 0, true, false},
-        {"AP1 then PEAK: unchecked, sends enable 1 gain 0", [](Column& c) { c.choose(1); c.choose(0); },
-         {"sel 0/3", "val 0/3 1 0 1000 1 0", "sel 0/3", "val 0/3 1 9 1000 1 0"}, 0.0, 0, false, true},
+        {"typed 0.0: enable 0",
+         [](Column& c) { c.gain->setValue(0.0); },
+         {"sel 0/3", "val 0/3 0 9 1000 1 0"},
+         0.0,
+         0,
+         false,
+         true},
+        {"typed -0.04 shows 0.0, sends 0",
+         [](Column& c) { c.gain->setValue(-0.04); },
+         {"sel 0/3", "val 0/3 0 9 1000 1 0"},
+         0.0,
+         0,
+         false,
+         true},
+        {"typed -7.5",
+         [](Column& c) { c.gain->setValue(-7.5); },
+         {"sel 0/3", "val 0/3 1 9 1000 1 -7.5"},
+         -7.5,
+         -75,
+         true,
+         true},
+        {"slider to 23 sends 2.3",
+         [](Column& c) { c.slider->setValue(23); },
+         {"sel 0/3", "val 0/3 1 9 1000 1 2.3"},
+         2.3,
+         23,
+         true,
+         true},
+        {"slider to 0 switches off",
+         [](Column& c) { c.slider->setValue(0); },
+         {"sel 0/3", "val 0/3 0 9 1000 1 0"},
+         0.0,
+         0,
+         false,
+         true},
+        {"typed frequency",
+         [](Column& c) { c.freq->setValue(2500); },
+         {"sel 0/3", "val 0/3 1 9 2500 1 3"},
+         3.0,
+         30,
+         true,
+         true},
+        {"AP1 zeroes, greys, checks, sends enable 1 gain 0",
+         [](Column& c) { c.choose(1); },
+         {"sel 0/3", "val 0/3 1 0 1000 1 0"},
+         0.0,
+         0,
+         true,
+         false},
+        {"AP1 then PEAK: unchecked, sends enable 1 gain 0",
+         [](Column& c) {
+             c.choose(1);
+             c.choose(0);
+         },
+         {"sel 0/3", "val 0/3 1 0 1000 1 0", "sel 0/3", "val 0/3 1 9 1000 1 0"},
+         0.0,
+         0,
+         false,
+         true},
         {"button off sends the stored gain with enable 0",
          [](Column& c) { QTest::mouseClick(c.button, Qt::LeftButton); },
-         {"sel 0/3", "sel 0/3", "val 0/3 0 9 1000 1 3"}, 0.0, 0, false, true},
+         {"sel 0/3", "sel 0/3", "val 0/3 0 9 1000 1 3"},
+         0.0,
+         0,
+         false,
+         true},
         {"button off and on again",
          [](Column& c) {
              QTest::mouseClick(c.button, Qt::LeftButton);
              QTest::mouseClick(c.button, Qt::LeftButton);
          },
-         {"sel 0/3", "sel 0/3", "val 0/3 0 9 1000 1 3", "sel 0/3", "sel 0/3", "val 0/3 1 9 1000 1 3"}, 3.0, 30,
-         true, true},
+         {"sel 0/3", "sel 0/3", "val 0/3 0 9 1000 1 3", "sel 0/3", "sel 0/3", "val 0/3 1 9 1000 1 3"},
+         3.0,
+         30,
+         true,
+         true},
         {"PEAK stored at 0 dB refuses to switch on",
          [](Column& c) {
              tdsp_audio_output_eq_set_bqf(0, 3, 0, 9, 1000, 1.0f, 0.0f);
              c.widget.setBqfValues(1, 0, 3, 0, 9, 1000, 1.0f, 0.0f);
              QTest::mouseClick(c.button, Qt::LeftButton);
          },
-         {"sel 0/3", "sel 0/3"}, 0.0, 0, false, true},
+         {"sel 0/3", "sel 0/3"},
+         0.0,
+         0,
+         false,
+         true},
         {"failed read refuses",
          [](Column& c) {
              c.widget.setSelected(true);
@@ -120,29 +179,55 @@ const std::vector<Case>& cases() {
              c.button->click();
              g_currentChannel = 0;
          },
-         {}, 3.0, 30, true, true},
-        {"Q wheel up", [](Column& c) { wheelOn(c.q, 120); }, {"sel 0/3", "val 0/3 1 9 1000 1.122 3"}, 3.0, 30,
-         true, true},
-        {"Q wheel down", [](Column& c) { wheelOn(c.q, -120); }, {"sel 0/3", "val 0/3 1 9 1000 0.891 3"}, 3.0,
-         30, true, true},
+         {},
+         3.0,
+         30,
+         true,
+         true},
+        {"Q wheel up",
+         [](Column& c) { wheelOn(c.q, 120); },
+         {"sel 0/3", "val 0/3 1 9 1000 1.122 3"},
+         3.0,
+         30,
+         true,
+         true},
+        {"Q wheel down",
+         [](Column& c) { wheelOn(c.q, -120); },
+         {"sel 0/3", "val 0/3 1 9 1000 0.891 3"},
+         3.0,
+         30,
+         true,
+         true},
         {"Q wheel up at 28.852 stays",
          [](Column& c) {
              c.widget.setBqfValues(1, 0, 3, 1, 9, 1000, 28.852f, 3.0f);
              wheelOn(c.q, 120);
          },
-         {}, 3.0, 30, true, true},
+         {},
+         3.0,
+         30,
+         true,
+         true},
         {"Q wheel down at 0.404 stays",
          [](Column& c) {
              c.widget.setBqfValues(1, 0, 3, 1, 9, 1000, 0.404f, 3.0f);
              wheelOn(c.q, -120);
          },
-         {}, 3.0, 30, true, true},
+         {},
+         3.0,
+         30,
+         true,
+         true},
         {"Q wheel in graphic mode does nothing",
          [](Column& c) {
              c.widget.setEqType(1);
              wheelOn(c.q, 120);
          },
-         {}, 3.0, 30, true, true},
+         {},
+         3.0,
+         30,
+         true,
+         true},
         {"slider held: three ticks and the release",
          [](Column& c) {
              QPoint at = c.sliderHandle();
@@ -154,7 +239,10 @@ const std::vector<Case>& cases() {
          },
          {"sel 0/3", "tick 0/3 1 9 1000 1 3", "tick 0/3 1 9 1000 1 3", "tick 0/3 1 9 1000 1 3", "sel 0/3",
           "val 0/3 1 9 1000 1 3"},
-         3.0, 30, true, true},
+         3.0,
+         30,
+         true,
+         true},
         {"press on the selected column's label, type and button",
          [](Column& c) {
              c.widget.setSelected(true);
@@ -163,7 +251,11 @@ const std::vector<Case>& cases() {
                  tvtest::sendMouse(w, QEvent::MouseButtonPress, QPoint(2, 2));
              }
          },
-         {"sel 0/3", "sel 0/3", "sel 0/3"}, 3.0, 30, true, true},
+         {"sel 0/3", "sel 0/3", "sel 0/3"},
+         3.0,
+         30,
+         true,
+         true},
     };
     return table;
 }
@@ -219,19 +311,32 @@ private slots:
         QTest::addColumn<int>("slider");
         QTest::addColumn<bool>("checked");
         QTest::addColumn<bool>("gainEnabled");
-        QTest::newRow("PEAK 0.0 off") << 1 << 1 << 9 << 1000.f << 1.f << 0.0f << 0 << 1000 << 1.0 << 0.0 << 0 << false << true;
-        QTest::newRow("PEAK 0.01 off") << 1 << 1 << 9 << 1000.f << 1.f << 0.01f << 0 << 1000 << 1.0 << 0.0 << 0 << false << true;
-        QTest::newRow("PEAK -0.01 off") << 1 << 1 << 9 << 1000.f << 1.f << -0.01f << 0 << 1000 << 1.0 << 0.0 << 0 << false << true;
-        QTest::newRow("PEAK 0.1 on") << 1 << 1 << 9 << 1000.f << 1.f << 0.1f << 0 << 1000 << 1.0 << 0.1 << 1 << true << true;
-        QTest::newRow("PEAK -0.1 on") << 1 << 1 << 9 << 1000.f << 1.f << -0.1f << 0 << 1000 << 1.0 << -0.1 << -1 << true << true;
-        QTest::newRow("gain 0.7") << 1 << 1 << 9 << 1000.f << 1.f << 0.7f << 0 << 1000 << 1.0 << 0.7 << 7 << true << true;
-        QTest::newRow("gain 2.3") << 1 << 1 << 3 << 1000.f << 1.f << 2.3f << 3 << 1000 << 1.0 << 2.3 << 23 << true << true;
-        QTest::newRow("gain -19.3") << 1 << 1 << 8 << 1000.f << 1.f << -19.3f << 6 << 1000 << 1.0 << -19.3 << -193 << true << true;
-        QTest::newRow("gain 3.46 rounds to 3.5") << 1 << 1 << 9 << 1000.f << 1.f << 3.46f << 0 << 1000 << 1.0 << 3.5 << 35 << true << true;
-        QTest::newRow("type 5 has no entry") << 1 << 1 << 5 << 1000.f << 1.f << 6.0f << -1 << 1000 << 1.0 << 0.0 << 0 << true << false;
-        QTest::newRow("freq 0, Q 0 clamp") << 1 << 1 << 11 << 0.f << 0.f << 0.0f << 2 << 20 << 0.404 << 0.0 << 0 << true << false;
-        QTest::newRow("EQ off shows 0.0, off") << 0 << 1 << 9 << 1000.f << 1.f << 6.0f << 0 << 1000 << 1.0 << 0.0 << 0 << false << true;
-        QTest::newRow("band off shows 0.0") << 1 << 0 << 4 << 8000.f << 2.5f << 6.0f << 4 << 8000 << 2.5 << 0.0 << 0 << false << true;
+        QTest::newRow("PEAK 0.0 off")
+            << 1 << 1 << 9 << 1000.f << 1.f << 0.0f << 0 << 1000 << 1.0 << 0.0 << 0 << false << true;
+        QTest::newRow("PEAK 0.01 off")
+            << 1 << 1 << 9 << 1000.f << 1.f << 0.01f << 0 << 1000 << 1.0 << 0.0 << 0 << false << true;
+        QTest::newRow("PEAK -0.01 off")
+            << 1 << 1 << 9 << 1000.f << 1.f << -0.01f << 0 << 1000 << 1.0 << 0.0 << 0 << false << true;
+        QTest::newRow("PEAK 0.1 on") << 1 << 1 << 9 << 1000.f << 1.f << 0.1f << 0 << 1000 << 1.0 << 0.1 << 1
+                                     << true << true;
+        QTest::newRow("PEAK -0.1 on")
+            << 1 << 1 << 9 << 1000.f << 1.f << -0.1f << 0 << 1000 << 1.0 << -0.1 << -1 << true << true;
+        QTest::newRow("gain 0.7") << 1 << 1 << 9 << 1000.f << 1.f << 0.7f << 0 << 1000 << 1.0 << 0.7 << 7
+                                  << true << true;
+        QTest::newRow("gain 2.3") << 1 << 1 << 3 << 1000.f << 1.f << 2.3f << 3 << 1000 << 1.0 << 2.3 << 23
+                                  << true << true;
+        QTest::newRow("gain -19.3") << 1 << 1 << 8 << 1000.f << 1.f << -19.3f << 6 << 1000 << 1.0 << -19.3
+                                    << -193 << true << true;
+        QTest::newRow("gain 3.46 rounds to 3.5")
+            << 1 << 1 << 9 << 1000.f << 1.f << 3.46f << 0 << 1000 << 1.0 << 3.5 << 35 << true << true;
+        QTest::newRow("type 5 has no entry")
+            << 1 << 1 << 5 << 1000.f << 1.f << 6.0f << -1 << 1000 << 1.0 << 0.0 << 0 << true << false;
+        QTest::newRow("freq 0, Q 0 clamp")
+            << 1 << 1 << 11 << 0.f << 0.f << 0.0f << 2 << 20 << 0.404 << 0.0 << 0 << true << false;
+        QTest::newRow("EQ off shows 0.0, off")
+            << 0 << 1 << 9 << 1000.f << 1.f << 6.0f << 0 << 1000 << 1.0 << 0.0 << 0 << false << true;
+        QTest::newRow("band off shows 0.0")
+            << 1 << 0 << 4 << 8000.f << 2.5f << 6.0f << 4 << 8000 << 2.5 << 0.0 << 0 << false << true;
     }
 
     void shown() {

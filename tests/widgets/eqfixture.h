@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/appdata.h"
 #include "gui/gui_test.h"
+#include "shell/appdata.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
 #include "sonarith/modules/am_params.h"

@@ -234,12 +234,17 @@ void EqPlotMathTest::valueText_data() {
     // rule takes only axes narrower than about 850 pixels.
     double x40k = narrow.xOf(40000);
     // x20 = 50, y(-12) = 329.
-    QTest::newRow("middle, high: text below") << 1000.0 << 6.0 << 999.0 << QPointF(f.xOf(1000), f.yOf(6) + 32);
+    QTest::newRow("middle, high: text below")
+        << 1000.0 << 6.0 << 999.0 << QPointF(f.xOf(1000), f.yOf(6) + 32);
     QTest::newRow("near 20 Hz: 68 right of the line") << 25.0 << 6.0 << 999.0 << QPointF(118, f.yOf(6) + 32);
-    QTest::newRow("20 kHz on a wide axis stays") << 20000.0 << 6.0 << 999.0 << QPointF(f.xOf(20000), f.yOf(6) + 32);
-    QTest::newRow("near the right edge, narrow") << 19000.0 << 6.0 << 600.0 << QPointF(x40k - 88, f.yOf(6) + 32);
-    QTest::newRow("33 px above -12 dB: text above") << 1000.0 << -12.0 + 33 * 0.1 << 999.0 << QPointF(f.xOf(1000), 296.0 - 32);
-    QTest::newRow("34 px above -12 dB: below") << 1000.0 << -12.0 + 34 * 0.1 << 999.0 << QPointF(f.xOf(1000), 295.0 + 32);
+    QTest::newRow("20 kHz on a wide axis stays")
+        << 20000.0 << 6.0 << 999.0 << QPointF(f.xOf(20000), f.yOf(6) + 32);
+    QTest::newRow("near the right edge, narrow")
+        << 19000.0 << 6.0 << 600.0 << QPointF(x40k - 88, f.yOf(6) + 32);
+    QTest::newRow("33 px above -12 dB: text above")
+        << 1000.0 << -12.0 + 33 * 0.1 << 999.0 << QPointF(f.xOf(1000), 296.0 - 32);
+    QTest::newRow("34 px above -12 dB: below")
+        << 1000.0 << -12.0 + 34 * 0.1 << 999.0 << QPointF(f.xOf(1000), 295.0 + 32);
     QTest::newRow("below -12 dB") << 1000.0 << -18.0 << 999.0 << QPointF(f.xOf(1000), f.yOf(-18) - 32);
 }
 

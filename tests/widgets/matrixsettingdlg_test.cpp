@@ -12,18 +12,24 @@
 #include <QtTest>
 
 #include "shell/appdata.h"
-#include "widgets/simproduct.h"
 #include "sonarith/product/car_audio/tdsp_matrix.h"
 #include "widgets/matrixchildctrlwidget.h"
 #include "widgets/matrixsettingdlg.h"
+#include "widgets/simproduct.h"
 
 using Texts = std::vector<std::string>;
 
 namespace {
 
-QPushButton* buttonOf(MatrixChildCtrlWidget* c) { return c->findChild<QPushButton*>("pushButton"); }
-QSpinBox* spinOf(MatrixChildCtrlWidget* c) { return c->findChild<QSpinBox*>("spinBox"); }
-QSlider* sliderOf(MatrixChildCtrlWidget* c) { return c->findChild<QSlider*>("horizontalSlider"); }
+QPushButton* buttonOf(MatrixChildCtrlWidget* c) {
+    return c->findChild<QPushButton*>("pushButton");
+}
+QSpinBox* spinOf(MatrixChildCtrlWidget* c) {
+    return c->findChild<QSpinBox*>("spinBox");
+}
+QSlider* sliderOf(MatrixChildCtrlWidget* c) {
+    return c->findChild<QSlider*>("horizontalSlider");
+}
 
 QString labelAt(QGridLayout* grid, int row, int column) {
     QLayoutItem* item = grid->itemAtPosition(row, column);
@@ -137,17 +143,20 @@ void MatrixSettingDlgTest::layout_data() {
     QTest::addColumn<int>("outputs");
     QTest::addColumn<QList<int>>("columns");  // per row
     QTest::newRow("QVB540 high level")
-        << "QVB540" << 3
-        << QStringList{"高电平 1", "高电平 2", "高电平 3", "高电平 4", "高电平 5", "高电平 6", "高电平 7", "高电平 8"}
+        << "QVB540" << 3 << QStringList{"高电平 1", "高电平 2", "高电平 3", "高电平 4",
+                                        "高电平 5", "高电平 6", "高电平 7", "高电平 8"}
         << 10 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
     QTest::newRow("QVB540 AUX") << "QVB540" << 1 << QStringList{"AUX: L", "AUX: R"} << 10 << QList<int>{8, 9};
     QTest::newRow("QVB540 BT") << "QVB540" << 2 << QStringList{"BT: L", "BT: R"} << 10 << QList<int>{10, 11};
-    QTest::newRow("QVB540 USB") << "QVB540" << 6 << QStringList{"USB: L", "USB: R"} << 10 << QList<int>{10, 11};
-    QTest::newRow("QVB440 high level") << "QVB440" << 3 << QStringList{"高电平 1", "高电平 2", "高电平 3", "高电平 4"}
-                                       << 8 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("QVB540 USB") << "QVB540" << 6 << QStringList{"USB: L", "USB: R"} << 10
+                                << QList<int>{10, 11};
+    QTest::newRow("QVB440 high level")
+        << "QVB440" << 3 << QStringList{"高电平 1", "高电平 2", "高电平 3", "高电平 4"} << 8
+        << QList<int>{0, 1, 2, 3};
     QTest::newRow("QVB440 AUX") << "QVB440" << 1 << QStringList{"AUX: L", "AUX: R"} << 8 << QList<int>{4, 5};
-    QTest::newRow("QVA440 high level") << "QVA440" << 3 << QStringList{"高电平 1", "高电平 2", "高电平 3", "高电平 4"}
-                                       << 6 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("QVA440 high level")
+        << "QVA440" << 3 << QStringList{"高电平 1", "高电平 2", "高电平 3", "高电平 4"} << 6
+        << QList<int>{0, 1, 2, 3};
     QTest::newRow("QVA440 BT") << "QVA440" << 2 << QStringList{"BT: L", "BT: R"} << 6 << QList<int>{6, 7};
 }
 
@@ -213,7 +222,8 @@ void MatrixSettingDlgTest::levelRoundTrip() {
         spinOf(c)->setValue(v == 0 ? 1 : v);
         if (v == 0)
             spinOf(c)->setValue(0);
-        QString hundredths = v == 100 ? QStringLiteral("1.00") : QStringLiteral("0.%1").arg(v, 2, 10, QChar('0'));
+        QString hundredths =
+            v == 100 ? QStringLiteral("1.00") : QStringLiteral("0.%1").arg(v, 2, 10, QChar('0'));
         Texts sent = cellTexts();
         QCOMPARE(QString::fromStdString(sent.back()), QStringLiteral("2,5,1,") + hundredths);
         QCOMPARE(sliderOf(c)->value(), v);
@@ -296,9 +306,8 @@ void MatrixSettingDlgTest::refusedWriteMovesTheControlBack() {
     QCOMPARE(tdsp_set_matrix(3, 0, 1, 0, 20), 0);
     QCOMPARE(tdsp_set_matrix(3, 0, 2, 1, 20), 0);
     openWindow();
-    product.setNodeHandler([](const std::string& name) {
-        return name.find("MATRIX_1") != std::string::npos ? -3 : 0;
-    });
+    product.setNodeHandler(
+        [](const std::string& name) { return name.find("MATRIX_1") != std::string::npos ? -3 : 0; });
     product.clearSent();
     // An OFF cell: the moved slider returns to the spin box's 0, the button stays ON.
     MatrixChildCtrlWidget* off = dlg->cellAt(0, 1);

@@ -35,7 +35,9 @@ int number(int argc, char** argv, int i) {
     return static_cast<int>(v);
 }
 
-const char* word(int argc, char** argv, int i) { return i < argc ? argv[i] : nullptr; }
+const char* word(int argc, char** argv, int i) {
+    return i < argc ? argv[i] : nullptr;
+}
 
 constexpr const char* kOtaTargets[] = {"OTA_DSP", "OTA_BT", "DSP_WIFI", "DSP_LINE", "DSP_DSD"};
 constexpr int kOtaTargetCount = sizeof kOtaTargets / sizeof kOtaTargets[0];
@@ -43,12 +45,15 @@ constexpr const char* kSwcStates[] = {"empty", "lock", "study", "unsave"};
 
 const char* g_otaTarget = "";
 
-void otaProgress(int percent) { rvk_log_console("ota [%s] percent:%d\n", g_otaTarget, percent); }
+void otaProgress(int percent) {
+    rvk_log_console("ota [%s] percent:%d\n", g_otaTarget, percent);
+}
 
 void printSwc(const tSwcFunc& f) {
     // Only four states have names; the others must not index past the table.
     const char* state = f.state >= 0 && f.state < 4 ? kSwcStates[f.state] : "?";
-    rvk_log_console("\t %d\t%s\t %d\t %d:%d\n", f.func, state, f.value, (f.code >> 13) & 0x7, f.code & 0x1FFF);
+    rvk_log_console("\t %d\t%s\t %d\t %d:%d\n", f.func, state, f.value, (f.code >> 13) & 0x7,
+                    f.code & 0x1FFF);
 }
 
 // ---- the commands ----
@@ -133,7 +138,8 @@ int cmdUpgrade(tAefCmd*, int argc, char** argv, char*) {
             item.size > static_cast<unsigned long>(size) - item.offset)
             continue;
         g_otaTarget = kOtaTargets[item.type];
-        int rc = tdsp_dev_ota(g_otaTarget, flag, file.data() + item.offset, static_cast<int>(item.size), otaProgress);
+        int rc = tdsp_dev_ota(g_otaTarget, flag, file.data() + item.offset, static_cast<int>(item.size),
+                              otaProgress);
         if (rc < 0) {
             rvk_log_console("ota[%s] failed:%d\n", g_otaTarget, rc);
             return 0;

@@ -11,8 +11,8 @@
 #include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
-#include "sonarith/internal/text.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/text.h"
 
 namespace {
 
@@ -48,11 +48,15 @@ int swcQuery(const char* caller, int line, const char* text, char* value) {
 }
 
 // Characters that would end a field or an item of the command text.
-bool hasSeparator(const char* text) { return std::strpbrk(text, "\n;&=") != nullptr; }
+bool hasSeparator(const char* text) {
+    return std::strpbrk(text, "\n;&=") != nullptr;
+}
 
 }  // namespace
 
-void tdsp_encryption_forget(void) { sonarith::wipe(tdsp_state.password, sizeof tdsp_state.password); }
+void tdsp_encryption_forget(void) {
+    sonarith::wipe(tdsp_state.password, sizeof tdsp_state.password);
+}
 
 extern "C" {
 
@@ -129,7 +133,10 @@ int tdsp_swc_set(int mode) {
 
 int tdsp_set_wifiap(const char* name, const char* password) try {
     // A name that would shift the fields is not shown either.
-    TDSP_TRACE("ssid[%s] pwd[%s]\n\r", !name ? "(null)" : hasSeparator(name) ? "(refused)" : name,
+    TDSP_TRACE("ssid[%s] pwd[%s]\n\r",
+               !name                ? "(null)"
+               : hasSeparator(name) ? "(refused)"
+                                    : name,
                password ? kMask : "(null)");
     TDSP_REQUIRE_OPEN();
     if (!name)
@@ -140,7 +147,8 @@ int tdsp_set_wifiap(const char* name, const char* password) try {
     int rc = text.size() <= TDSP_WIFI_TEXT_MAX ? tdsp_prd_set(text.c_str()) : ERR_RANGE;
     sonarith::wipe(text.data(), text.size());
     return rc;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_check_wifiap(int* state, int* rssi) {
     TDSP_TRACE("\n\r");
@@ -164,7 +172,9 @@ int tdsp_check_wifiap(int* state, int* rssi) {
     return 0;
 }
 
-int tdsp_get_udisk(void) { return tdsp_udisk_state.load(); }
+int tdsp_get_udisk(void) {
+    return tdsp_udisk_state.load();
+}
 
 int tdsp_voiceEnhance_get(int* level) {
     TDSP_REQUIRE_OPEN();

@@ -13,8 +13,8 @@ extern "C" {
 // timeout). Call from one thread at a time.
 
 enum {
-    TDSP_SWC_FUNCS = 7,          // function indexes 0..6
-    TDSP_WIFI_TEXT_MAX = 127,    // the whole Wi-Fi command text
+    TDSP_SWC_FUNCS = 7,        // function indexes 0..6
+    TDSP_WIFI_TEXT_MAX = 127,  // the whole Wi-Fi command text
 };
 
 // One steering-wheel key function. The processor packs it into 32 bits:

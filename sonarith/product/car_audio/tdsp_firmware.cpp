@@ -6,8 +6,8 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
-#include "sonarith/msgCom_core.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/msgCom_core.h"
 
 namespace {
 
@@ -16,9 +16,15 @@ int productText(const char* query, const char* key, char* out) {
     return tdsp_prd_query(query, key, out, TDSP_VERSION_TEXT_SIZE);
 }
 
-uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
-uint32_t le24(const uint8_t* p) { return le16(p) | (static_cast<uint32_t>(p[2]) << 16); }
-uint32_t le32(const uint8_t* p) { return le24(p) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t le16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+}
+uint32_t le24(const uint8_t* p) {
+    return le16(p) | (static_cast<uint32_t>(p[2]) << 16);
+}
+uint32_t le32(const uint8_t* p) {
+    return le24(p) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 // The frame layer's CRC-8 over lengths past what one int holds.
 uint8_t crcOf(const uint8_t* data, uint64_t length) {

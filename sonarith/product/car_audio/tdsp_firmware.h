@@ -12,12 +12,12 @@ extern "C" {
 #endif
 
 enum {
-    TDSP_VERSION_SIZE = 128,      // tdsp_dev_get_version's text
-    TDSP_VERSION_TEXT_SIZE = 512, // the product type text
-    TDSP_MCU_VERSION_SIZE = 256,  // what callers of tdsp_dev_get_mcu_version pass
+    TDSP_VERSION_SIZE = 128,       // tdsp_dev_get_version's text
+    TDSP_VERSION_TEXT_SIZE = 512,  // the product type text
+    TDSP_MCU_VERSION_SIZE = 256,   // what callers of tdsp_dev_get_mcu_version pass
     TDSP_OTA_MAX_IMAGES = 8,
-    TDSP_OTA_MAX_TYPE = 4,        // 0 OTA_DSP, 1 OTA_BT, 2 DSP_WIFI, 3 DSP_LINE, 4 DSP_DSD
-    TDSP_OTA_HEADER_SIZE = 8,     // of the container and of each image
+    TDSP_OTA_MAX_TYPE = 4,     // 0 OTA_DSP, 1 OTA_BT, 2 DSP_WIFI, 3 DSP_LINE, 4 DSP_DSD
+    TDSP_OTA_HEADER_SIZE = 8,  // of the container and of each image
 };
 
 // One image of a container. offset: where its 8-byte header starts in the

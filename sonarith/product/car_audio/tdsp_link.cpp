@@ -12,12 +12,12 @@
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/flow_object.h"
+#include "sonarith/internal/tdsp_state.h"
 #include "sonarith/internal/tdsp_test_seam.h"
-#include "sonarith/modules/am_params.h"
 #include "sonarith/internal/text.h"
+#include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
-#include "sonarith/internal/tdsp_state.h"
 
 namespace {
 
@@ -243,9 +243,13 @@ void tdsp_beat_stop(void) {
     g_beatThread.join();
 }
 
-void tdsp_set_beat_tick_ms(int ms) { g_tickMs.store(ms > 0 ? ms : 100); }
+void tdsp_set_beat_tick_ms(int ms) {
+    g_tickMs.store(ms > 0 ? ms : 100);
+}
 
-void tdsp_set_settle_ms(int ms) { g_settleMs.store(ms > 0 ? ms : 1000); }
+void tdsp_set_settle_ms(int ms) {
+    g_settleMs.store(ms > 0 ? ms : 1000);
+}
 
 int sync_output_all(int channel) {
     TDSP_REQUIRE_OPEN();
@@ -337,24 +341,15 @@ int sync_all_property_from_device(int start) {
         bool aborts;
     };
     const Step steps[] = {
-        {dev_sys_get_noisegate, true},
-        {dev_sys_get_inupt_volume, false},
-        {dev_sys_get_default_source, true},
-        {dev_sys_get_input_source, true},
-        {dev_sys_get_mix_source, true},
-        {dev_sys_get_mainSource_attenuation, true},
-        {dev_sys_get_main_volume, true},
-        {dev_sys_get_output_speaker, true},
-        {dev_sys_output_eqType, true},
-        {dev_sys_get_musicEffect, false},
-        {dev_sys_get_tone, false},
-        {dev_sys_get_startupDelay, false},
-        {dev_sys_get_shutdownDelay, false},
-        {dev_sys_get_powersave, false},
-        {dev_sys_get_carback, false},
-        {dev_sys_get_outJoint, false},
-        {dev_sys_get_voice, false},
-        {dev_sys_get_outphase, false},
+        {dev_sys_get_noisegate, true},      {dev_sys_get_inupt_volume, false},
+        {dev_sys_get_default_source, true}, {dev_sys_get_input_source, true},
+        {dev_sys_get_mix_source, true},     {dev_sys_get_mainSource_attenuation, true},
+        {dev_sys_get_main_volume, true},    {dev_sys_get_output_speaker, true},
+        {dev_sys_output_eqType, true},      {dev_sys_get_musicEffect, false},
+        {dev_sys_get_tone, false},          {dev_sys_get_startupDelay, false},
+        {dev_sys_get_shutdownDelay, false}, {dev_sys_get_powersave, false},
+        {dev_sys_get_carback, false},       {dev_sys_get_outJoint, false},
+        {dev_sys_get_voice, false},         {dev_sys_get_outphase, false},
         {dev_sys_get_encyption, false},
     };
     tdsp_sync_percent.store(start);
@@ -469,8 +464,12 @@ int tdsp_dev_set_beat(void) {
     return flow_report_todev(tdsp_state.flow, 1, nullptr, 0);
 }
 
-void tdsp_sync_progress_cb(int percent) { tdsp_sync_percent.store(percent); }
-void tdsp_download_progress_cb(int percent) { tdsp_download_percent.store(percent); }
+void tdsp_sync_progress_cb(int percent) {
+    tdsp_sync_percent.store(percent);
+}
+void tdsp_download_progress_cb(int percent) {
+    tdsp_download_percent.store(percent);
+}
 
 int tdsp_dev_report_dispatch(const uint8_t* payload, int length) {
     if (!payload || length < 1)

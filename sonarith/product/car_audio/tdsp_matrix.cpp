@@ -7,8 +7,8 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_node_param.h"
-#include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/modules/am_mix_dyn.h"
 
 namespace {
 
@@ -47,7 +47,9 @@ int toHundredths(float gain) {
     return static_cast<int>(std::fmax(-2e9, std::fmin(2e9, h)));
 }
 
-bool validRow(const tMatrixParam* m, int row) { return row >= 0 && row < m->rows && row < tdsp::outputs(); }
+bool validRow(const tMatrixParam* m, int row) {
+    return row >= 0 && row < m->rows && row < tdsp::outputs();
+}
 
 // The column an input addresses in this record, or -1.
 int mappedColumn(const tMatrixParam* m, int intype, int inID) {

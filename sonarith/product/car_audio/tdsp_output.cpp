@@ -10,19 +10,20 @@
 #include "sonarith/flow_node_param.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/boundary.h"
-#include "sonarith/modules/am_params.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/internal/text.h"
+#include "sonarith/modules/am_params.h"
 
 namespace {
 
 constexpr float kGainFloor = -60.0f;
 constexpr float kGainMuted = -120.0f;
 
-constexpr float kGraphic31[31] = {20,   25,   32,   40,   50,   63,   80,    100,   125,   160,   200,
-                                  250,  315,  400,  500,  630,  800,  1000,  1250,  1600,  2000,  2500,
+constexpr float kGraphic31[31] = {20,   25,   32,   40,   50,   63,    80,    100,   125,  160,  200,
+                                  250,  315,  400,  500,  630,  800,   1000,  1250,  1600, 2000, 2500,
                                   3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
-constexpr float kGraphic15[15] = {32, 50, 80, 126, 200, 318, 504, 800, 1270, 2016, 3200, 5080, 8064, 12800, 20320};
+constexpr float kGraphic15[15] = {32,   50,   80,   126,  200,  318,   504,  800,
+                                  1270, 2016, 3200, 5080, 8064, 12800, 20320};
 constexpr float kGraphicQ31 = 4.32f;
 constexpr float kGraphicQ15 = 2.145f;
 
@@ -37,9 +38,13 @@ T* recordOf(tFlowNode* node) {
     return node ? static_cast<T*>(node->module.param) : nullptr;
 }
 
-int syncNode(tFlowNode* node) { return tdsp::isConnected() ? flow_node_sync_param(node) : 0; }
+int syncNode(tFlowNode* node) {
+    return tdsp::isConnected() ? flow_node_sync_param(node) : 0;
+}
 
-float storedGain(float dB) { return dB <= kGainFloor ? kGainMuted : dB; }
+float storedGain(float dB) {
+    return dB <= kGainFloor ? kGainMuted : dB;
+}
 
 // What one channel's edit gives: a refusal that ends the call at once (a
 // missing node, a band out of range), or the result of its send.
@@ -47,8 +52,12 @@ struct Step {
     int refused;
     int sent;
 };
-constexpr Step refuse(int code) { return {code, 0}; }
-constexpr Step sent(int rc) { return {0, rc}; }
+constexpr Step refuse(int code) {
+    return {code, 0};
+}
+constexpr Step sent(int rc) {
+    return {0, rc};
+}
 
 // The channel, then its joint partner when there is one; the result is that
 // of the last send.
@@ -96,7 +105,8 @@ int getXover(const char* suffix, int channel, int* enable, int* func, float* fre
         *freq = x->freq_Hz;
     if (slope)
         *slope = x->slope;
-    TDSP_TRACE("ch[%d] enable[%d] func[%d] freq[%g] slope[%d]\n\r", channel, x->enable, x->func, x->freq_Hz, x->slope);
+    TDSP_TRACE("ch[%d] enable[%d] func[%d] freq[%g] slope[%d]\n\r", channel, x->enable, x->func, x->freq_Hz,
+               x->slope);
     return 0;
 }
 
@@ -128,13 +138,20 @@ int loadGraphic(tPeqParam* peq, bool reset) {
 
 int mirror(int position) {
     switch (position) {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 4;
-    case 4: return 3;
-    case 7: return 8;
-    case 8: return 7;
-    default: return -1;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 4;
+    case 4:
+        return 3;
+    case 7:
+        return 8;
+    case 8:
+        return 7;
+    default:
+        return -1;
     }
 }
 
@@ -196,10 +213,10 @@ private:
     std::vector<Channel> channels_;
 };
 
-#define TDSP_REQUIRE_CHANNEL(ch)          \
-    TDSP_REQUIRE_OPEN();                  \
-    if (!tdsp::validOutput(ch))           \
-        return -6
+#define TDSP_REQUIRE_CHANNEL(ch) \
+    TDSP_REQUIRE_OPEN();         \
+    if (!tdsp::validOutput(ch))  \
+    return -6
 
 }  // namespace
 
@@ -323,7 +340,8 @@ int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, 
         d->delay_s = seconds[i];
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_hpf_get(int channel, int* enable, int* func, float* freq, int* slope) {
     TDSP_REQUIRE_CHANNEL(channel);
@@ -376,7 +394,8 @@ int tdsp_audio_output_eq_set_type(int channel, int type) try {
         }
     }
     return result;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_eq_reset(int channel) try {
     TDSP_TRACE("ch[%d]\n\r", channel);
@@ -396,7 +415,8 @@ int tdsp_audio_output_eq_reset(int channel) try {
         peq->enable = 0;
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_eq_recovery(int channel) try {
     TDSP_TRACE("ch[%d]\n\r", channel);
@@ -419,7 +439,8 @@ int tdsp_audio_output_eq_recovery(int channel) try {
         }
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_eq_get_enable(int channel, int* enable) {
     TDSP_REQUIRE_CHANNEL(channel);
@@ -445,7 +466,8 @@ int tdsp_audio_output_eq_set_enable(int channel, int enable) {
     });
 }
 
-int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, float* freq, float* Q, float* gain_dB) {
+int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, float* freq, float* Q,
+                                 float* gain_dB) {
     TDSP_REQUIRE_CHANNEL(channel);
     auto* peq = recordOf<tPeqParam>(channelNode("PEQ", channel));
     if (!peq)
@@ -463,14 +485,15 @@ int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, 
         *Q = b.Q;
     if (gain_dB)
         *gain_dB = b.gain_dB;
-    TDSP_TRACE("ch[%d] bqfid[%d] enable[%d] type[%d] freq[%g] Q[%g] gain[%g]\n\r", channel, band, b.enable, b.type,
-               b.freq_Hz, b.Q, b.gain_dB);
+    TDSP_TRACE("ch[%d] bqfid[%d] enable[%d] type[%d] freq[%g] Q[%g] gain[%g]\n\r", channel, band, b.enable,
+               b.type, b.freq_Hz, b.Q, b.gain_dB);
     return 0;
 }
 
-int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, float freq, float Q, float gain_dB) {
-    TDSP_TRACE("ch[%d] bqfid[%d] enable[%d] type[%d] freq[%g] Q[%g] gain[%g]\n\r", channel, band, enable, type, freq,
-               Q, gain_dB);
+int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, float freq, float Q,
+                                 float gain_dB) {
+    TDSP_TRACE("ch[%d] bqfid[%d] enable[%d] type[%d] freq[%g] Q[%g] gain[%g]\n\r", channel, band, enable,
+               type, freq, Q, gain_dB);
     TDSP_REQUIRE_CHANNEL(channel);
     return forChannelAndPartner(channel, [&](int ch) {
         tFlowNode* node = channelNode("PEQ", ch);
@@ -503,7 +526,8 @@ int tdsp_audio_output_phase_set(int channel, float degrees) try {
         return rc;
     tdsp_state.phase[channel] = degrees;
     return rc;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_output_joint_partner(int channel) {
     if (!tdsp::isOpen() || tdsp_state.out_joint == 0 || !tdsp::validOutput(channel))
@@ -572,7 +596,8 @@ int tdsp_output_joint_set(int mode) try {
     }
     TDSP_TRACE("output-joint final [%d], ret:%d\n\r", tdsp_state.out_joint, result);
     return result;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_output_joint_get(int* mode) {
     TDSP_REQUIRE_OPEN();

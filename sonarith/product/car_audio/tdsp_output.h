@@ -60,8 +60,10 @@ int tdsp_audio_output_eq_get_enable(int channel, int* enable);
 int tdsp_audio_output_eq_set_enable(int channel, int enable);
 // One band 0 .. bands-1 (-6 outside): enable 0/1, type a biquad type code,
 // freq in Hz, Q, gain in dB.
-int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, float* freq, float* Q, float* gain_dB);
-int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, float freq, float Q, float gain_dB);
+int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, float* freq, float* Q,
+                                 float* gain_dB);
+int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, float freq, float Q,
+                                 float gain_dB);
 // Phase in degrees; the getter gives 0 unless the channel's speaker band is
 // tweeter, midrange or subwoofer. The setter sends first and stores only what
 // the device took; no joint repeat.

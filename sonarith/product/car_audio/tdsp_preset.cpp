@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "sonarith/errcode.h"
-#include "sonarith/internal/text.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/text.h"
 
 namespace {
 
@@ -14,7 +14,9 @@ constexpr int kReplyCap = 512;
 // What a processor that is not linked would answer: six empty names.
 constexpr const char* kOfflineList = ";;;;;";
 
-bool validId(int id) { return id >= 0 && id < TDSP_PRESET_SLOTS; }
+bool validId(int id) {
+    return id >= 0 && id < TDSP_PRESET_SLOTS;
+}
 
 // The name travels inside "id&name" of a command: anything that would end the
 // field, the item or the command is refused, as is a name the slots cannot hold.

@@ -18,7 +18,7 @@ enum {
     TDSP_MAX_NODES = 512,
     TDSP_XOVER_DEFAULTS = 35,
     TDSP_FLAG_COUNT = 8,
-    TDSP_INPUT_TYPES = 7,      // tInType 0..6
+    TDSP_INPUT_TYPES = 7,  // tInType 0..6
     TDSP_PRESET_SLOTS = 16,
     TDSP_PRESET_NAME_MAX = 36,
     TDSP_PASSWORD_MAX = 6,

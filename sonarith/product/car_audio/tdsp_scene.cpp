@@ -9,10 +9,10 @@
 #include <mutex>
 
 #include "sonarith/errcode.h"
-#include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/flow_file.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/tdsp_state.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
 
 namespace {
 
@@ -41,7 +41,9 @@ void currentKey(uint8_t key[TDSP_SCENE_KEY_SIZE]) {
     std::memcpy(key, g_key, TDSP_SCENE_KEY_SIZE);
 }
 
-bool isBreak(uint8_t c) { return c == '\r' || c == '\n'; }
+bool isBreak(uint8_t c) {
+    return c == '\r' || c == '\n';
+}
 
 int sceneSave(const char* file, tSceneWriteFn write) {
     if (!tdsp::isConnected())
@@ -100,10 +102,11 @@ int sceneLoad(const char* file, const uint8_t* bytes, int size) {
     int body = 0;
     int rc = tdsp_scene_crypt(key, 0, plain, size);
     if (rc == 0)
-        rc = tdsp_scene_check_header(plain, size, tdsp_state.product ? tdsp_state.product->name : nullptr, &body);
+        rc = tdsp_scene_check_header(plain, size, tdsp_state.product ? tdsp_state.product->name : nullptr,
+                                     &body);
     if (rc == 0) {
-        rc = flow_runtime_download_withCB(tdsp_state.flow, file, 0, FILE_TYPE_OTHER, plain + body, size - body,
-                                          tdsp_download_progress_cb);
+        rc = flow_runtime_download_withCB(tdsp_state.flow, file, 0, FILE_TYPE_OTHER, plain + body,
+                                          size - body, tdsp_download_progress_cb);
     }
     std::free(plain);
     if (rc < 0)
@@ -137,8 +140,8 @@ int tdsp_scene_crypt(const uint8_t key[16], int encrypt, uint8_t* data, int leng
         return ERR_FAIL;
     int out = 0;
     int ok = EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) == 1 &&
-             EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 && EVP_CipherUpdate(ctx, data, &out, data, blocks) == 1 &&
-             out == blocks;
+             EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+             EVP_CipherUpdate(ctx, data, &out, data, blocks) == 1 && out == blocks;
     EVP_CIPHER_CTX_free(ctx);
     return ok ? 0 : ERR_FAIL;
 }

@@ -12,8 +12,8 @@ extern "C" {
 #endif
 
 enum {
-    TDSP_SCENE_KEY_SIZE = 16,        // 15 lower-case letters or digits and a NUL
-    TDSP_SCENE_HEADER_MAX = 255,     // characters of the header line
+    TDSP_SCENE_KEY_SIZE = 16,     // 15 lower-case letters or digits and a NUL
+    TDSP_SCENE_HEADER_MAX = 255,  // characters of the header line
     TDSP_SCENE_HEADER_FIELDS = 32,
 };
 

@@ -8,10 +8,10 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/internal/boundary.h"
-#include "sonarith/modules/am_params.h"
-#include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/internal/text.h"
+#include "sonarith/modules/am_params.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
 
 namespace {
 
@@ -21,10 +21,11 @@ constexpr int kEffects = 6;
 constexpr int kEffectOutputs = 4;
 constexpr float kToneLimitDb = 12.0f;
 
-constexpr float kCentres31[31] = {20,   25,   32,   40,   50,   63,   80,    100,   125,   160,   200,
-                                  250,  315,  400,  500,  630,  800,  1000,  1250,  1600,  2000,  2500,
+constexpr float kCentres31[31] = {20,   25,   32,   40,   50,   63,    80,    100,   125,  160,  200,
+                                  250,  315,  400,  500,  630,  800,   1000,  1250,  1600, 2000, 2500,
                                   3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
-constexpr float kCentres15[15] = {32, 50, 80, 126, 200, 318, 504, 800, 1270, 2016, 3200, 5080, 8064, 12800, 20320};
+constexpr float kCentres15[15] = {32,   50,   80,   126,  200,  318,   504,  800,
+                                  1270, 2016, 3200, 5080, 8064, 12800, 20320};
 constexpr float kEffectQ31 = 4.32f;
 constexpr float kEffectQ15 = 2.145f;
 
@@ -32,12 +33,9 @@ constexpr float kEffectQ15 = 2.145f;
 // is 0 dB. The 15-band effects are all flat.
 constexpr float kEffectCentres[12] = {40, 63, 125, 630, 800, 1250, 2000, 5000, 6300, 8000, 12500, 16000};
 constexpr float kEffectGains[kEffects][12] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {3, 6, 2.5f, 0, -1, 0, -2, 0, 0, 1, 3, 2},
-    {3, 4, 0, 0, -1, -1, -1.5f, 0, 0, 0, 5, 3.5f},
-    {2, 4, 3, 1, -1, -1, -1.5f, 2, 3, 0, 5, 3},
-    {2, 4, 2, 0, 1, 2, -2, 2, 2, 0, 4, 3.5f},
-    {3.5f, 5, 1.5f, 0, -1, -2, -2.5f, 0, 3, 1, 4.5f, 3},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},          {3, 6, 2.5f, 0, -1, 0, -2, 0, 0, 1, 3, 2},
+    {3, 4, 0, 0, -1, -1, -1.5f, 0, 0, 0, 5, 3.5f}, {2, 4, 3, 1, -1, -1, -1.5f, 2, 3, 0, 5, 3},
+    {2, 4, 2, 0, 1, 2, -2, 2, 2, 0, 4, 3.5f},      {3.5f, 5, 1.5f, 0, -1, -2, -2.5f, 0, 3, 1, 4.5f, 3},
 };
 
 // Band j of an effect; a band is on exactly where it changes the sound.
@@ -72,7 +70,8 @@ int applyRoleCrossovers(int channel, const tXoverDefault& d) {
 
 // Both speaker setters. The processor is told first: it sets its own
 // crossovers with the role, and a refused role leaves ours as they were.
-int setRole(const char* caller, int channel, int position, int band, const int* third, const std::string& text) {
+int setRole(const char* caller, int channel, int position, int band, const int* third,
+            const std::string& text) {
     if (!tdsp::validOutput(channel) || !validRole(position, band))
         return ERR_FAIL;
     if (tdsp_state.out_joint != 0) {
@@ -143,7 +142,8 @@ int tdsp_audio_output_speaker_get(int channel, int* position, int* band) {
         *position = tdsp_state.spk_idx[channel];
     if (band)
         *band = tdsp_state.spk_type[channel];
-    TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, tdsp_state.spk_idx[channel], tdsp_state.spk_type[channel]);
+    TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, tdsp_state.spk_idx[channel],
+               tdsp_state.spk_type[channel]);
     return 0;
 }
 
@@ -153,7 +153,8 @@ int tdsp_audio_output_speaker_set(int channel, int position, int band) try {
     char text[64];
     std::snprintf(text, sizeof text, "prefix=2;speaker=%d&%d&%d", channel, position, band);
     return setRole(__func__, channel, position, band, nullptr, text);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int* third) {
     TDSP_REQUIRE_OPEN();
@@ -165,7 +166,8 @@ int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int*
         *band = tdsp_state.spk_type[channel];
     if (third)
         *third = tdsp_state.spk_third[channel];
-    TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, tdsp_state.spk_idx[channel], tdsp_state.spk_type[channel]);
+    TDSP_TRACE("ch[%d] idx[%d] type[%d]\n\r", channel, tdsp_state.spk_idx[channel],
+               tdsp_state.spk_type[channel]);
     return 0;
 }
 
@@ -175,7 +177,8 @@ int tdsp_audio_output_speaker_set_v2(int channel, int position, int band, int th
     char text[80];
     std::snprintf(text, sizeof text, "prefix=2;speakerV2=%d&%d&%d&%d", channel, position, band, third);
     return setRole(__func__, channel, position, band, &third, text);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_speaker_reset(void) {
     TDSP_TRACE("\n\r");
@@ -217,7 +220,8 @@ int tdsp_audio_music_effect_set(int effect) try {
         peq->enable = effect != 0 ? 1 : 0;
     }
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_audio_music_effect_get(int* effect) {
     TDSP_REQUIRE_OPEN();
@@ -237,7 +241,8 @@ int tdsp_audio_tone_set(int band, float gain_dB) try {
         return rc;
     tdsp_state.tone[band] = gain_dB;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_audio_tone_get(int band, float* gain_dB) {
     TDSP_REQUIRE_OPEN();
@@ -261,7 +266,8 @@ int tdsp_carback_set(int type, int value) try {
     tdsp_state.carback_type = type;
     tdsp_state.carback_value = value;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_carback_get(int* type, int* value) {
     TDSP_REQUIRE_OPEN();
@@ -269,7 +275,8 @@ int tdsp_carback_get(int* type, int* value) {
         *type = tdsp_state.carback_type;
     if (value)
         *value = tdsp_state.carback_value;
-    TDSP_TRACE("carback enable/type/value [%d/%d/%d]\n\r", 1, tdsp_state.carback_type, tdsp_state.carback_value);
+    TDSP_TRACE("carback enable/type/value [%d/%d/%d]\n\r", 1, tdsp_state.carback_type,
+               tdsp_state.carback_value);
     return 0;
 }
 

@@ -105,8 +105,13 @@ int tdsp_node_filter(tFlowNodeInfo* info) {
     if (!info)
         return 0;
     switch (info->type) {
-    case NODE_INPUT: case NODE_OUTPUT: case NODE_CPU: case NODE_NOISEGATE:
-    case NODE_MIXER: case NODE_PEAK_LEVEL: case NODE_LIMITER:
+    case NODE_INPUT:
+    case NODE_OUTPUT:
+    case NODE_CPU:
+    case NODE_NOISEGATE:
+    case NODE_MIXER:
+    case NODE_PEAK_LEVEL:
+    case NODE_LIMITER:
         return 0;
     default:
         break;

@@ -9,9 +9,9 @@
 #include "sonarith/errcode.h"
 #include "sonarith/internal/alloc.h"
 #include "sonarith/internal/boundary.h"
-#include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/internal/text.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ constexpr int kMaxFields = 32;
 constexpr int kValueCap = 512;
 constexpr int kSubwooferBand = 6;
 
-bool validInputType(int intype) { return intype >= 1 && intype <= 6; }
+bool validInputType(int intype) {
+    return intype >= 1 && intype <= 6;
+}
 
 // dB + 60 truncated toward zero; held within int so that no value read from
 // the device makes the conversion undefined.
@@ -48,14 +50,24 @@ struct IntQuery {
 
 constexpr IntQuery kNoisegate{
     "dev_sys_get_noisegate", "prefix=2;noisegt=", "noisegt", &tTdspState::noisegate, false, 0, 0};
-constexpr IntQuery kDefaultSource{
-    "dev_sys_get_default_source", "prefix=2;defaultInSrc=", "defaultInSrc", &tTdspState::default_source, true, 0, 6};
+constexpr IntQuery kDefaultSource{"dev_sys_get_default_source",
+                                  "prefix=2;defaultInSrc=",
+                                  "defaultInSrc",
+                                  &tTdspState::default_source,
+                                  true,
+                                  0,
+                                  6};
 constexpr IntQuery kInputSource{
     "dev_sys_get_input_source", "prefix=2;inSrc=", "inSrc", &tTdspState::input_source, true, 1, 6};
 constexpr IntQuery kMixSource{
     "dev_sys_get_mix_source", "prefix=2;mixSrc=", "mixSrc", &tTdspState::mix_source, true, 0, 6};
-constexpr IntQuery kMainSrcDecay{"dev_sys_get_mainSource_attenuation", "prefix=2;mainSrcDecay=", "mainSrcDecay",
-                                 &tTdspState::main_src_decay, false, 0, 0};
+constexpr IntQuery kMainSrcDecay{"dev_sys_get_mainSource_attenuation",
+                                 "prefix=2;mainSrcDecay=",
+                                 "mainSrcDecay",
+                                 &tTdspState::main_src_decay,
+                                 false,
+                                 0,
+                                 0};
 constexpr IntQuery kMusicEffect{
     "dev_sys_get_musicEffect", "prefix=2;musicEffect=", "musicEffect", &tTdspState::music_effect, true, 0, 5};
 constexpr IntQuery kOutJoint{
@@ -158,16 +170,36 @@ int dev_sys_get_noisegate(void) {
     }
     return queryInt(kNoisegate);
 }
-int dev_sys_get_default_source(void) { return queryInt(kDefaultSource); }
-int dev_sys_get_input_source(void) { return queryInt(kInputSource); }
-int dev_sys_get_mix_source(void) { return queryInt(kMixSource); }
-int dev_sys_get_mainSource_attenuation(void) { return queryInt(kMainSrcDecay); }
-int dev_sys_get_musicEffect(void) { return queryInt(kMusicEffect); }
-int dev_sys_get_outJoint(void) { return queryInt(kOutJoint); }
-int dev_sys_get_voice(void) { return queryInt(kVoice); }
-int dev_sys_get_startupDelay(void) { return queryPair(kStartup); }
-int dev_sys_get_shutdownDelay(void) { return queryPair(kShutdown); }
-int dev_sys_get_powersave(void) { return queryPair(kPowersave); }
+int dev_sys_get_default_source(void) {
+    return queryInt(kDefaultSource);
+}
+int dev_sys_get_input_source(void) {
+    return queryInt(kInputSource);
+}
+int dev_sys_get_mix_source(void) {
+    return queryInt(kMixSource);
+}
+int dev_sys_get_mainSource_attenuation(void) {
+    return queryInt(kMainSrcDecay);
+}
+int dev_sys_get_musicEffect(void) {
+    return queryInt(kMusicEffect);
+}
+int dev_sys_get_outJoint(void) {
+    return queryInt(kOutJoint);
+}
+int dev_sys_get_voice(void) {
+    return queryInt(kVoice);
+}
+int dev_sys_get_startupDelay(void) {
+    return queryPair(kStartup);
+}
+int dev_sys_get_shutdownDelay(void) {
+    return queryPair(kShutdown);
+}
+int dev_sys_get_powersave(void) {
+    return queryPair(kPowersave);
+}
 
 int dev_sys_get_inupt_volume(void) {
     char value[kValueCap];
@@ -296,7 +328,8 @@ int tdsp_dev_sys_set_noisegate(int threshold) try {
         return rc;
     tdsp_state.noisegate = threshold;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) {
     TDSP_REQUIRE_OPEN();
@@ -326,7 +359,8 @@ int tdsp_dev_sys_set_inupt_volume(int intype, int volume) try {
         return rc;
     tdsp_state.in_volume[intype] = volume;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_default_source(int* intype) {
     TDSP_REQUIRE_OPEN();
@@ -349,7 +383,8 @@ int tdsp_dev_sys_set_default_source(int intype) try {
         return rc;
     tdsp_state.default_source = intype;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_input_source(int* intype) {
     TDSP_REQUIRE_OPEN();
@@ -376,7 +411,8 @@ int tdsp_dev_sys_set_input_source(int intype) try {
     std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.input_source = intype;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_mix_source(int* intype) {
     TDSP_REQUIRE_OPEN();
@@ -399,7 +435,8 @@ int tdsp_dev_sys_set_mix_source(int intype) try {
         return rc;
     tdsp_state.mix_source = intype;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_mainSource_attenuation(int* percent) {
     TDSP_REQUIRE_OPEN();
@@ -420,7 +457,8 @@ int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
         return rc;
     tdsp_state.main_src_decay = percent;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
     TDSP_REQUIRE_OPEN();
@@ -446,7 +484,8 @@ int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
     tdsp_state.main_volume = volumeDb;
     tdsp_state.main_mute = mute;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
     TDSP_REQUIRE_OPEN();
@@ -467,7 +506,8 @@ int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
 
 int tdsp_dev_sys_set_main_volume_linear(int level, int mute) try {
     return tdsp_dev_sys_set_main_volume(static_cast<float>(level) - 60.0f, mute);
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) {
     TDSP_TRACE("voldB/mute [%d/%d]\n\r", level, mute);
@@ -529,7 +569,8 @@ int tdsp_dev_sys_set_startup_delay(int enable, int delay) try {
     tdsp_state.startup_enable = enable;
     tdsp_state.startup_seconds = delay;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) {
     TDSP_REQUIRE_OPEN();
@@ -552,7 +593,8 @@ int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) try {
     tdsp_state.shutdown_enable = enable;
     tdsp_state.shutdown_seconds = delay;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_powersave(int* enable, int* seconds) {
     TDSP_REQUIRE_OPEN();
@@ -575,6 +617,7 @@ int tdsp_dev_sys_set_powersave(int enable, int seconds) try {
     tdsp_state.powersave_enable = enable;
     tdsp_state.powersave_seconds = seconds;
     return 0;
-} SONARITH_C_CATCH(-1)
+}
+SONARITH_C_CATCH(-1)
 
 }  // extern "C"

@@ -5,10 +5,10 @@
 #include <limits>
 #include <regex>
 
+#include "../graph_fixtures.h"
+#include "../log_capture.h"
 #include "sonarith/errcode.h"
 #include "sonarith/internal/text.h"
-#include "../log_capture.h"
-#include "../graph_fixtures.h"
 
 namespace {
 
@@ -20,33 +20,78 @@ struct Row {
 
 // The parameter-format table as the device protocol fixes it.
 const Row kExpected[] = {
-    {"SUBFLOW", 0, "%d"}, {"SUBFLOW", 1, "%d,%d"}, {"CPU", 0, "%d,%d"}, {"CPU", 1, "%d,%d"},
-    {"INPUT", 0, "%d,%d"}, {"OUTPUT", 0, "%d,%d"}, {"DELAY", 0, "%d,%.6f,%.3f"}, {"NLP", 0, "%d,%d"},
-    {"GAIN", 0, "%d,%.2f,%d,%d,%.1f,%.1f"}, {"NOISEGATE", 0, "%d,%.1f,%.4f,%.4f,%.4f"},
-    {"SIL_CHECK", 0, "%d,%.1f,%.4f,%.4f,%.4f"}, {"RMS-LEVEL", 0, "%d,%.4f"}, {"RMS-LEVEL", 1, "%.1f"},
-    {"PEAK-LEVEL", 0, "%d,%.4f,%.4f"}, {"PEAK-LEVEL", 1, "%.1f"}, {"XOVER", 0, "%d,%d,%.1f,%d,%d"},
-    {"COMPR", 0, "%d,%.4f,%.4f,%.4f,%.1f,%.1f,%.1f"}, {"COMPR", 1, "%.1f,%.1f"},
-    {"COMPAND", 0, "%d,%.4f,%.4f,%.4f,%.4f,%.1f,%.1f,%.1f,%.1f,%.1f"}, {"COMPAND", 1, "%.1f,%.1f"},
-    {"AGC", 0, "%d,%.4f,%.4f,%.4f,%.1f,%.1f,%.1f,%.1f,%.1f"}, {"AGC", 1, "%.1f,%.1f"},
-    {"LIMITER", 0, "%d,%.4f,%.4f,%.4f"}, {"PEQ", 0, "%d,%d"}, {"PEQ", 1, "%d,%d,%d,%.2f,%.3f,%.1f"},
-    {"PEQ", 2, "%d,%d,%d,%.2f,%.3f,%.1f"}, {"GEQ", 0, "%d,%d "}, {"GEQ", 1, "%d,%.1f,%.3f"},
-    {"DEQ", 0, "%d,%d"}, {"DEQ", 1, "%d,%d,%.4f,%.4f,%.4f,%.1f,%.1f"}, {"DEQ", 2, "%d,%d,%.3f,%.1f"},
-    {"DEQ", 3, "%d,%d,%d,%.3f,%.1f,%.2f"}, {"LDEQ", 0, "%d,%d,%d,%.4f,%.4f,%.1f"},
-    {"LDEQ", 1, "%d,%d,%d,%.1f,%.1f"}, {"LDEQ", 2, "%d,%d,%d,%d,%.2f,%.3f,%.1f"}, {"FIR", 0, "%d,%s"},
-    {"FIR", 1, "%s"}, {"MIXER", 0, "%d"}, {"MIXER", 1, "%d,%d,%.3f,%d"}, {"AUTOMIX", 0, "%d,%.4f,%.4f"},
-    {"AUTOMIX", 1, "%d,%d"}, {"DIFFUSION", 0, "%d,%d,%.3f"}, {"DIFFUSION", 1, "%d,%d,%.4f,%.2f,%.2f,%.2f"},
-    {"DELAYCOMB", 0, "%d,%d,%.3f"}, {"DELAYCOMB", 1, "%d,%d,%.4f,%.2f,%.2f,%.2f"},
-    {"MTDELAY", 0, "%d,%f,%d,%.4f,%.2f,%.2f"}, {"MTDELAY", 1, "%d,%.4f,%.2f"},
-    {"MTDELAY", 2, "%d,%d,%.1f,%.3f,%.2f"}, {"MTDELAY", 3, "%d,%d,%.1f,%.3f"},
-    {"ALLPASS", 0, "%d,%.3f,%.4f,%.2f,%.4f,%.2f,%.4f,%.2f"}, {"REVERBDIFS", 0, "%d,%.3f,%d,%.2f"},
+    {"SUBFLOW", 0, "%d"},
+    {"SUBFLOW", 1, "%d,%d"},
+    {"CPU", 0, "%d,%d"},
+    {"CPU", 1, "%d,%d"},
+    {"INPUT", 0, "%d,%d"},
+    {"OUTPUT", 0, "%d,%d"},
+    {"DELAY", 0, "%d,%.6f,%.3f"},
+    {"NLP", 0, "%d,%d"},
+    {"GAIN", 0, "%d,%.2f,%d,%d,%.1f,%.1f"},
+    {"NOISEGATE", 0, "%d,%.1f,%.4f,%.4f,%.4f"},
+    {"SIL_CHECK", 0, "%d,%.1f,%.4f,%.4f,%.4f"},
+    {"RMS-LEVEL", 0, "%d,%.4f"},
+    {"RMS-LEVEL", 1, "%.1f"},
+    {"PEAK-LEVEL", 0, "%d,%.4f,%.4f"},
+    {"PEAK-LEVEL", 1, "%.1f"},
+    {"XOVER", 0, "%d,%d,%.1f,%d,%d"},
+    {"COMPR", 0, "%d,%.4f,%.4f,%.4f,%.1f,%.1f,%.1f"},
+    {"COMPR", 1, "%.1f,%.1f"},
+    {"COMPAND", 0, "%d,%.4f,%.4f,%.4f,%.4f,%.1f,%.1f,%.1f,%.1f,%.1f"},
+    {"COMPAND", 1, "%.1f,%.1f"},
+    {"AGC", 0, "%d,%.4f,%.4f,%.4f,%.1f,%.1f,%.1f,%.1f,%.1f"},
+    {"AGC", 1, "%.1f,%.1f"},
+    {"LIMITER", 0, "%d,%.4f,%.4f,%.4f"},
+    {"PEQ", 0, "%d,%d"},
+    {"PEQ", 1, "%d,%d,%d,%.2f,%.3f,%.1f"},
+    {"PEQ", 2, "%d,%d,%d,%.2f,%.3f,%.1f"},
+    {"GEQ", 0, "%d,%d "},
+    {"GEQ", 1, "%d,%.1f,%.3f"},
+    {"DEQ", 0, "%d,%d"},
+    {"DEQ", 1, "%d,%d,%.4f,%.4f,%.4f,%.1f,%.1f"},
+    {"DEQ", 2, "%d,%d,%.3f,%.1f"},
+    {"DEQ", 3, "%d,%d,%d,%.3f,%.1f,%.2f"},
+    {"LDEQ", 0, "%d,%d,%d,%.4f,%.4f,%.1f"},
+    {"LDEQ", 1, "%d,%d,%d,%.1f,%.1f"},
+    {"LDEQ", 2, "%d,%d,%d,%d,%.2f,%.3f,%.1f"},
+    {"FIR", 0, "%d,%s"},
+    {"FIR", 1, "%s"},
+    {"MIXER", 0, "%d"},
+    {"MIXER", 1, "%d,%d,%.3f,%d"},
+    {"AUTOMIX", 0, "%d,%.4f,%.4f"},
+    {"AUTOMIX", 1, "%d,%d"},
+    {"DIFFUSION", 0, "%d,%d,%.3f"},
+    {"DIFFUSION", 1, "%d,%d,%.4f,%.2f,%.2f,%.2f"},
+    {"DELAYCOMB", 0, "%d,%d,%.3f"},
+    {"DELAYCOMB", 1, "%d,%d,%.4f,%.2f,%.2f,%.2f"},
+    {"MTDELAY", 0, "%d,%f,%d,%.4f,%.2f,%.2f"},
+    {"MTDELAY", 1, "%d,%.4f,%.2f"},
+    {"MTDELAY", 2, "%d,%d,%.1f,%.3f,%.2f"},
+    {"MTDELAY", 3, "%d,%d,%.1f,%.3f"},
+    {"ALLPASS", 0, "%d,%.3f,%.4f,%.2f,%.4f,%.2f,%.4f,%.2f"},
+    {"REVERBDIFS", 0, "%d,%.3f,%d,%.2f"},
     {"REVERBDIFS", 1, "%d,%d,%d,%.2f,%d,%.2f,%.4f,%.2f,%.4f,%.2f,%.4f,%.2f"},
-    {"REVERBDIFS", 2, "%d,%d,%.1f,%.3f,%.2f"}, {"REVERBDIFS", 3, "%d,%d,%.1f,%.3f"}, {"FSHIFT", 0, "%d,%.1f"},
-    {"CLASSIFY", 0, "%d,%d,%d,%.3f"}, {"CLASSIFY", 1, "%d"}, {"VBASS", 0, "%d,%.1f,%.1f,%.1f,%d"},
-    {"REVERB", 0, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d"}, {"MATRIX", 0, "%d,%d"}, {"MATRIX", 1, "%d,%d,%.2f"},
-    {"MATRIX", 2, "%d,%d,%d,%.2f"}, {"MATRIX", 3, nullptr}, {"PITCH", 0, "%d,%d,%.2f"},
-    {"CENTRAL", 0, "%d,%d,%d,%d"}, {"SURROUND", 0, "%d,%d,%d"}, {"SURROUND_SG1", 0, "%d,%d,%d,%d,%d"},
-    {"SURROUND_SG1", 1, "%d,%d,%d,%d,%.2f,%.3f,%.1f"}, {"SURROUND_SG1", 2, "%d,%d"}, {"SWITCH", 0, "%d,%d"},
-    {"SURROUND_QO", 0, "%d,%d,%d,%d,%d,%d,%d,%d"}, {"SURROUND_QO", 1, "%d,%d,%d,%d,%.2f,%.3f,%.1f"},
+    {"REVERBDIFS", 2, "%d,%d,%.1f,%.3f,%.2f"},
+    {"REVERBDIFS", 3, "%d,%d,%.1f,%.3f"},
+    {"FSHIFT", 0, "%d,%.1f"},
+    {"CLASSIFY", 0, "%d,%d,%d,%.3f"},
+    {"CLASSIFY", 1, "%d"},
+    {"VBASS", 0, "%d,%.1f,%.1f,%.1f,%d"},
+    {"REVERB", 0, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d"},
+    {"MATRIX", 0, "%d,%d"},
+    {"MATRIX", 1, "%d,%d,%.2f"},
+    {"MATRIX", 2, "%d,%d,%d,%.2f"},
+    {"MATRIX", 3, nullptr},
+    {"PITCH", 0, "%d,%d,%.2f"},
+    {"CENTRAL", 0, "%d,%d,%d,%d"},
+    {"SURROUND", 0, "%d,%d,%d"},
+    {"SURROUND_SG1", 0, "%d,%d,%d,%d,%d"},
+    {"SURROUND_SG1", 1, "%d,%d,%d,%d,%.2f,%.3f,%.1f"},
+    {"SURROUND_SG1", 2, "%d,%d"},
+    {"SWITCH", 0, "%d,%d"},
+    {"SURROUND_QO", 0, "%d,%d,%d,%d,%d,%d,%d,%d"},
+    {"SURROUND_QO", 1, "%d,%d,%d,%d,%.2f,%.3f,%.1f"},
 };
 
 std::vector<char> conversions(const char* format) {
@@ -106,7 +151,8 @@ TEST(ApiFmtTable, EveryRowPrintsScansAndRefuses) {
             values[i].s = "coef" + std::to_string(i);
         }
         char text[256];
-        ASSERT_TRUE(sonarith::printValues(row.print_fmt, values, static_cast<int>(convs.size()), text, sizeof text));
+        ASSERT_TRUE(
+            sonarith::printValues(row.print_fmt, values, static_cast<int>(convs.size()), text, sizeof text));
         if (r == 0) {
             EXPECT_STREQ(text, "-3");
         }
@@ -223,16 +269,18 @@ TEST(NumberWords, EdgesOfIntAndFloat) {
         {"+5", 5, 5.0f},
         {"12 ", 12, 12.0f},
         {"- 5", 0, 0.0f},
-        {"+-5", 0, -5.0f},   // the float reader takes a second minus after a plus
+        {"+-5", 0, -5.0f},  // the float reader takes a second minus after a plus
         {"--5", 0, 5.0f},
         {"-+5", 0, 0.0f},
         {"1e3", 1, 1000.0f},
         {"0x10", 0, 0.0f},
-        {"1,5", 1, 1.0f},    // never the locale's decimal comma
+        {"1,5", 1, 1.0f},  // never the locale's decimal comma
         {".5", 0, 0.5f},
         {"5.", 5, 5.0f},
         {"abc", 0, 0.0f},
-        {"\xa0" "5", 0, 0.0f},  // only ASCII blanks are skipped
+        {"\xa0"
+         "5",
+         0, 0.0f},  // only ASCII blanks are skipped
         {"2147483647", INT_MAX, 2147483647.0f},
         {"2147483648", INT_MAX, 2147483648.0f},
         {"-2147483648", INT_MIN, -2147483648.0f},

@@ -45,17 +45,22 @@ struct Example {
 
 // Coefficients differ in every place, so a swapped field shows.
 const Example kExamples[] = {
-    {"DIFFUSION", "dif",
+    {"DIFFUSION",
+     "dif",
      "dif ON 2 0.200\n"
      "dif 0 ON 0.0125 0.5 -0.75 0.25\n"
      "dif 1 OFF 0.03 1 0.2 -1\n",
-     {{"dif", 0, "1,2,0.200"}, {"dif", 1, "0,1,0.0125,0.50,-0.75,0.25"}, {"dif", 1, "1,0,0.0300,1.00,0.20,-1.00"}}},
+     {{"dif", 0, "1,2,0.200"},
+      {"dif", 1, "0,1,0.0125,0.50,-0.75,0.25"},
+      {"dif", 1, "1,0,0.0300,1.00,0.20,-1.00"}}},
     // The line carries c1 c2 c3, the text c3 c2 c1.
-    {"DELAYCOMB", "comb",
+    {"DELAYCOMB",
+     "comb",
      "comb OFF 1 0.150\n"
      "comb 0 ON 0.02 0.5 0.25 0.3\n",
      {{"comb", 0, "0,1,0.150"}, {"comb", 1, "0,1,0.0200,0.30,0.25,0.50"}}},
-    {"MTDELAY", "mt",
+    {"MTDELAY",
+     "mt",
      "mt ON 0.5 2 0.01 0.15 0.5\n"
      "mt ON DAMP 2600 0.707 0.15\n"
      "mt OFF BQF2 150 0.5\n"
@@ -66,9 +71,12 @@ const Example kExamples[] = {
       {"mt", 3, "0,1,150.0,0.500"},
       {"mt", 1, "0,0.0125,0.50"},
       {"mt", 1, "1,0.2500,-0.75"}}},
-    {"ALLPASS", "ap", "ap ON 0.2 0.08 0.3 0.02 -0.3 0.03 0.4\n",
+    {"ALLPASS",
+     "ap",
+     "ap ON 0.2 0.08 0.3 0.02 -0.3 0.03 0.4\n",
      {{"ap", 0, "1,0.200,0.0800,0.30,0.0200,-0.30,0.0300,0.40"}}},
-    {"REVERBDIFS", "rv",
+    {"REVERBDIFS",
+     "rv",
      "rv ON 0.1 2 0.15\n"
      "rv ON BQF1 2600 0.707 0.15\n"
      "rv OFF DAMP 150 0.707 0 0\n"
@@ -131,7 +139,8 @@ TEST_F(Delays, NewNodesHoldTheDefaults) {
     } cases[] = {
         {"DIFFUSION", "n ON 1 0.100\nn 0 ON 0.01 1 -1 0.2\n"},
         {"DELAYCOMB", "n ON 1 0.100\nn 0 ON 0.02 0.5 0.25 0.3\n"},
-        {"MTDELAY", "n ON 0.1 1 0.01 0.15 0.5\nn ON BQF1 2600 0.707 0.15\nn OFF BQF1 150 0.707\nn 0 0.01 0.5\n"},
+        {"MTDELAY",
+         "n ON 0.1 1 0.01 0.15 0.5\nn ON BQF1 2600 0.707 0.15\nn OFF BQF1 150 0.707\nn 0 0.01 0.5\n"},
         {"ALLPASS", "n ON 0.1 0.08 0.3 0.02 0.3 0.03 0.4\n"},
         {"REVERBDIFS",
          "n ON 0.1 1 0.15\nn ON BQF1 2600 0.707 0.15\nn OFF BQF1 150 0.707 0 0\n"
@@ -159,7 +168,7 @@ TEST_F(Delays, RefusedLinesLeaveTheRecord) {
         const char* type;
         const char* head;  // accepted first
         const char* line;
-        const char* log;   // empty: not checked
+        const char* log;  // empty: not checked
     } cases[] = {
         {"DIFFUSION", nullptr, "n 0 ON 0.01 1 0.2 -1", "diffusion params is not correct\n\n\r"},
         {"DIFFUSION", "n ON 2 0.1", "n 2 ON 0.01 1 0.2 -1", "diffusion band id is invalid:2\n\n\r"},
@@ -173,14 +182,16 @@ TEST_F(Delays, RefusedLinesLeaveTheRecord) {
         {"MTDELAY", nullptr, "n ON BQF1 2600 0.707 0.15", "mtdelay params is not correct\n\n\r"},
         {"MTDELAY", nullptr, "n 0 0.01 0.5", "mtdelay params is not correct\n\n\r"},
         {"MTDELAY", "n ON 0.1 1 0.01 0.15 0.5", "n 1 0.01 0.5", "mtdelay tap-id is invalid:1\n\n\r"},
-        {"MTDELAY", "n ON 0.1 1 0.01 0.15 0.5", "n 1 2 3 4 5 6 7 8", "[am_mtdelay_param_init] param num is not right"},
+        {"MTDELAY", "n ON 0.1 1 0.01 0.15 0.5", "n 1 2 3 4 5 6 7 8",
+         "[am_mtdelay_param_init] param num is not right"},
         {"ALLPASS", nullptr, "n ON 0.1 0.08 0.3 0.02 0.3 0.03",
          "[am_allpass_param_init] param num is not right\n\r\n\r"},
         {"REVERBDIFS", nullptr, "n ON BQF1 2600 0.707 0.15", "...reverb params is not correct\n\n\r"},
         {"REVERBDIFS", "n ON 0.1 1 0.15", "n 1 0 1 0.5 0 1 0.08 0.3 0.02 0.3 0.03 0.4",
          "reverb tap-id is invalid:1\n\n\r"},
         // Without its two filler words a low damping line reads as a head line.
-        {"REVERBDIFS", "n ON 0.1 1 0.15", "n OFF DAMP 150 0.707", "[am_reverbdifs_param_init] head line repeated"},
+        {"REVERBDIFS", "n ON 0.1 1 0.15", "n OFF DAMP 150 0.707",
+         "[am_reverbdifs_param_init] head line repeated"},
         // A low damping line ahead of the head is refused at debug level only.
         {"REVERBDIFS", nullptr, "n OFF DAMP 150 0.707 0 0", ""},
     };
@@ -263,7 +274,8 @@ TEST_F(Delays, MalformedTextsLeaveTheRecord) {
     tFlowNode* node = add("DIFFUSION", "n");
     clearLog();
     EXPECT_EQ(set(node, 2, "0,1"), ERR_FAIL);
-    EXPECT_NE(log().find("can not find api, or set fun is null, [classtype-argtype]:[23-2] \n\n\r"), std::string::npos);
+    EXPECT_NE(log().find("can not find api, or set fun is null, [classtype-argtype]:[23-2] \n\n\r"),
+              std::string::npos);
 
     // The exported set functions take the same texts.
     tFlowNode* mt = add("MTDELAY", "mt");
@@ -275,8 +287,9 @@ TEST_F(Delays, MalformedTextsLeaveTheRecord) {
     EXPECT_EQ(am_mtdelay_set_param(nullptr, 0, "1,0.1,1,0,0,0"), ERR_FAIL);
     EXPECT_EQ(paramLines(mt),
               "mt ON 0.1 1 0.01 0.15 0.5\nmt OFF BQF2 3000 0.5 0.25\nmt OFF BQF1 150 0.707\nmt 0 0.01 0.5\n");
-    EXPECT_EQ(paramLines(rv), "rv ON 0.1 1 0.15\nrv ON BQF1 2600 0.707 0.15\nrv ON DAMP 120 0.5 0 0\n"
-                              "rv 0 0 1 0.5 0 1 0.08 0.3 0.02 0.3 0.03 0.4\n");
+    EXPECT_EQ(paramLines(rv),
+              "rv ON 0.1 1 0.15\nrv ON BQF1 2600 0.707 0.15\nrv ON DAMP 120 0.5 0 0\n"
+              "rv 0 0 1 0.5 0 1 0.08 0.3 0.02 0.3 0.03 0.4\n");
 }
 
 TEST_F(Delays, HeadTextsResizeTheEntries) {
@@ -327,16 +340,18 @@ TEST_F(Delays, HeadTextsResizeTheEntries) {
 TEST_F(Delays, ReadBackAsksHeadDampingThenEveryEntry) {
     tFlowNode* node = add("MTDELAY", "mt");
     setAnswer([](const std::string&, int argtype, const std::string& asked, std::string& reply) {
-        static const char* const parts[] = {"1,0.3,2,0.1,0.2,0.3", nullptr, "0,2,4000.0,0.5,0.2", "1,1,90.0,0.6"};
+        static const char* const parts[] = {"1,0.3,2,0.1,0.2,0.3", nullptr, "0,2,4000.0,0.5,0.2",
+                                            "1,1,90.0,0.6"};
         reply = argtype == 1 ? asked + ",0.0" + asked + "00,0.25" : parts[argtype];
         return 0;
     });
     clearTexts();
     ASSERT_EQ(syncup(node), 0);
-    EXPECT_EQ(queries(),
-              (std::vector<DeviceText>{{"mt", 0, ""}, {"mt", 2, ""}, {"mt", 3, ""}, {"mt", 1, "0"}, {"mt", 1, "1"}}));
+    EXPECT_EQ(queries(), (std::vector<DeviceText>{
+                             {"mt", 0, ""}, {"mt", 2, ""}, {"mt", 3, ""}, {"mt", 1, "0"}, {"mt", 1, "1"}}));
     EXPECT_EQ(paramLines(node),
-              "mt ON 0.3 2 0.1 0.2 0.3\nmt OFF DAMP 4000 0.5 0.2\nmt ON BQF2 90 0.6\nmt 0 0 0.25\nmt 1 0.01 0.25\n");
+              "mt ON 0.3 2 0.1 0.2 0.3\nmt OFF DAMP 4000 0.5 0.2\nmt ON BQF2 90 0.6\nmt 0 0 0.25\nmt 1 0.01 "
+              "0.25\n");
 
     // No taps: the result is that of the low damping read.
     tFlowNode* rv = add("REVERBDIFS", "rv");

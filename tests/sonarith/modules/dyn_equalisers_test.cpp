@@ -48,7 +48,8 @@ TEST_F(DynEq, DeqLinesAndDeviceTextsRoundTrip) {
     ASSERT_EQ(loadParams(kDeqLines), 0) << log();
     EXPECT_EQ(paramLines(node), kDeqLines);
     const tDeqBand& b = deq(node)->bands[1];
-    EXPECT_EQ((std::vector<float>{b.p1, b.p2, b.p3, b.p4, b.p5, b.p6}), (std::vector<float>{-30, 3, 0.5, 0.25, 4, 8}));
+    EXPECT_EQ((std::vector<float>{b.p1, b.p2, b.p3, b.p4, b.p5, b.p6}),
+              (std::vector<float>{-30, 3, 0.5, 0.25, 4, 8}));
     clearTexts();
     ASSERT_EQ(sync(node), 0);
     EXPECT_EQ(sets(), kDeqTexts);
@@ -64,7 +65,8 @@ TEST_F(DynEq, DeqLinesAndDeviceTextsRoundTrip) {
     tFlowNode* back = add("DEQ", "deq_c");
     setAnswer([](const std::string&, int argtype, const std::string& asked, std::string& reply) {
         for (size_t i = 1; i < kDeqTexts.size(); ++i)
-            if (kDeqTexts[i].argtype == argtype && kDeqTexts[i].text.compare(0, asked.size() + 1, asked + ",") == 0)
+            if (kDeqTexts[i].argtype == argtype &&
+                kDeqTexts[i].text.compare(0, asked.size() + 1, asked + ",") == 0)
                 reply = kDeqTexts[i].text;
         if (argtype == 0)
             reply = kDeqTexts[0].text;
@@ -152,18 +154,19 @@ TEST_F(DynEq, DeqTexts) {
     EXPECT_EQ(paramLines(node), "n ON 1\nn 0 OFF 0 -20 6 1 1 2 2 BP2 0.707 1000 PEAK 0.707 1000\n");
     // Another count: all bands zero, the old values lost.
     ASSERT_EQ(set(node, 0, "1,3"), 0);
-    EXPECT_EQ(paramLines(node), "n ON 3\n"
-                                "n 0 OFF 0 0 0 0 0 0 0 AP1 0 0 AP1 0 0\n"
-                                "n 1 OFF 0 0 0 0 0 0 0 AP1 0 0 AP1 0 0\n"
-                                "n 2 OFF 0 0 0 0 0 0 0 AP1 0 0 AP1 0 0\n");
+    EXPECT_EQ(paramLines(node),
+              "n ON 3\n"
+              "n 0 OFF 0 0 0 0 0 0 0 AP1 0 0 AP1 0 0\n"
+              "n 1 OFF 0 0 0 0 0 0 0 AP1 0 0 AP1 0 0\n"
+              "n 2 OFF 0 0 0 0 0 0 0 AP1 0 0 AP1 0 0\n");
     const std::string three = paramLines(node);
     struct Case {
         int argtype;
         const char* text;
     } cases[] = {
-        {0, "1"},          {0, "1,65"},          {0, "1,-1"},           {1, "3,1,1,1,1,1,1"},
-        {1, "-1,1,1,1,1,1,1"}, {1, "0,1,1,1,1,1"}, {2, "0,14,1,1"},    {2, "0,-1,1,1"},
-        {3, "2,0,14,1,1,1"}, {3, "0,0,9,1,1"},    {4, "0"},             {2, "x,1,1,1"},
+        {0, "1"},           {0, "1,65"},     {0, "1,-1"},     {1, "3,1,1,1,1,1,1"}, {1, "-1,1,1,1,1,1,1"},
+        {1, "0,1,1,1,1,1"}, {2, "0,14,1,1"}, {2, "0,-1,1,1"}, {3, "2,0,14,1,1,1"},  {3, "0,0,9,1,1"},
+        {4, "0"},           {2, "x,1,1,1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -282,7 +285,8 @@ TEST_F(DynEq, LdeqRefusedLines) {
 
 TEST_F(DynEq, LdeqRegionOverlapAndAppend) {
     tFlowNode* node = add("LDEQ", "n");
-    ASSERT_EQ(loadParams("n ON 7 4 0.5 2 2\nn 0 ON 2 -10 0\nn 0 0 ON PEAK -3 1 100\nn 0 1 ON PEAK 3 1 1000\n"), 0);
+    ASSERT_EQ(
+        loadParams("n ON 7 4 0.5 2 2\nn 0 ON 2 -10 0\nn 0 0 ON PEAK -3 1 100\nn 0 1 ON PEAK 3 1 1000\n"), 0);
     const std::string one = paramLines(node);
     // The new range starts where region 0 ends: refused.
     EXPECT_EQ(set(node, 1, "1,1,2,0,10"), ERR_FAIL);
@@ -305,15 +309,16 @@ TEST_F(DynEq, LdeqRegionOverlapAndAppend) {
     EXPECT_EQ(set(node, 1, "0,1,4,-10,0"), ERR_FAIL);
     // A region in use only grows: the new bands are off.
     ASSERT_EQ(set(node, 1, "0,1,4,-9,0"), 0);
-    EXPECT_EQ(paramLines(node), "n ON 7 4 0.5 2 2\n"
-                                "n 0 ON 4 -9 0\n"
-                                "n 0 0 ON PEAK -3 1 100\n"
-                                "n 0 1 ON PEAK 3 1 1000\n"
-                                "n 0 2 OFF PEAK 0 0.707 9700\n"
-                                "n 0 3 OFF PEAK 0 0.707 14450\n"
-                                "n 1 ON 2 -20 -10\n"
-                                "n 1 0 ON PEAK 0 0.707 200\n"
-                                "n 1 1 ON PEAK 0 0.707 9700\n");
+    EXPECT_EQ(paramLines(node),
+              "n ON 7 4 0.5 2 2\n"
+              "n 0 ON 4 -9 0\n"
+              "n 0 0 ON PEAK -3 1 100\n"
+              "n 0 1 ON PEAK 3 1 1000\n"
+              "n 0 2 OFF PEAK 0 0.707 9700\n"
+              "n 0 3 OFF PEAK 0 0.707 14450\n"
+              "n 1 ON 2 -20 -10\n"
+              "n 1 0 ON PEAK 0 0.707 200\n"
+              "n 1 1 ON PEAK 0 0.707 9700\n");
 
     // The spacing follows the flow's sample rate: (22050 * 0.8 - 200) / 7 = 2491.
     ASSERT_EQ(flow_set_fs(flow_, 44100), 0);
@@ -339,9 +344,10 @@ TEST_F(DynEq, LdeqRegionRemoval) {
     // Removing region 0 of three leaves two, moved down.
     ASSERT_EQ(set(node, 1, "0,2,0,0,0"), 0);
     EXPECT_EQ(ldeq(node)->regions_in_use, 2);
-    EXPECT_EQ(paramLines(node), "n ON 2 4 0 0 0\n"
-                                "n 0 ON 1 -20 -10\nn 0 0 ON PEAK 2 1 200\n"
-                                "n 1 ON 2 -10 0\nn 1 0 ON PEAK 3 1 300\nn 1 1 OFF LS1 4 1 400\n");
+    EXPECT_EQ(paramLines(node),
+              "n ON 2 4 0 0 0\n"
+              "n 0 ON 1 -20 -10\nn 0 0 ON PEAK 2 1 200\n"
+              "n 1 ON 2 -10 0\nn 1 0 ON PEAK 3 1 300\nn 1 1 OFF LS1 4 1 400\n");
     // Every slot keeps a band array of its own.
     tLdeqParam* p = ldeq(node);
     for (int i = 0; i < 4; ++i)
@@ -361,13 +367,15 @@ TEST_F(DynEq, LdeqShapeTexts) {
               0);
     // Same shape: regions and bands stay.
     ASSERT_EQ(set(node, 0, "0,3,2,0.1,0.2,0.3"), 0);
-    EXPECT_EQ(paramLines(node), "n OFF 3 2 0.1 0.2 0.3\nn 0 ON 3 -10 0\nn 0 0 ON PEAK 1 1 100\n"
-                                "n 0 1 OFF AP1 0 0 0\nn 0 2 ON PEAK 3 1 300\nn 1 ON 1 -20 -10\nn 1 0 ON LS2 2 1 200\n");
+    EXPECT_EQ(paramLines(node),
+              "n OFF 3 2 0.1 0.2 0.3\nn 0 ON 3 -10 0\nn 0 0 ON PEAK 1 1 100\n"
+              "n 0 1 OFF AP1 0 0 0\nn 0 2 ON PEAK 3 1 300\nn 1 ON 1 -20 -10\nn 1 0 ON LS2 2 1 200\n");
     // Fewer bands, more slots: kept slots cut to the bands that fit, added ones
     // below 0 dB with one band switched like the module.
     ASSERT_EQ(set(node, 0, "1,2,3,0.1,0.2,0.3"), 0);
-    EXPECT_EQ(paramLines(node), "n ON 2 3 0.1 0.2 0.3\nn 0 ON 2 -10 0\nn 0 0 ON PEAK 1 1 100\n"
-                                "n 0 1 OFF AP1 0 0 0\nn 1 ON 1 -20 -10\nn 1 0 ON LS2 2 1 200\n");
+    EXPECT_EQ(paramLines(node),
+              "n ON 2 3 0.1 0.2 0.3\nn 0 ON 2 -10 0\nn 0 0 ON PEAK 1 1 100\n"
+              "n 0 1 OFF AP1 0 0 0\nn 1 ON 1 -20 -10\nn 1 0 ON LS2 2 1 200\n");
     clearTexts();
     ASSERT_EQ(sync(node), 0);
     EXPECT_EQ(sets().back(), (DeviceText{"n", 1, "2,0,0,-3.0,0.0"}));
@@ -378,15 +386,16 @@ TEST_F(DynEq, LdeqShapeTexts) {
     // Fewer slots lower the regions in use.
     ASSERT_EQ(set(node, 0, "1,2,1,0.1,0.2,0.3"), 0);
     EXPECT_EQ(ldeq(node)->regions_in_use, 1);
-    EXPECT_EQ(paramLines(node), "n ON 2 1 0.1 0.2 0.3\nn 0 ON 2 -10 0\nn 0 0 ON PEAK 1 1 100\nn 0 1 OFF AP1 0 0 0\n");
+    EXPECT_EQ(paramLines(node),
+              "n ON 2 1 0.1 0.2 0.3\nn 0 ON 2 -10 0\nn 0 0 ON PEAK 1 1 100\nn 0 1 OFF AP1 0 0 0\n");
 
     struct Case {
         int argtype;
         const char* text;
     } cases[] = {
-        {0, "1,2,1,0.1,0.2"}, {0, "1,65,1,0,0,0"}, {0, "1,2,-1,0,0,0"}, {1, "1,1,1,0,10"}, {1, "-1,1,1,0,10"},
-        {1, "0,1,3,-10,0"},   {1, "0,1,-1,-10,0"}, {2, "1,0,1,9,0,1,100"}, {2, "0,2,1,9,0,1,100"},
-        {2, "0,0,1,14,0,1,100"}, {2, "0,0,1,9,0,1"}, {3, "0"},
+        {0, "1,2,1,0.1,0.2"},   {0, "1,65,1,0,0,0"},     {0, "1,2,-1,0,0,0"}, {1, "1,1,1,0,10"},
+        {1, "-1,1,1,0,10"},     {1, "0,1,3,-10,0"},      {1, "0,1,-1,-10,0"}, {2, "1,0,1,9,0,1,100"},
+        {2, "0,2,1,9,0,1,100"}, {2, "0,0,1,14,0,1,100"}, {2, "0,0,1,9,0,1"},  {3, "0"},
     };
     const std::string before = paramLines(node);
     for (const Case& c : cases) {
@@ -424,7 +433,8 @@ TEST_F(DynEq, LdeqRegionsInUseNeverHoldNoBands) {
         {"its bands grown to the slots' size", 1, "1,1,7,-30,-20", 0, 2},
     };
     tFlowNode* node = add("LDEQ", "n");
-    ASSERT_EQ(loadParams("n ON 7 4 0.5 2 2\nn 0 ON 2 -10 0\nn 0 0 ON PEAK -3 1 100\nn 0 1 ON PEAK 3 1 1000\n"), 0);
+    ASSERT_EQ(
+        loadParams("n ON 7 4 0.5 2 2\nn 0 ON 2 -10 0\nn 0 0 ON PEAK -3 1 100\nn 0 1 ON PEAK 3 1 1000\n"), 0);
     int copies = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,20 +470,20 @@ TEST_F(DynEq, LdeqReadBackAppendsTheSlotsTheDeviceAnswers) {
     clearTexts();
     ASSERT_EQ(syncup(node), 0);
     EXPECT_EQ(queries(), (std::vector<DeviceText>{{"n", 0, ""}, {"n", 1, "0"}, {"n", 1, "1"}}));
-    EXPECT_EQ(paramLines(node), "n ON 2 2 0.5 2 2\n"
-                                "n 0 ON 2 -10 0\nn 0 0 ON PEAK 0 0.707 200\nn 0 1 ON PEAK 0 0.707 9700\n"
-                                "n 1 OFF 1 -30 -10\nn 1 0 ON PEAK 0 0.707 200\n");
+    EXPECT_EQ(paramLines(node),
+              "n ON 2 2 0.5 2 2\n"
+              "n 0 ON 2 -10 0\nn 0 0 ON PEAK 0 0.707 200\nn 0 1 ON PEAK 0 0.707 9700\n"
+              "n 1 OFF 1 -30 -10\nn 1 0 ON PEAK 0 0.707 200\n");
     clearTexts();
     ASSERT_EQ(syncup(node), 0);
-    EXPECT_EQ(queries(), (std::vector<DeviceText>{{"n", 0, ""},
-                                                  {"n", 1, "0"},
-                                                  {"n", 2, "0,0"},
-                                                  {"n", 2, "0,1"},
-                                                  {"n", 1, "1"},
-                                                  {"n", 2, "1,0"}}));
-    EXPECT_EQ(paramLines(node), "n ON 2 2 0.5 2 2\n"
-                                "n 0 ON 2 -10 0\nn 0 0 ON LS1 1.5 2 500\nn 0 1 ON LS1 1.5 2 500\n"
-                                "n 1 OFF 1 -30 -10\nn 1 0 ON LS1 1.5 2 500\n");
+    EXPECT_EQ(
+        queries(),
+        (std::vector<DeviceText>{
+            {"n", 0, ""}, {"n", 1, "0"}, {"n", 2, "0,0"}, {"n", 2, "0,1"}, {"n", 1, "1"}, {"n", 2, "1,0"}}));
+    EXPECT_EQ(paramLines(node),
+              "n ON 2 2 0.5 2 2\n"
+              "n 0 ON 2 -10 0\nn 0 0 ON LS1 1.5 2 500\nn 0 1 ON LS1 1.5 2 500\n"
+              "n 1 OFF 1 -30 -10\nn 1 0 ON LS1 1.5 2 500\n");
     // A negative result ends the read-back.
     setAnswer([](const std::string&, int argtype, const std::string&, std::string& reply) {
         reply = "1,2,2,0.5,2,2";

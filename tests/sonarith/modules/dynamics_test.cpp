@@ -36,8 +36,8 @@ const Member kMembers[] = {
     {"COMPR", "cmp", "1,0.0050,0.0500,0.0200,-6.0,18.0,0.0", "cmp OFF 0.01 0.1 0.03 -12 4 1.5",
      "0,0.0100,0.1000,0.0300,-12.0,4.0,1.5", "am_compr_param_init", sizeof(tDynParam)},
     {"COMPAND", "cpd", "1,0.0050,0.0500,0.0500,0.0500,-6.0,5.0,-90.0,5.0,0.0",
-     "cpd ON 0.001 0.002 0.003 0.004 -10 2 -80 3 0.5", "1,0.0010,0.0020,0.0030,0.0040,-10.0,2.0,-80.0,3.0,0.5",
-     "am_compand_param_init", sizeof(tDynParam)},
+     "cpd ON 0.001 0.002 0.003 0.004 -10 2 -80 3 0.5",
+     "1,0.0010,0.0020,0.0030,0.0040,-10.0,2.0,-80.0,3.0,0.5", "am_compand_param_init", sizeof(tDynParam)},
     {"AGC", "agc", "1,0.0050,0.0500,0.0500,-6.0,5.0,-90.0,5.0,0.0", "agc ON 0.002 0.02 0.2 -3 6 -70 4 1",
      "1,0.0020,0.0200,0.2000,-3.0,6.0,-70.0,4.0,1.0", "am_agc_param_init", sizeof(tDynParam)},
     {"LIMITER", "Out1_lmt", "1,0.0050,0.0500,-3.0000", "Out1_lmt ON 0.005 0.05 -3", "1,0.0050,0.0500,-3.0000",
@@ -129,7 +129,8 @@ TEST_F(Dynamics, MalformedTextsLeaveTheRecord) {
         EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(snapshot(node, before.size()), before);
         if (*c.log)
-            EXPECT_NE(log().find(std::string("can not find api, or set fun is null, ") + c.log), std::string::npos)
+            EXPECT_NE(log().find(std::string("can not find api, or set fun is null, ") + c.log),
+                      std::string::npos)
                 << log();
         else
             EXPECT_EQ(log(), "");

@@ -34,9 +34,10 @@ const Member kMembers[] = {
     {"VBASS", "vb", sizeof(tVbassParam), "vb OFF 180 400 0 0", "0,180.0,400.0,0.0,0", "vb ON 60.5 250 -3 2",
      "vb ON 60.5 250 -3 2", "1,60.5,250.0,-3.0,2"},
     {"REVERB", "rv", sizeof(tReverbParam), "rv ON 2 75 10 50 50 100 100 -1 -1 100 0",
-     "1,2,75,10,50,50,100,100,-1,-1,100,0", "rv Off 4 1 2 3 4 5 6 7 8 9 -10", "rv OFF 4 1 2 3 4 5 6 7 8 9 -10",
-     "0,4,1,2,3,4,5,6,7,8,9,-10"},
-    {"PITCH", "pt", sizeof(tPitchParam), "pt ON 0 0", "1,0,0.00", "pt ON -3 1.25", "pt ON -3 1.25", "1,-3,1.25"},
+     "1,2,75,10,50,50,100,100,-1,-1,100,0", "rv Off 4 1 2 3 4 5 6 7 8 9 -10",
+     "rv OFF 4 1 2 3 4 5 6 7 8 9 -10", "0,4,1,2,3,4,5,6,7,8,9,-10"},
+    {"PITCH", "pt", sizeof(tPitchParam), "pt ON 0 0", "1,0,0.00", "pt ON -3 1.25", "pt ON -3 1.25",
+     "1,-3,1.25"},
 };
 
 class Effects : public modtest::ModuleTest {
@@ -177,7 +178,8 @@ TEST_F(Effects, MalformedTextsLeaveTheRecord) {
         tFlowNode* node = add(c.type, ("n" + std::to_string(i++)).c_str());
         ASSERT_NE(node, nullptr);
         std::string before = paramLines(node);
-        auto* cls = std::string(c.type) == "CLASSIFY" ? static_cast<tClassifyParam*>(node->module.param) : nullptr;
+        auto* cls =
+            std::string(c.type) == "CLASSIFY" ? static_cast<tClassifyParam*>(node->module.param) : nullptr;
         clearLog();
         EXPECT_EQ(set(node, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(paramLines(node), before);

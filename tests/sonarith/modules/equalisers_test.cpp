@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "sonarith/errcode.h"
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ using modtest::Query;
 using modtest::TempInstance;
 
 bool sameBand(const tBqfBand& a, const tBqfBand& b) {
-    return a.enable == b.enable && a.type == b.type && a.gain_dB == b.gain_dB && a.Q == b.Q && a.freq_Hz == b.freq_Hz;
+    return a.enable == b.enable && a.type == b.type && a.gain_dB == b.gain_dB && a.Q == b.Q &&
+           a.freq_Hz == b.freq_Hz;
 }
 
 std::string bytes(int status, const std::string& text) {
@@ -30,7 +31,9 @@ protected:
         ASSERT_TRUE(peq && geq && fir);
         clearLog();
     }
-    tPeqParam* peqRec(tFlowNode* n = nullptr) { return static_cast<tPeqParam*>(flow_node_get_config(n ? n : peq)); }
+    tPeqParam* peqRec(tFlowNode* n = nullptr) {
+        return static_cast<tPeqParam*>(flow_node_get_config(n ? n : peq));
+    }
     tGeqParam* geqRec() { return static_cast<tGeqParam*>(flow_node_get_config(geq)); }
     tFirParam* firRec() { return static_cast<tFirParam*>(flow_node_get_config(fir)); }
     // A PEQ node whose record holds exactly these bands.
@@ -38,7 +41,9 @@ protected:
         tPeqParam src = {enable, static_cast<int>(bands.size()), bands.data()};
         ASSERT_EQ(op(n, AM_OP_COPY, &src), 0);
     }
-    void answerQueries(std::function<int(const std::string&, int, std::string&)> reply) { answer(std::move(reply)); }
+    void answerQueries(std::function<int(const std::string&, int, std::string&)> reply) {
+        answer(std::move(reply));
+    }
 
     tFlowNode* peq = nullptr;
     tFlowNode* geq = nullptr;
@@ -61,8 +66,8 @@ TEST_F(Equalisers, PeqDefaultFrequenciesAreLogSpacedFrom20To15000) {
         }
     }
     // The 15 bands the product graphs use, as rounded to a tenth of a hertz.
-    const double fifteen[] = {20.0,   32.1,   51.5,   82.6,   132.6,  212.7,  341.4, 547.7,
-                              878.9,  1410.2, 2262.8, 3630.8, 5826.0, 9348.2, 15000.0};
+    const double fifteen[] = {20.0,  32.1,   51.5,   82.6,   132.6,  212.7,  341.4,  547.7,
+                              878.9, 1410.2, 2262.8, 3630.8, 5826.0, 9348.2, 15000.0};
     TempInstance temp(peq);
     ASSERT_EQ(line(temp.get(), "Out1_PEQ ON 15"), 0);
     for (int i = 0; i < 15; ++i)
@@ -209,7 +214,9 @@ TEST_F(Equalisers, PeqBandTexts) {
     ASSERT_EQ(setText(&peq->module, 1, "3,1,9,-3.50,0.707,1000.0"), 0);
     EXPECT_TRUE(sameBand(p->bands[3], tBqfBand{1, BQF_PEAK, -3.5f, 0.707f, 1000.0f}));
 
-    ASSERT_EQ(setText(&peq->module, 2, "0,0,3,1.00,0.500,50.0\r\n\r\n1,1,4,-1.00,0.600,60.0\n2,1,11,0.00,1.000,70.0"), 0);
+    ASSERT_EQ(setText(&peq->module, 2,
+                      "0,0,3,1.00,0.500,50.0\r\n\r\n1,1,4,-1.00,0.600,60.0\n2,1,11,0.00,1.000,70.0"),
+              0);
     EXPECT_TRUE(sameBand(p->bands[0], tBqfBand{0, BQF_LS1, 1.0f, 0.5f, 50.0f}));
     EXPECT_TRUE(sameBand(p->bands[1], tBqfBand{1, BQF_HS1, -1.0f, 0.6f, 60.0f}));
     EXPECT_TRUE(sameBand(p->bands[2], tBqfBand{1, BQF_AP2, 0.0f, 1.0f, 70.0f}));
@@ -226,12 +233,10 @@ TEST_F(Equalisers, PeqBandTexts) {
         int argtype;
         const char* text;
     } refused[] = {
-        {1, "4,1,9,0,0.707,100"},     // index outside the bands
-        {1, "-1,1,9,0,0.707,100"},
-        {1, "1,1,9,0,0.707"},         // a value short
-        {1, "a,1,9,0,0.707,100"},
-        {2, "4,1,9,0,0.707,100"},
-        {3, "1,1,9,0,0.707,100"},     // no such argument type
+        {1, "4,1,9,0,0.707,100"},                         // index outside the bands
+        {1, "-1,1,9,0,0.707,100"}, {1, "1,1,9,0,0.707"},  // a value short
+        {1, "a,1,9,0,0.707,100"},  {2, "4,1,9,0,0.707,100"},
+        {3, "1,1,9,0,0.707,100"},  // no such argument type
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.text);
@@ -324,20 +329,21 @@ TEST_F(Equalisers, PeqReadBackResizesThenQueriesEachGroup) {
             return -5;
         text.clear();
         for (int i = first; i <= last; ++i)
-            text += (i > first ? "\n" : "") + std::to_string(i) + ",1,3,-2.00,0.800," + std::to_string(100 * (i + 1)) +
-                    ".0";
+            text += (i > first ? "\n" : "") + std::to_string(i) + ",1,3,-2.00,0.800," +
+                    std::to_string(100 * (i + 1)) + ".0";
         return 0;
     });
     ASSERT_EQ(sync(peq, AM_OP_SYNCUP_PARAM), 0);
-    EXPECT_EQ(queries(), (std::vector<Query>{{"Out1_PEQ", 0, ""},
-                                             {"Out1_PEQ", 2, "0,7"},
-                                             {"Out1_PEQ", 2, "8,15"},
-                                             {"Out1_PEQ", 2, "16,19"}}));
+    EXPECT_EQ(
+        queries(),
+        (std::vector<Query>{
+            {"Out1_PEQ", 0, ""}, {"Out1_PEQ", 2, "0,7"}, {"Out1_PEQ", 2, "8,15"}, {"Out1_PEQ", 2, "16,19"}}));
     tPeqParam* p = peqRec();
     ASSERT_EQ(p->band_count, 20);
     EXPECT_EQ(p->enable, 0);
     for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(sameBand(p->bands[i], tBqfBand{1, BQF_LS1, -2.0f, 0.8f, 100.0f * (i + 1)})) << "band " << i;
+        EXPECT_TRUE(sameBand(p->bands[i], tBqfBand{1, BQF_LS1, -2.0f, 0.8f, 100.0f * (i + 1)}))
+            << "band " << i;
 
     // A refused group ends the read-back with its status.
     clearTraffic();
@@ -428,10 +434,15 @@ TEST_F(Equalisers, GeqLayoutsFromHeadLines) {
     } cases[] = {
         {"0", 0, {31.5f, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000}, false},
         {"1", 1, {31.5f, 50, 80, 126, 200, 318, 504, 800, 1270, 2016, 3200, 5080, 8064, 12800, 20320}, false},
-        {"2", 2, {31.5f, 44, 63, 88, 125, 180, 250, 355, 500, 710, 1000, 1400, 2000, 2800, 4000, 5600, 8000, 11300,
-                  16000, 22000}, false},
-        {"3", 3, {20,   25,   31.5f, 40,   50,   63,   80,   100,  125,   160,   200,  250,  315,  400, 500, 630,
-                  800,  1000, 1250,  1600, 2000, 2500, 3150, 4000, 5000,  6300,  8000, 10000, 12500, 16000, 20000},
+        {"2",
+         2,
+         {31.5f, 44,   63,   88,   125,  180,  250,  355,   500,   710,
+          1000,  1400, 2000, 2800, 4000, 5600, 8000, 11300, 16000, 22000},
+         false},
+        {"3",
+         3,
+         {20,  25,   31.5f, 40,   50,   63,   80,   100,  125,  160,  200,  250,   315,   400,   500,  630,
+          800, 1000, 1250,  1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000},
          false},
         {"4", 0, {31.5f, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000}, true},
         {"-1", 0, {31.5f, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000}, true},
@@ -449,7 +460,8 @@ TEST_F(Equalisers, GeqLayoutsFromHeadLines) {
             EXPECT_EQ(p->bands[i].freq_Hz, c.centres[static_cast<size_t>(i)]);
             EXPECT_EQ(p->bands[i].gain_dB, 0.0f);
         }
-        EXPECT_EQ(logged(std::string("geq type is invalid:") + c.count + ", and reset to 0\n\n\r"), c.complains);
+        EXPECT_EQ(logged(std::string("geq type is invalid:") + c.count + ", and reset to 0\n\n\r"),
+                  c.complains);
     }
 }
 
@@ -536,7 +548,8 @@ TEST_F(Equalisers, GeqDeviceTexts) {
     struct Refused {
         int argtype;
         const char* text;
-    } refused[] = {{1, "10,100.0,1.000"}, {1, "-1,100.0,1.000"}, {1, "1,100.0"}, {0, "1"}, {0, "x,1"}, {2, "1,1"}};
+    } refused[] = {
+        {1, "10,100.0,1.000"}, {1, "-1,100.0,1.000"}, {1, "1,100.0"}, {0, "1"}, {0, "x,1"}, {2, "1,1"}};
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(setText(&geq->module, c.argtype, c.text), ERR_FAIL);
@@ -566,17 +579,10 @@ TEST_F(Equalisers, GeqSendsItsHeadThenOneTextPerBand) {
     clearTraffic();
     EXPECT_EQ(sync(geq, AM_OP_SYNC_PARAM), 0);
     const std::vector<std::string> expected = {
-        "Out1_GEQ,0,1,0 ",
-        "Out1_GEQ,1,0,31.5,0.000",
-        "Out1_GEQ,1,1,63.0,0.000",
-        "Out1_GEQ,1,2,125.0,-1.250",
-        "Out1_GEQ,1,3,250.0,0.000",
-        "Out1_GEQ,1,4,500.0,0.000",
-        "Out1_GEQ,1,5,1000.0,0.000",
-        "Out1_GEQ,1,6,2000.0,0.000",
-        "Out1_GEQ,1,7,4000.0,0.000",
-        "Out1_GEQ,1,8,8000.0,0.000",
-        "Out1_GEQ,1,9,16000.0,0.000",
+        "Out1_GEQ,0,1,0 ",           "Out1_GEQ,1,0,31.5,0.000",    "Out1_GEQ,1,1,63.0,0.000",
+        "Out1_GEQ,1,2,125.0,-1.250", "Out1_GEQ,1,3,250.0,0.000",   "Out1_GEQ,1,4,500.0,0.000",
+        "Out1_GEQ,1,5,1000.0,0.000", "Out1_GEQ,1,6,2000.0,0.000",  "Out1_GEQ,1,7,4000.0,0.000",
+        "Out1_GEQ,1,8,8000.0,0.000", "Out1_GEQ,1,9,16000.0,0.000",
     };
     EXPECT_EQ(sent(), expected);
 
@@ -711,7 +717,8 @@ TEST_F(Equalisers, ParameterStringLoadsAndRegenerates) {
               "Out1_FIR ON cabin\n");
 
     // A repeated head line is refused, so the node's count always matches its list.
-    EXPECT_EQ(flow_load_paramStr(flow_, "Out1_PEQ ON 3\nOut1_PEQ ON 40\nOut1_PEQ 39 ON PEAK 0 1 100\n"), ERR_FAIL);
+    EXPECT_EQ(flow_load_paramStr(flow_, "Out1_PEQ ON 3\nOut1_PEQ ON 40\nOut1_PEQ 39 ON PEAK 0 1 100\n"),
+              ERR_FAIL);
     ASSERT_EQ(peqRec()->band_count, 2);
     EXPECT_EQ(peqRec()->bands[1].freq_Hz, 40.0f);
 }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "sonarith/errcode.h"
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 
 namespace {
 
@@ -107,18 +107,34 @@ TEST_F(GainDelayXover, DelayAndXoverLinesInAndOut) {
         const char* out;
         const char* log;  // expected complaint, or null
     } xovers[] = {
-        {"Out1_HPF ON HP 80 BUTTWORTH SLOPE_24", {1, 1, 80.0f, 0, 3}, "Out1_HPF ON HP 80 BUTTWORTH SLOPE_24\n", nullptr},
-        {"Out1_HPF ON LP 20000 BUTTWORTH SLOPE_48", {1, 0, 20000.0f, 0, 7}, "Out1_HPF ON LP 20000 BUTTWORTH SLOPE_48\n",
+        {"Out1_HPF ON HP 80 BUTTWORTH SLOPE_24",
+         {1, 1, 80.0f, 0, 3},
+         "Out1_HPF ON HP 80 BUTTWORTH SLOPE_24\n",
          nullptr},
-        {"Out1_HPF OFF HP 45.5 LINKREILY SLOPE_12", {0, 1, 45.5f, 2, 1}, "Out1_HPF OFF HP 45.5 LINKREILY SLOPE_12\n",
+        {"Out1_HPF ON LP 20000 BUTTWORTH SLOPE_48",
+         {1, 0, 20000.0f, 0, 7},
+         "Out1_HPF ON LP 20000 BUTTWORTH SLOPE_48\n",
          nullptr},
-        {"Out1_HPF ON HP 1000 PMB2 SLOPE_36", {1, 1, 1000.0f, 6, 5}, "Out1_HPF ON HP 1000 PMB2 SLOPE_36\n", nullptr},
+        {"Out1_HPF OFF HP 45.5 LINKREILY SLOPE_12",
+         {0, 1, 45.5f, 2, 1},
+         "Out1_HPF OFF HP 45.5 LINKREILY SLOPE_12\n",
+         nullptr},
+        {"Out1_HPF ON HP 1000 PMB2 SLOPE_36",
+         {1, 1, 1000.0f, 6, 5},
+         "Out1_HPF ON HP 1000 PMB2 SLOPE_36\n",
+         nullptr},
         // Names are compared with case; an unknown word is code 0 and the line is still taken.
-        {"Out1_HPF ON hp 80 BESSEL SLOPE_18", {1, 0, 80.0f, 1, 2}, "Out1_HPF ON LP 80 BESSEL SLOPE_18\n",
+        {"Out1_HPF ON hp 80 BESSEL SLOPE_18",
+         {1, 0, 80.0f, 1, 2},
+         "Out1_HPF ON LP 80 BESSEL SLOPE_18\n",
          "xover type is wrong\r\n\n\r"},
-        {"Out1_HPF ON HP 80 butterworth SLOPE_18", {1, 1, 80.0f, 0, 2}, "Out1_HPF ON HP 80 BUTTWORTH SLOPE_18\n",
+        {"Out1_HPF ON HP 80 butterworth SLOPE_18",
+         {1, 1, 80.0f, 0, 2},
+         "Out1_HPF ON HP 80 BUTTWORTH SLOPE_18\n",
          "xover func is wrong\r\n\n\r"},
-        {"Out1_HPF ON HP 80 LPD1 SLOPE_60", {1, 1, 80.0f, 3, 0}, "Out1_HPF ON HP 80 LPD1 SLOPE_6\n",
+        {"Out1_HPF ON HP 80 LPD1 SLOPE_60",
+         {1, 1, 80.0f, 3, 0},
+         "Out1_HPF ON HP 80 LPD1 SLOPE_6\n",
          "xover slope is wrong\r\n\n\r"},
     };
     for (const XoverCase& c : xovers) {
@@ -151,7 +167,8 @@ TEST_F(GainDelayXover, LinesWithAWrongWordCountAreRefused) {
         {delay, "Out1_Delay ON 0", "[am_delay_param_init] param num is not right\n\r"},
         {delay, "Out1_Delay ON 0 0.02 1", "[am_delay_param_init] param num is not right\n\r"},
         {hpf, "Out1_HPF ON HP 80 BUTTWORTH", "[am_xover_param_init] param num is not right\n\r\n\r"},
-        {hpf, "Out1_HPF ON HP 80 BUTTWORTH SLOPE_24 x", "[am_xover_param_init] param num is not right\n\r\n\r"},
+        {hpf, "Out1_HPF ON HP 80 BUTTWORTH SLOPE_24 x",
+         "[am_xover_param_init] param num is not right\n\r\n\r"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.line);
@@ -214,10 +231,8 @@ TEST_F(GainDelayXover, DeviceTextsSentAndReadBack) {
         tFlowNode* node;
         const char* payload;
     } cases[] = {
-        {gain, "Out1_Gain,0,1,0.00,0,0,-90.0,0.0"},
-        {hpf, "Out1_HPF,0,1,1,80.0,0,3"},
-        {delay, "Out1_Delay,0,1,0.000500,0.100"},
-        {inner, "CPU_1:Out4_Gain,0,1,-3.50,1,1,-40.0,6.0"},
+        {gain, "Out1_Gain,0,1,0.00,0,0,-90.0,0.0"}, {hpf, "Out1_HPF,0,1,1,80.0,0,3"},
+        {delay, "Out1_Delay,0,1,0.000500,0.100"},   {inner, "CPU_1:Out4_Gain,0,1,-3.50,1,1,-40.0,6.0"},
         {lpf, "Out2_LPF,0,1,0,20000.0,2,7"},
     };
     for (const Case& c : cases) {
@@ -230,8 +245,9 @@ TEST_F(GainDelayXover, DeviceTextsSentAndReadBack) {
         std::string values = std::string(c.payload).substr(std::string(c.payload).find(",0,") + 3);
         TempInstance back(c.node);
         ASSERT_EQ(setText(back.get(), 0, values.c_str()), 0);
-        size_t size = c.node->type == NODE_GAIN ? sizeof(tGainParam)
-                      : c.node->type == NODE_DELAY ? sizeof(tDelayParam) : sizeof(tXoverParam);
+        size_t size = c.node->type == NODE_GAIN    ? sizeof(tGainParam)
+                      : c.node->type == NODE_DELAY ? sizeof(tDelayParam)
+                                                   : sizeof(tXoverParam);
         EXPECT_EQ(std::memcmp(back.get()->param, c.node->module.param, size), 0);
     }
 
@@ -256,9 +272,9 @@ TEST_F(GainDelayXover, DeviceTextsSetTheRecordOrChangeNothing) {
     const tDelayParam delayFirst = {1, 0.02f, 0.002f};
     const tXoverParam xoverExtra = {0, 0, 120.5f, 2, 7};
     Accepted accepted[] = {
-        {gain, "2,1.5,0,1,-80,3", &gainEnable2},   // an enable of 2 stays 2
-        {delay, "1,0.002,0.02", &delayFirst},      // delay first, then maximum
-        {hpf, "0,0,120.5,2,7,99", &xoverExtra},    // a value more is ignored
+        {gain, "2,1.5,0,1,-80,3", &gainEnable2},  // an enable of 2 stays 2
+        {delay, "1,0.002,0.02", &delayFirst},     // delay first, then maximum
+        {hpf, "0,0,120.5,2,7,99", &xoverExtra},   // a value more is ignored
     };
     for (const Accepted& c : accepted) {
         SCOPED_TRACE(c.text);
@@ -294,8 +310,8 @@ TEST_F(GainDelayXover, DeviceTextsSetTheRecordOrChangeNothing) {
         std::memcpy(before.data(), n->module.param, size);
         EXPECT_EQ(setText(&n->module, c.argtype, c.text), ERR_FAIL);
         EXPECT_EQ(std::memcmp(before.data(), n->module.param, size), 0);
-        EXPECT_EQ(logged("can not find api, or set fun is null, [classtype-argtype]:[" + std::to_string(n->type) + "-" +
-                         std::to_string(c.argtype) + "]"),
+        EXPECT_EQ(logged("can not find api, or set fun is null, [classtype-argtype]:[" +
+                         std::to_string(n->type) + "-" + std::to_string(c.argtype) + "]"),
                   c.noRow);
     }
 }
@@ -318,7 +334,8 @@ TEST_F(GainDelayXover, ReadBackQueriesOnceAndAppliesTheReply) {
     EXPECT_TRUE(sameGain(*gainRec(), tGainParam{1, -12.25f, 1, 0, -60.0f, 3.0f}));
     EXPECT_TRUE(sameDelay(*delayRec(), tDelayParam{1, 0.05f, 0.0045f}));
     EXPECT_TRUE(sameXover(*xoverRec(), tXoverParam{1, 0, 2500.0f, 1, 5}));
-    EXPECT_EQ(queries(), (std::vector<Query>{{"Out1_Gain", 0, ""}, {"Out1_Delay", 0, ""}, {"Out1_HPF", 0, ""}}));
+    EXPECT_EQ(queries(),
+              (std::vector<Query>{{"Out1_Gain", 0, ""}, {"Out1_Delay", 0, ""}, {"Out1_HPF", 0, ""}}));
 
     // A reply that does not scan, or a refusal, leaves the record alone.
     const tGainParam kept = *gainRec();

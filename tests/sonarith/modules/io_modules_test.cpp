@@ -1,7 +1,7 @@
 #include "sonarith/modules/io_modules.h"
 
-#include "sonarith/errcode.h"
 #include "../graph_fixtures.h"
+#include "sonarith/errcode.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ protected:
     std::pair<int, std::string> lineRoundTrip(tFlowNode* n, const std::string& line) {
         std::string copy = line;
         tParamWords words = {};
-        for (char* w = std::strtok(copy.data(), " "); w && words.argc < AM_MAX_WORDS; w = std::strtok(nullptr, " "))
+        for (char* w = std::strtok(copy.data(), " "); w && words.argc < AM_MAX_WORDS;
+             w = std::strtok(nullptr, " "))
             words.argv[words.argc++] = w;
         int result = am_call(&n->module, AM_OP_PARAM_INIT, &words);
         char* text = static_cast<char*>(std::calloc(1, 16));
@@ -42,10 +43,10 @@ TEST_F(IoModulesTest, ExampleLines) {
         const char* line;
     };
     const Case cases[] = {
-        {"INPUT", "i1", false, "i1 ON 0"},   {"INPUT", "INPUT_1", false, "INPUT_1 ON 0"},
-        {"OUTPUT", "o1", false, "o1 ON 0"},  {"OUTPUT", "OUTPUT_1", false, "OUTPUT_1 ON 0"},
-        {"CPU", "CPU_1", false, "CPU_1 ON 1"}, {"CPU", "CPU_0", false, "CPU_0 ON 0"},
-        {"INPUT", "i2", false, "i2 OFF 5"},  {"VIN", "VIN_1", true, "VIN_1 ON 2"},
+        {"INPUT", "i1", false, "i1 ON 0"},        {"INPUT", "INPUT_1", false, "INPUT_1 ON 0"},
+        {"OUTPUT", "o1", false, "o1 ON 0"},       {"OUTPUT", "OUTPUT_1", false, "OUTPUT_1 ON 0"},
+        {"CPU", "CPU_1", false, "CPU_1 ON 1"},    {"CPU", "CPU_0", false, "CPU_0 ON 0"},
+        {"INPUT", "i2", false, "i2 OFF 5"},       {"VIN", "VIN_1", true, "VIN_1 ON 2"},
         {"VOUT", "VOUT_1", true, "VOUT_1 OFF 1"}, {"SUBFLOW", "Sub", false, "Sub OFF"},
         {"SWITCH", "Sw", false, "Sw 3 1"},
     };
@@ -71,10 +72,8 @@ TEST_F(IoModulesTest, WrongWordCounts) {
         const char* function;
     };
     const Case cases[] = {
-        {"INPUT", "i ON", "am_input_param_init"},
-        {"OUTPUT", "o ON 1 2", "am_output_param_init"},
-        {"CPU", "c ON", "am_cpu_param_init"},
-        {"SWITCH", "s 2", "am_switch_param_init"},
+        {"INPUT", "i ON", "am_input_param_init"},    {"OUTPUT", "o ON 1 2", "am_output_param_init"},
+        {"CPU", "c ON", "am_cpu_param_init"},        {"SWITCH", "s 2", "am_switch_param_init"},
         {"SUBFLOW", "sub", "am_subflow_param_init"},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,8 @@ TEST_F(Meters, DefaultsAreSentWithFourDecimals) {
     tFlowNode* out = add("RMS-LEVEL", "out_rms");
     ASSERT_EQ(sync(level), 0);
     ASSERT_EQ(sync(out, "CPU_0:out_rms"), 0);
-    EXPECT_EQ(setPayloads(), (std::vector<std::string>{"level_aux,0,1,0.0050,0.0500", "CPU_0:out_rms,0,1,0.0500"}));
+    EXPECT_EQ(setPayloads(),
+              (std::vector<std::string>{"level_aux,0,1,0.0050,0.0500", "CPU_0:out_rms,0,1,0.0500"}));
     EXPECT_EQ(paramLines(level), "level_aux ON 0.005 0.05\n");
     EXPECT_EQ(paramLines(out), "out_rms ON 0.05\n");
 }
@@ -78,7 +79,8 @@ TEST_F(Meters, LinesTextsAndReadBack) {
         });
         clearTexts();
         ASSERT_EQ(syncup(back), 0);
-        EXPECT_EQ(queries(), (std::vector<DeviceText>{{back->name, 0, ""}})) << "the reading is never asked for";
+        EXPECT_EQ(queries(), (std::vector<DeviceText>{{back->name, 0, ""}}))
+            << "the reading is never asked for";
         check(back);
     }
 }
@@ -108,8 +110,9 @@ TEST_F(Meters, RefusedTextsAndLines) {
         const char* text;
     };
     const Text texts[] = {
-        {"PEAK-LEVEL", 0, "1,0.0050"},   {"PEAK-LEVEL", 0, "ON,0.0050,0.0500"}, {"PEAK-LEVEL", 1, "x"},
-        {"PEAK-LEVEL", 2, "1"},          {"RMS-LEVEL", 0, "1"},                 {"RMS-LEVEL", 1, ""},
+        {"PEAK-LEVEL", 0, "1,0.0050"}, {"PEAK-LEVEL", 0, "ON,0.0050,0.0500"},
+        {"PEAK-LEVEL", 1, "x"},        {"PEAK-LEVEL", 2, "1"},
+        {"RMS-LEVEL", 0, "1"},         {"RMS-LEVEL", 1, ""},
         {"RMS-LEVEL", 0, "1;0.0500"},
     };
     int i = 0;
@@ -123,7 +126,8 @@ TEST_F(Meters, RefusedTextsAndLines) {
         EXPECT_EQ(paramLines(node), lines);
         EXPECT_EQ(std::string(t.type) == "PEAK-LEVEL" ? peak(node)->reading : rms(node)->reading, reading);
     }
-    EXPECT_NE(log().find("can not find api, or set fun is null, [classtype-argtype]:[12-2]"), std::string::npos);
+    EXPECT_NE(log().find("can not find api, or set fun is null, [classtype-argtype]:[12-2]"),
+              std::string::npos);
 
     struct Line {
         const char* type;

@@ -37,11 +37,20 @@ struct Example {
 };
 
 const Example kExamples[] = {
-    {"MIXER", "out_mix", "out_mix 3\nout_mix 0 ON 0.167 0\nout_mix 1 OFF 0.25 2\nout_mix 2 ON 1 0\n",
-     {{"out_mix", 0, "3"}, {"out_mix", 1, "0,1,0.167,0"}, {"out_mix", 1, "1,0,0.250,2"}, {"out_mix", 1, "2,1,1.000,0"}}},
-    {"AUTOMIX", "amix", "amix 3 0.002 0.05\namix 0 ON\namix 1 OFF\namix 2 ON\n",
+    {"MIXER",
+     "out_mix",
+     "out_mix 3\nout_mix 0 ON 0.167 0\nout_mix 1 OFF 0.25 2\nout_mix 2 ON 1 0\n",
+     {{"out_mix", 0, "3"},
+      {"out_mix", 1, "0,1,0.167,0"},
+      {"out_mix", 1, "1,0,0.250,2"},
+      {"out_mix", 1, "2,1,1.000,0"}}},
+    {"AUTOMIX",
+     "amix",
+     "amix 3 0.002 0.05\namix 0 ON\namix 1 OFF\namix 2 ON\n",
      {{"amix", 0, "3,0.0020,0.0500"}, {"amix", 1, "0,1"}, {"amix", 1, "1,0"}, {"amix", 1, "2,1"}}},
-    {"MATRIX", "matrix", "matrix 3 2\nmatrix 0 1 0 0.5\nmatrix 1 0 1 0\nmatrix 0 EN 1 1 0\nmatrix 1 EN 0 1 1\n",
+    {"MATRIX",
+     "matrix",
+     "matrix 3 2\nmatrix 0 1 0 0.5\nmatrix 1 0 1 0\nmatrix 0 EN 1 1 0\nmatrix 1 EN 0 1 1\n",
      {{"matrix", 0, "3,2"},
       {"matrix", 2, "0,0,1,1.00"},
       {"matrix", 2, "0,1,0,0.00"},
@@ -50,7 +59,9 @@ const Example kExamples[] = {
       {"matrix", 2, "2,0,0,0.50"},
       {"matrix", 2, "2,1,1,0.00"}}},
     // One column: its gain lines have three words, as a head line has.
-    {"MATRIX", "m1", "m1 1 2\nm1 0 0.5\nm1 1 0.25\nm1 0 EN 0\nm1 1 EN 1\n",
+    {"MATRIX",
+     "m1",
+     "m1 1 2\nm1 0 0.5\nm1 1 0.25\nm1 0 EN 0\nm1 1 EN 1\n",
      {{"m1", 0, "1,2"}, {"m1", 2, "0,0,0,0.50"}, {"m1", 2, "0,1,1,0.25"}}},
 };
 
@@ -141,8 +152,9 @@ TEST_F(Mixers, TwelveByTenSendsOneTextPerCellColumnByColumn) {
     int k = 1;
     for (int c = 0; c < 12; ++c)
         for (int r = 0; r < 10; ++r, ++k)
-            EXPECT_EQ(payloads[static_cast<size_t>(k)], "MATRIX_1,2," + std::to_string(c) + "," + std::to_string(r) +
-                                                             "," + std::to_string((c + r) % 2) + "," + quarters(c + r));
+            EXPECT_EQ(payloads[static_cast<size_t>(k)],
+                      "MATRIX_1,2," + std::to_string(c) + "," + std::to_string(r) + "," +
+                          std::to_string((c + r) % 2) + "," + quarters(c + r));
 }
 
 TEST_F(Mixers, ReadBackAsksTheHeadThenEveryItem) {
@@ -155,7 +167,10 @@ TEST_F(Mixers, ReadBackAsksTheHeadThenEveryItem) {
     const Case cases[] = {
         {"MIXER",
          "out_mix",
-         {{"out_mix", 0, "3"}, {"out_mix", 1, "0,1,0.167,0"}, {"out_mix", 1, "1,0,0.250,2"}, {"out_mix", 1, "2,1,1.000,0"}},
+         {{"out_mix", 0, "3"},
+          {"out_mix", 1, "0,1,0.167,0"},
+          {"out_mix", 1, "1,0,0.250,2"},
+          {"out_mix", 1, "2,1,1.000,0"}},
          "out_mix 3\nout_mix 0 ON 0.167 0\nout_mix 1 OFF 0.25 2\nout_mix 2 ON 1 0\n"},
         {"AUTOMIX",
          "amix",
@@ -163,7 +178,9 @@ TEST_F(Mixers, ReadBackAsksTheHeadThenEveryItem) {
          "amix 3 0.002 0.05\namix 0 ON\namix 1 OFF\namix 2 ON\n"},
         {"MATRIX",
          "matrix",
-         {{"matrix", 0, "3,2"}, {"matrix", 3, "0,1,1.00,0,0.00"}, {"matrix", 3, "1,1,0.00,1,1.00"},
+         {{"matrix", 0, "3,2"},
+          {"matrix", 3, "0,1,1.00,0,0.00"},
+          {"matrix", 3, "1,1,0.00,1,1.00"},
           {"matrix", 3, "2,0,0.50,1,0.00"}},
          "matrix 3 2\nmatrix 0 1 0 0.5\nmatrix 1 0 1 0\nmatrix 0 EN 1 1 0\nmatrix 1 EN 0 1 1\n"},
     };
@@ -200,9 +217,11 @@ TEST_F(Mixers, ReadBackEndsAtANegativeResultAndSkipsAPositiveStatus) {
     });
     clearTexts();
     EXPECT_EQ(syncup(node), -3);
-    EXPECT_EQ(queries(), (std::vector<DeviceText>{{"matrix", 0, ""}, {"matrix", 3, "0"}, {"matrix", 3, "1"}}));
-    EXPECT_EQ(paramLines(node), "matrix 3 2\nmatrix 0 0.25 0 0\nmatrix 1 0.75 1 0\n"
-                                "matrix 0 EN 0 1 1\nmatrix 1 EN 0 1 1\n");
+    EXPECT_EQ(queries(),
+              (std::vector<DeviceText>{{"matrix", 0, ""}, {"matrix", 3, "0"}, {"matrix", 3, "1"}}));
+    EXPECT_EQ(paramLines(node),
+              "matrix 3 2\nmatrix 0 0.25 0 0\nmatrix 1 0.75 1 0\n"
+              "matrix 0 EN 0 1 1\nmatrix 1 EN 0 1 1\n");
 
     // A status above 0 with a text: column 0 keeps what the head reply gave it.
     ASSERT_EQ(set(node, 0, "2,2"), 0);
@@ -215,8 +234,9 @@ TEST_F(Mixers, ReadBackEndsAtANegativeResultAndSkipsAPositiveStatus) {
     clearTexts();
     EXPECT_EQ(syncup(node), 0);
     EXPECT_EQ(queries(), (std::vector<DeviceText>{{"matrix", 3, "1"}, {"matrix", 3, "2"}}));
-    EXPECT_EQ(paramLines(node), "matrix 3 2\nmatrix 0 1 0.25 0.25\nmatrix 1 0 0.75 0.75\n"
-                                "matrix 0 EN 1 0 0\nmatrix 1 EN 1 0 0\n");
+    EXPECT_EQ(paramLines(node),
+              "matrix 3 2\nmatrix 0 1 0.25 0.25\nmatrix 1 0 0.75 0.75\n"
+              "matrix 0 EN 1 0 0\nmatrix 1 EN 1 0 0\n");
 
     // A reply that does not fit the one-column form ends it with -1.
     setAnswer([](const std::string&, int argtype, const std::string&, std::string& reply) {
@@ -288,7 +308,8 @@ TEST_F(Mixers, RefusedLinesLeaveTheRecord) {
         {"MIXER", "x 2\nx 4\n", "[am_mixer_param_init] param head line repeated"},
         {"AUTOMIX", "x 0 ON\n", "[am_automixer_param_init] param is not right\n\r\n\r"},
         {"AUTOMIX", "x 2 0.1 0.2\nx 5 ON\n", "[am_automixer_param_init] param inID not right:5\n\r\n\r"},
-        {"AUTOMIX", "x 2 0.1 0.2\nx 0 ON 1 2 3\n", "[am_automixer_param_init] param num is not right\n\r\n\r"},
+        {"AUTOMIX", "x 2 0.1 0.2\nx 0 ON 1 2 3\n",
+         "[am_automixer_param_init] param num is not right\n\r\n\r"},
         {"AUTOMIX", "x 2 0.1 0.2\nx 3 0.1 0.2\n", "[am_automixer_param_init] param head line repeated"},
         {"MATRIX", "x 0 1 0\n", "[am_matrix_param_init] param is not right\n\r\n\r"},
         {"MATRIX", "x 2\n", "[am_matrix_param_init] param num is not right\n\r\n\r"},
@@ -317,12 +338,14 @@ TEST_F(Mixers, HeadLinesCreateZeroedItems) {
     tFlowNode* amix = add("AUTOMIX", "amix");
     tFlowNode* m = add("MATRIX", "matrix");
     ASSERT_EQ(loadParams("out_mix 6\namix 3 0.1 0.2\nmatrix 2 3\n"), 0);
-    EXPECT_EQ(paramLines(mix), "out_mix 6\nout_mix 0 OFF 0 0\nout_mix 1 OFF 0 0\nout_mix 2 OFF 0 0\n"
-                               "out_mix 3 OFF 0 0\nout_mix 4 OFF 0 0\nout_mix 5 OFF 0 0\n");
+    EXPECT_EQ(paramLines(mix),
+              "out_mix 6\nout_mix 0 OFF 0 0\nout_mix 1 OFF 0 0\nout_mix 2 OFF 0 0\n"
+              "out_mix 3 OFF 0 0\nout_mix 4 OFF 0 0\nout_mix 5 OFF 0 0\n");
     EXPECT_EQ(mix->in_channels, 6);
     EXPECT_EQ(paramLines(amix), "amix 3 0.1 0.2\namix 0 OFF\namix 1 OFF\namix 2 OFF\n");
-    EXPECT_EQ(paramLines(m), "matrix 2 3\nmatrix 0 0 0\nmatrix 1 0 0\nmatrix 2 0 0\n"
-                             "matrix 0 EN 1 1\nmatrix 1 EN 1 1\nmatrix 2 EN 1 1\n");
+    EXPECT_EQ(paramLines(m),
+              "matrix 2 3\nmatrix 0 0 0\nmatrix 1 0 0\nmatrix 2 0 0\n"
+              "matrix 0 EN 1 1\nmatrix 1 EN 1 1\nmatrix 2 EN 1 1\n");
 }
 
 TEST_F(Mixers, DefaultsAndSizeTexts) {
@@ -349,8 +372,9 @@ TEST_F(Mixers, DefaultsAndSizeTexts) {
     ASSERT_EQ(set(m, 0, "2,2"), 0);
     EXPECT_FLOAT_EQ(matrix(m)->gains[1], 0.5f) << "the same size changes nothing";
     ASSERT_EQ(set(m, 0, "3,4"), 0);
-    EXPECT_EQ(paramLines(m), "m 3 4\nm 0 1 0 0\nm 1 0 1 0\nm 2 0 0 1\nm 3 0 0 0\n"
-                             "m 0 EN 1 1 1\nm 1 EN 1 1 1\nm 2 EN 1 1 1\nm 3 EN 1 1 1\n");
+    EXPECT_EQ(paramLines(m),
+              "m 3 4\nm 0 1 0 0\nm 1 0 1 0\nm 2 0 0 1\nm 3 0 0 0\n"
+              "m 0 EN 1 1 1\nm 1 EN 1 1 1\nm 2 EN 1 1 1\nm 3 EN 1 1 1\n");
     ASSERT_EQ(set(m, 0, "32,32"), 0);
     EXPECT_EQ(matrix(m)->cols * matrix(m)->rows, 1024);
 

@@ -101,8 +101,8 @@ using Temp = TempInstance;
 class ModuleTest : public ::testing::Test {
 protected:
     // How the device answers a query: fill reply, return the status.
-    using Answer =
-        std::function<int(const std::string& name, int argtype, const std::string& asked, std::string& reply)>;
+    using Answer = std::function<int(const std::string& name, int argtype, const std::string& asked,
+                                     std::string& reply)>;
 
     void SetUp() override {
         rvk_log_reset();
@@ -151,7 +151,9 @@ protected:
         tParamText t = {argtype, text};
         return am_call(inst, AM_OP_SET_PARAM, &t);
     }
-    static int set(tFlowNode* node, int argtype, const char* text) { return setText(&node->module, argtype, text); }
+    static int set(tFlowNode* node, int argtype, const char* text) {
+        return setText(&node->module, argtype, text);
+    }
     int loadParams(const std::string& text) { return flow_load_paramStr(flow_, text.c_str()); }
 
     // Refusal of one parameter line: -1, the node's lines unchanged, the

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "sonarith/errcode.h"
 #include "../failing_new.h"
 #include "module_fixture.h"
+#include "sonarith/errcode.h"
 
 namespace {
 

@@ -296,11 +296,8 @@ TEST_F(Surround, Sg1OutputCountStaysWithinTheNodeLimit) {
         int outputs;
     };
     const Case cases[] = {
-        {"5,40", nullptr, FLOW_MAX_OUTBUS},
-        {"5,-1", nullptr, 0},
-        {"5,32", nullptr, 32},
-        {nullptr, "sg 5 99", FLOW_MAX_OUTBUS},
-        {nullptr, "sg 5 -4", 0},
+        {"5,40", nullptr, FLOW_MAX_OUTBUS},    {"5,-1", nullptr, 0},    {"5,32", nullptr, 32},
+        {nullptr, "sg 5 99", FLOW_MAX_OUTBUS}, {nullptr, "sg 5 -4", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : c.line);
@@ -456,8 +453,8 @@ TEST_F(Surround, InstanceWithoutRecordOrNode) {
 // ---- every type in one parameter string ----
 
 TEST_F(Surround, ParameterStringOfEveryTypeRegeneratesUnchanged) {
-    const char* types[][2] = {{"FSHIFT", "fs"},  {"CLASSIFY", "cls"}, {"VBASS", "vb"},
-                              {"REVERB", "rv"},  {"PITCH", "pt"},     {"SURROUND", "sur"},
+    const char* types[][2] = {{"FSHIFT", "fs"},   {"CLASSIFY", "cls"},    {"VBASS", "vb"},
+                              {"REVERB", "rv"},   {"PITCH", "pt"},        {"SURROUND", "sur"},
                               {"CENTRAL", "cen"}, {"SURROUND_SG1", "sg"}, {"SURROUND_QO", "qo"}};
     for (auto& t : types)
         ASSERT_NE(add(t[0], t[1]), nullptr) << t[0];

@@ -45,7 +45,9 @@ Bytes reportFrame(const std::string& items) {
 }
 
 std::atomic<int> g_reports{0};
-void countReport(int, void*) { ++g_reports; }
+void countReport(int, void*) {
+    ++g_reports;
+}
 
 // The reader thread keeps feeding reports; meanwhile a command waits for a
 // reply that never comes, and the API is closed and opened again under both.

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,9 @@ namespace {
 
 std::string g_shellOut;
 
-void captureShell(const char* text, int length) { g_shellOut.append(text, static_cast<size_t>(length)); }
+void captureShell(const char* text, int length) {
+    g_shellOut.append(text, static_cast<size_t>(length));
+}
 
 const char* kPrompt = "\nQORX:~$ ";
 
@@ -108,8 +110,8 @@ TEST_F(ConsoleTest, NothingIsRegisteredWithoutAShell) {
 }
 
 TEST_F(ConsoleTest, TooFewWordsAreRefusedByTheShell) {
-    const char* lines[] = {"tone 1", "joint", "copy 1", "carback 1 2", "upgrade /x 0", "preset", "link",
-                           "wifiap ssid", "voice"};
+    const char* lines[] = {"tone 1", "joint", "copy 1",      "carback 1 2", "upgrade /x 0",
+                           "preset", "link",  "wifiap ssid", "voice"};
     for (const char* line : lines) {
         EXPECT_EQ(run(line), "") << line;
         EXPECT_EQ(g_shellOut, std::string("There are not enough parameters!\n\r") + kPrompt) << line;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sonarith/errcode.h"
 #include "../../log_capture.h"
+#include "sonarith/errcode.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -92,8 +92,8 @@ TEST_F(Extra, SteeringWheelKeysUnpackAtTheirFunctionIndex) {
     fill(funcs);
     ASSERT_EQ(tdsp_swc_get_all(funcs), 0);
     EXPECT_EQ(car->queries(), std::vector<std::string>{"prefix=0;swc=all"});
-    EXPECT_EQ(swcTexts(funcs), (std::vector<std::string>{"0/0/0/0", "1/0/0/0", "2/0/0/0", "3/0/0/0", "4/0/0/0",
-                                                         "5/0/0/0", "6/0/0/0"}));
+    EXPECT_EQ(swcTexts(funcs), (std::vector<std::string>{"0/0/0/0", "1/0/0/0", "2/0/0/0", "3/0/0/0",
+                                                         "4/0/0/0", "5/0/0/0", "6/0/0/0"}));
 
     struct Case {
         const char* reply;
@@ -105,15 +105,20 @@ TEST_F(Extra, SteeringWheelKeysUnpackAtTheirFunctionIndex) {
         // 1 << 24: function 1, everything else 0.
         {"swc=16777216", 0, {"0/0/0/0", "1/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0"}},
         // 3 << 24 | 10 << 20 | 5 << 16 | 0x1234, then a later item for 3 wins.
-        {"swc=61149748", 0, {"0/0/0/0", "0/0/0/0", "0/0/0/0", "3/10/5/4660", "0/0/0/0", "0/0/0/0", "0/0/0/0"}},
-        {"swc=61149748,,50331649", 0,
+        {"swc=61149748",
+         0,
+         {"0/0/0/0", "0/0/0/0", "0/0/0/0", "3/10/5/4660", "0/0/0/0", "0/0/0/0", "0/0/0/0"}},
+        {"swc=61149748,,50331649",
+         0,
          {"0/0/0/0", "0/0/0/0", "0/0/0/0", "3/0/0/1", "0/0/0/0", "0/0/0/0", "0/0/0/0"}},
         // 6 << 24 | 15 << 20 | 15 << 16 | 0xFFFF: every field at its top.
-        {"swc=117440511", 0, {"0/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0", "6/15/15/65535"}},
-        {"swc=117440512", -8, zero},                  // function 7
-        {"swc=16777216,117440512", -8, zero},         // a bad item spoils the good ones
-        {"swc=4294967295", -8, zero},                 // function 255
-        {"swc=-1", -8, zero},                         // not a negative index
+        {"swc=117440511",
+         0,
+         {"0/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0", "0/0/0/0", "6/15/15/65535"}},
+        {"swc=117440512", -8, zero},           // function 7
+        {"swc=16777216,117440512", -8, zero},  // a bad item spoils the good ones
+        {"swc=4294967295", -8, zero},          // function 255
+        {"swc=-1", -8, zero},                  // not a negative index
         {"swc=-2147483648", -8, zero},
         {"swc=99999999999999999999", -8, zero},
         {"swcx=16777216", -1, zero},
@@ -348,9 +353,7 @@ public:
         rvk_log_set_level(1);
         log_.reset();
     }
-    std::string text() {
-        return log_->text();
-    }
+    std::string text() { return log_->text(); }
 
 private:
     std::unique_ptr<testlog::LogCapture> log_;
@@ -386,16 +389,11 @@ TEST_F(Extra, NotOpenEveryFunctionSaysSo) {
     tSwcFunc funcs[TDSP_SWC_FUNCS];
     int a = 7, b = 7;
     const std::function<int()> calls[] = {
-        [&] { return tdsp_swc_get_all(funcs); },
-        [&] { return tdsp_swc_getFunc(1, funcs); },
-        [] { return tdsp_swc_setFunc(1, 1, 0); },
-        [] { return tdsp_swc_set(2); },
-        [] { return tdsp_set_wifiap("HomeNet", "pw"); },
-        [&] { return tdsp_check_wifiap(&a, &b); },
-        [&] { return tdsp_voiceEnhance_get(&a); },
-        [] { return tdsp_voiceEnhance_set(3); },
-        [&] { return tdsp_encryption_get(&a); },
-        [] { return tdsp_encryption_set("abc123", 1); },
+        [&] { return tdsp_swc_get_all(funcs); },         [&] { return tdsp_swc_getFunc(1, funcs); },
+        [] { return tdsp_swc_setFunc(1, 1, 0); },        [] { return tdsp_swc_set(2); },
+        [] { return tdsp_set_wifiap("HomeNet", "pw"); }, [&] { return tdsp_check_wifiap(&a, &b); },
+        [&] { return tdsp_voiceEnhance_get(&a); },       [] { return tdsp_voiceEnhance_set(3); },
+        [&] { return tdsp_encryption_get(&a); },         [] { return tdsp_encryption_set("abc123", 1); },
     };
     for (const auto& call : calls)
         EXPECT_EQ(call(), ERR_FAIL);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "sim/firmware_container.h"
-#include "sonarith/errcode.h"
 #include "sim/wire.h"
+#include "sonarith/errcode.h"
 #include "tdsp_fixture.h"
 
 namespace {
@@ -83,7 +83,8 @@ TEST(OtaBin, ValidContainers) {
         EXPECT_EQ(r.items[i].offset, offset);
         EXPECT_EQ(r.items[i].size, 18 + i);
         // The entry points at the image header as it stands in the file.
-        EXPECT_EQ(Bytes(full.begin() + offset, full.begin() + offset + r.items[i].size), imageBytes(eight[i]));
+        EXPECT_EQ(Bytes(full.begin() + offset, full.begin() + offset + r.items[i].size),
+                  imageBytes(eight[i]));
         offset += r.items[i].size;
     }
 }
@@ -99,13 +100,37 @@ TEST(OtaBin, MalformedContainersLeaveNoValidEntry) {
     } cases[] = {
         {"one byte more than the payload length", wire::concat({container({a, b}), Bytes{0}}),
          "[OTA] wrong bin size\n"},
-        {"one byte less", [&] { Bytes f = container({a, b}); f.pop_back(); return f; }(), "[OTA] wrong bin size\n"},
-        {"nine images", container(nine), "[OTA] wrong bin size\n"},
-        {"image header cut short", containerOf(3, wire::concat({ab, Bytes{0, 4, 0, 0}})), "[OTA] wrong bin size\n"},
-        {"image past the end", [&] { Bytes p = ab; p.pop_back(); return containerOf(2, p); }(),
+        {"one byte less",
+         [&] {
+             Bytes f = container({a, b});
+             f.pop_back();
+             return f;
+         }(),
          "[OTA] wrong bin size\n"},
-        {"bad container CRC", [&] { Bytes f = container({a, b}); f[3] ^= 0x40; return f; }(), "[OTA] wrong CRC\n"},
-        {"bad image CRC", [&] { Bytes p = ab; p[108 + 7] ^= 1; return containerOf(2, p); }(), "[OTA] wrong CRC\n"},
+        {"nine images", container(nine), "[OTA] wrong bin size\n"},
+        {"image header cut short", containerOf(3, wire::concat({ab, Bytes{0, 4, 0, 0}})),
+         "[OTA] wrong bin size\n"},
+        {"image past the end",
+         [&] {
+             Bytes p = ab;
+             p.pop_back();
+             return containerOf(2, p);
+         }(),
+         "[OTA] wrong bin size\n"},
+        {"bad container CRC",
+         [&] {
+             Bytes f = container({a, b});
+             f[3] ^= 0x40;
+             return f;
+         }(),
+         "[OTA] wrong CRC\n"},
+        {"bad image CRC",
+         [&] {
+             Bytes p = ab;
+             p[108 + 7] ^= 1;
+             return containerOf(2, p);
+         }(),
+         "[OTA] wrong CRC\n"},
         {"type 5 after a good image", container({a, {5, 1, pattern(8, 7)}}), "[OTA] wrong bin type\n"},
         {"shorter than a header", Bytes(7, 0), "[OTA]inValid param\n"},
     };
@@ -171,7 +196,8 @@ TEST_F(Firmware, DownloadFollowsTheUpdatePercent) {
         SCOPED_TRACE(c.name);
         serve(c.percents);
         g_percents.clear();
-        EXPECT_EQ(tdsp_dev_ota("OTA_DSP", 1, image.data(), static_cast<int>(image.size()), onProgress), c.result);
+        EXPECT_EQ(tdsp_dev_ota("OTA_DSP", 1, image.data(), static_cast<int>(image.size()), onProgress),
+                  c.result);
         std::vector<int> expected = {42, 84, 100};
         expected.insert(expected.end(), c.polled.begin(), c.polled.end());
         EXPECT_EQ(g_percents, expected);
@@ -196,7 +222,8 @@ TEST_F(Firmware, NoHeartbeatWhileTheUpdateRuns) {
     EXPECT_TRUE(car->processor().waitReceivedUntil([](const std::vector<sim::Frame>& frames) {
         auto lastPoll = std::find_if(frames.rbegin(), frames.rend(),
                                      [](const sim::Frame& f) { return f.type == MSG_SYS_GET; });
-        return std::any_of(frames.rbegin(), lastPoll, [](const sim::Frame& f) { return f.type == MSG_REPORT_NOREPLY; });
+        return std::any_of(frames.rbegin(), lastPoll,
+                           [](const sim::Frame& f) { return f.type == MSG_REPORT_NOREPLY; });
     }));
     tdsp_set_beat_tick_ms(0);
     car->processor().waitIdle();
@@ -237,7 +264,8 @@ TEST_F(Firmware, RefusalsAndAbort) {
     breaker.join();
     EXPECT_LT(car->state().otaPolls, 20u);
     serve({100});
-    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), 0) << "the abort does not outlive its update";
+    EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), 0)
+        << "the abort does not outlive its update";
 
     setConnected(false);
     EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), ERR_NOT_CONNECTED);

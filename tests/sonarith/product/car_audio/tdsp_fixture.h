@@ -22,7 +22,8 @@ protected:
 
     void TearDown() override { closeModel(); }
 
-    void openModel(const std::string& model, bool connected = true, int timeoutMs = testsupport::kReplyTimeoutMs) {
+    void openModel(const std::string& model, bool connected = true,
+                   int timeoutMs = testsupport::kReplyTimeoutMs) {
         closeModel();
         car = std::make_unique<sim::CarAudio>(model);
         tRuntimeCfg cfg{&sim::CarAudio::send, car.get(), timeoutMs};

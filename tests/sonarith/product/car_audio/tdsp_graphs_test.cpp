@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -52,7 +52,9 @@ void rowOf(NodeRows& rows, const char* pattern, const char* type, int first, int
     for (int n = first; n <= last; ++n)
         rows.push_back({fmt(pattern, n), type});
 }
-void one(NodeRows& rows, const char* name, const char* type) { rows.push_back({name, type}); }
+void one(NodeRows& rows, const char* name, const char* type) {
+    rows.push_back({name, type});
+}
 
 // An output-chain row: all stages of chain n before those of chain n + 1.
 using Stages = std::vector<std::pair<const char*, const char*>>;
@@ -62,8 +64,8 @@ void chainsOf(NodeRows& rows, const Stages& stages, int first, int last) {
             rows.push_back({fmt(pattern, n), type});
 }
 
-const Stages kChainB = {{"Out%d_Gain", "GAIN"},   {"Out%d_Delay", "DELAY"}, {"Out%d_HPF", "XOVER"},
-                        {"Out%d_LPF", "XOVER"},   {"Out%d_PEQ", "PEQ"},     {"Out%d_Vol", "GAIN"},
+const Stages kChainB = {{"Out%d_Gain", "GAIN"},  {"Out%d_Delay", "DELAY"}, {"Out%d_HPF", "XOVER"},
+                        {"Out%d_LPF", "XOVER"},  {"Out%d_PEQ", "PEQ"},     {"Out%d_Vol", "GAIN"},
                         {"Out%d_lmt", "LIMITER"}};
 const Stages kChainC = {{"Out%d_Delay", "DELAY"}, {"Out%d_phase", "DELAY"}, {"Out%d_Gain", "GAIN"},
                         {"Out%d_HPF", "XOVER"},   {"Out%d_LPF", "XOVER"},   {"Out%d_PEQ", "PEQ"},
@@ -269,15 +271,17 @@ protected:
         rvk_log_reset();
         log_.reset();
     }
-    std::string log() {
-        return log_->text();
+    std::string log() { return log_->text(); }
+    void loadFlow(const Graph& g) {
+        ASSERT_EQ(flow_load_flowStr(flow_, *g.flowStr), 0) << g.model << "\n" << log();
     }
-    void loadFlow(const Graph& g) { ASSERT_EQ(flow_load_flowStr(flow_, *g.flowStr), 0) << g.model << "\n" << log(); }
     void loadBoth(const Graph& g) {
         ASSERT_NO_FATAL_FAILURE(loadFlow(g));
         ASSERT_EQ(flow_load_paramStr(flow_, *g.paramStr), 0) << g.model << "\n" << log();
     }
-    tFlowNode* node(const char* subflow, const char* name) { return flow_get_node_byName(flow_, subflow, name); }
+    tFlowNode* node(const char* subflow, const char* name) {
+        return flow_get_node_byName(flow_, subflow, name);
+    }
     template <class T>
     T* config(const char* subflow, const char* name) {
         tFlowNode* n = node(subflow, name);
@@ -367,8 +371,10 @@ protected:
         ASSERT_EQ(m->cols, static_cast<int>(gains[0].size()));
         for (int r = 0; r < m->rows; ++r)
             for (int c = 0; c < m->cols; ++c) {
-                EXPECT_FLOAT_EQ(m->gains[c + r * m->cols], gains[r][c] - '0') << name << " row " << r << " col " << c;
-                EXPECT_EQ(m->enables[c + r * m->cols], enables[r][c] - '0') << name << " row " << r << " col " << c;
+                EXPECT_FLOAT_EQ(m->gains[c + r * m->cols], gains[r][c] - '0')
+                    << name << " row " << r << " col " << c;
+                EXPECT_EQ(m->enables[c + r * m->cols], enables[r][c] - '0')
+                    << name << " row " << r << " col " << c;
             }
     }
 
@@ -422,10 +428,29 @@ struct TwoCoreGraph {
 
 const TwoCoreGraph kTwoCoreGraphs[] = {
     // In1_ngt: graph B's input gates feed two nodes from one output.
-    {&kGraphB, 8, 8, 18, 60, 51, graphBCpu0Nodes, graphBCpu0Links, &kChainB,
-     {{"MATRIX_1", 8, 8}, {"mixer_analog", 4, 1}, {"mixer_aux", 2, 1}, {"mixer_bt", 2, 1},
+    {&kGraphB,
+     8,
+     8,
+     18,
+     60,
+     51,
+     graphBCpu0Nodes,
+     graphBCpu0Links,
+     &kChainB,
+     {{"MATRIX_1", 8, 8},
+      {"mixer_analog", 4, 1},
+      {"mixer_aux", 2, 1},
+      {"mixer_bt", 2, 1},
       {"In1_ngt", 1, 1}}},
-    {&kGraphC, 12, 10, 24, 95, 83, graphCCpu0Nodes, graphCCpu0Links, &kChainC,
+    {&kGraphC,
+     12,
+     10,
+     24,
+     95,
+     83,
+     graphCCpu0Nodes,
+     graphCCpu0Links,
+     &kChainC,
      {{"MATRIX_1", 12, 10}, {"mixer_outall", 10, 1}, {"mixer_analog", 8, 1}}},
 };
 
@@ -464,7 +489,8 @@ INSTANTIATE_TEST_SUITE_P(Builtin, TwoCoreGraphTest, ::testing::ValuesIn(kTwoCore
 // mixer, peak-level or limiter node and no input gain, both cores in line
 // order, ports left out by the walk.
 int productKeep(tFlowNodeInfo* info) {
-    for (int type : {NODE_INPUT, NODE_OUTPUT, NODE_CPU, NODE_NOISEGATE, NODE_MIXER, NODE_PEAK_LEVEL, NODE_LIMITER})
+    for (int type :
+         {NODE_INPUT, NODE_OUTPUT, NODE_CPU, NODE_NOISEGATE, NODE_MIXER, NODE_PEAK_LEVEL, NODE_LIMITER})
         if (info->type == type)
             return 0;
     for (int d = 1; d <= 4 + 4; ++d)
@@ -477,7 +503,8 @@ TEST_F(BuiltinGraphTest, GraphBFilteredListIsTheMatrixAndTheOutputChains) {
     ASSERT_NO_FATAL_FAILURE(loadFlow(kGraphB));
     std::vector<std::string> expected = {"MATRIX_1"};
     for (int n = 1; n <= 8; ++n)
-        for (const char* stage : {"Out%d_Gain", "Out%d_Delay", "Out%d_HPF", "Out%d_LPF", "Out%d_PEQ", "Out%d_Vol"})
+        for (const char* stage :
+             {"Out%d_Gain", "Out%d_Delay", "Out%d_HPF", "Out%d_LPF", "Out%d_PEQ", "Out%d_Vol"})
             expected.push_back(fmt(stage, n));
     ASSERT_EQ(expected.size(), 49u);
 
@@ -541,8 +568,9 @@ TEST_F(BuiltinGraphTest, GraphAParametersLandInTheRecords) {
     ASSERT_NO_FATAL_FAILURE(loadBoth(kGraphA));
 
     // Hardware channels: i7 and i8 repeat 4 and 5; o1 and o2 share 0.
-    const std::vector<std::pair<const char*, int>> channels = {
-        {"i1", 0}, {"i6", 5}, {"i7", 4}, {"i8", 5}, {"o1", 0}, {"o2", 0}, {"o3", 1}, {"o4", 3}, {"o5", 2}, {"o6", 4}};
+    const std::vector<std::pair<const char*, int>> channels = {{"i1", 0}, {"i6", 5}, {"i7", 4}, {"i8", 5},
+                                                               {"o1", 0}, {"o2", 0}, {"o3", 1}, {"o4", 3},
+                                                               {"o5", 2}, {"o6", 4}};
     for (auto& [name, channel] : channels) {
         auto* io = config<tIoParam>(nullptr, name);
         ASSERT_NE(io, nullptr);
@@ -551,8 +579,7 @@ TEST_F(BuiltinGraphTest, GraphAParametersLandInTheRecords) {
     }
 
     // Row 5 has its single gain at column 5.
-    expectMatrix(nullptr, "matrix",
-                 {"10001010", "01000101", "00101010", "00010101", "00001010", "00000100"},
+    expectMatrix(nullptr, "matrix", {"10001010", "01000101", "00101010", "00010101", "00001010", "00000100"},
                  std::vector<std::string>(6, "11111111"));
 
     auto* tone = config<tPeqParam>(nullptr, "In4_tone");
@@ -632,8 +659,8 @@ TEST_F(BuiltinGraphTest, GraphAParametersLandInTheRecords) {
 }
 
 // The 31 graphic-equaliser centres of the 31-band outputs.
-const float kCentres31[31] = {20,   25,   32,   40,   50,   63,   80,   100,   125,   160,   200,
-                              250,  315,  400,  500,  630,  800,  1000, 1250,  1600,  2000,  2500,
+const float kCentres31[31] = {20,   25,   32,   40,   50,   63,    80,    100,   125,  160,  200,
+                              250,  315,  400,  500,  630,  800,   1000,  1250,  1600, 2000, 2500,
                               3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 
 TEST_F(BuiltinGraphTest, GraphBParametersLandInTheRecords) {
@@ -645,15 +672,17 @@ TEST_F(BuiltinGraphTest, GraphBParametersLandInTheRecords) {
     EXPECT_EQ(config<tIoParam>(nullptr, "OUTPUT_8")->channel, 7);
 
     // Row 2's column-4 cell is enabled with gain 0.
-    expectMatrix("CPU_0", "MATRIX_1",
-                 {"10001010", "01000101", "00100010", "00010101", "10001010", "01000101", "00101010", "00010101"},
-                 {"10001010", "01000101", "00101010", "00010101", "10001010", "01000101", "00101010", "00010101"});
+    expectMatrix(
+        "CPU_0", "MATRIX_1",
+        {"10001010", "01000101", "00100010", "00010101", "10001010", "01000101", "00101010", "00010101"},
+        {"10001010", "01000101", "00101010", "00010101", "10001010", "01000101", "00101010", "00010101"});
 
     auto* gate = config<tDynParam>("CPU_0", "In7_ngt");
     ASSERT_NE(gate, nullptr);
     EXPECT_FLOAT_EQ(gate->p[2], 0.02f);
 
-    for (auto [sub, n] : std::vector<std::pair<const char*, int>>{{"CPU_0", 1}, {"CPU_0", 3}, {"CPU_1", 4}, {"CPU_1", 8}}) {
+    for (auto [sub, n] :
+         std::vector<std::pair<const char*, int>>{{"CPU_0", 1}, {"CPU_0", 3}, {"CPU_1", 4}, {"CPU_1", 8}}) {
         SCOPED_TRACE(n);
         auto* delay = config<tDelayParam>(sub, fmt("Out%d_Delay", n).c_str());
         ASSERT_NE(delay, nullptr);
@@ -743,8 +772,11 @@ TEST_F(BuiltinGraphTest, GraphCParametersLandInTheRecords) {
     ASSERT_NE(outLevel, nullptr);
     EXPECT_FLOAT_EQ(outLevel->p1, 0.005f);
     EXPECT_FLOAT_EQ(outLevel->p2, 0.05f);
-    for (auto [name, inputs, gain] : std::vector<std::tuple<const char*, int, float>>{
-             {"mixer_outall", 10, 0.1f}, {"mixer_analog", 8, 0.125f}, {"mixer_aux", 2, 0.5f}, {"mixer_bt", 2, 0.5f}}) {
+    for (auto [name, inputs, gain] :
+         std::vector<std::tuple<const char*, int, float>>{{"mixer_outall", 10, 0.1f},
+                                                          {"mixer_analog", 8, 0.125f},
+                                                          {"mixer_aux", 2, 0.5f},
+                                                          {"mixer_bt", 2, 0.5f}}) {
         auto* mix = config<tMixerParam>("CPU_0", name);
         ASSERT_NE(mix, nullptr);
         ASSERT_EQ(mix->inputs, inputs) << name;
@@ -753,7 +785,8 @@ TEST_F(BuiltinGraphTest, GraphCParametersLandInTheRecords) {
     EXPECT_FLOAT_EQ(config<tLevelParam>("CPU_0", "level_bt")->p1, 0.02f);
     EXPECT_FLOAT_EQ(config<tLevelParam>("CPU_0", "level_bt")->p2, 0.5f);
 
-    for (auto [sub, n] : std::vector<std::pair<const char*, int>>{{"CPU_0", 2}, {"CPU_1", 4}, {"CPU_1", 10}}) {
+    for (auto [sub, n] :
+         std::vector<std::pair<const char*, int>>{{"CPU_0", 2}, {"CPU_1", 4}, {"CPU_1", 10}}) {
         SCOPED_TRACE(n);
         auto* delay = config<tDelayParam>(sub, fmt("Out%d_Delay", n).c_str());
         auto* phase = config<tDelayParam>(sub, fmt("Out%d_phase", n).c_str());

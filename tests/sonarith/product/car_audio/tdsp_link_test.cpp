@@ -9,11 +9,11 @@
 
 #include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
+#include "sonarith/internal/tdsp_state.h"
+#include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
-#include "sonarith/internal/tdsp_test_seam.h"
-#include "sonarith/internal/tdsp_state.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "support/reply_timeout.h"
 #include "tdsp_fixture.h"
@@ -44,9 +44,13 @@ protected:
 };
 
 TEST(TdspOpen, ModelsAndRefusals) {
-    struct Case { const char* model; int result; int outputs; } cases[] = {
-        {"QVA440", 0, 6}, {"QVB440", 0, 8}, {"QVB540", 0, 10},
-        {"QVB460", -1, 0}, {"QVA400", -1, 0}, {"qvb540", -1, 0}, {"unknow", -1, 0},
+    struct Case {
+        const char* model;
+        int result;
+        int outputs;
+    } cases[] = {
+        {"QVA440", 0, 6},  {"QVB440", 0, 8},  {"QVB540", 0, 10}, {"QVB460", -1, 0},
+        {"QVA400", -1, 0}, {"qvb540", -1, 0}, {"unknow", -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -73,9 +77,14 @@ TEST(TdspOpen, NodeListAndDefaultCrossoversOfQvb540) {
     EXPECT_NE(tdsp_find_node("MATRIX_1"), nullptr);
     EXPECT_EQ(tdsp_find_node("In1_Gain"), nullptr);
     // Outputs 1..5 full range at positions 1..5, 6..8 no speaker, 9 and 10 subwoofers.
-    struct Expect { int hpfEnable; float hpf; int lpfEnable; float lpf; } expect[10] = {
+    struct Expect {
+        int hpfEnable;
+        float hpf;
+        int lpfEnable;
+        float lpf;
+    } expect[10] = {
         {1, 70, 1, 20000}, {1, 70, 1, 20000}, {1, 70, 1, 20000}, {1, 70, 1, 20000}, {1, 70, 1, 20000},
-        {0, 20, 0, 20000}, {0, 20, 0, 20000}, {0, 20, 0, 20000}, {1, 27, 1, 80}, {1, 27, 1, 80},
+        {0, 20, 0, 20000}, {0, 20, 0, 20000}, {0, 20, 0, 20000}, {1, 27, 1, 80},    {1, 27, 1, 80},
     };
     for (int ch = 0; ch < 10; ++ch) {
         SCOPED_TRACE(ch);
@@ -105,10 +114,10 @@ TEST(TdspOpen, NodeListAndDefaultCrossoversOfQvb540) {
 // after each of the 50 listed nodes that is no gain, delay or crossover
 // (nodes 0..12, 37..42 and 49), then 90 + k for the first nine settings, 100.
 const std::vector<int> kQva440Progress = {
-    0,  1,  2,  3,  9,  16, 23, 29, 36, 43,                  // shake-hand, presets, outputs
-    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,          // nodes 1..12
-    78, 79, 80, 81, 82, 83,                                  // nodes 37..42
-    90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100,             // node 49, the settings
+    0,  1,  2,  3,  9,  16, 23, 29, 36, 43,           // shake-hand, presets, outputs
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,  55,  // nodes 1..12
+    78, 79, 80, 81, 82, 83,                           // nodes 37..42
+    90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100,      // node 49, the settings
 };
 
 // The percentage as it stands when each command leaves: the caller waits for
@@ -245,13 +254,13 @@ TEST_F(Link, ReportsReachTheCallback) {
     };
     sendReport(1, "beat=1;insrc=5");
     sendReport(1, "mainVol=-20&0;udisk=1");
-    sendReport(1, "mainVol=-20&0");        // unchanged: nothing
-    sendReport(1, "what=1;beat=1");        // an unknown key ends the items
+    sendReport(1, "mainVol=-20&0");  // unchanged: nothing
+    sendReport(1, "what=1;beat=1");  // an unknown key ends the items
     sendReport(1, "beat=1;what=1;insrc=2");
-    sendReport(1, "insrc=9");              // out of range: ignored
+    sendReport(1, "insrc=9");  // out of range: ignored
     sendReport(3, "swcStudy=1&2&3");
     EXPECT_EQ(g_codes, (std::vector<int>{TDSP_REPORT_BEAT, TDSP_REPORT_INPUT_SOURCE, TDSP_REPORT_MAIN_VOLUME,
-                                     TDSP_REPORT_UDISK, TDSP_REPORT_BEAT, TDSP_REPORT_SWC_STUDY}));
+                                         TDSP_REPORT_UDISK, TDSP_REPORT_BEAT, TDSP_REPORT_SWC_STUDY}));
     EXPECT_EQ(std::vector<int>(g_swc, g_swc + 3), (std::vector<int>{1, 2, 3}));
     int source = 0;
     tdsp_dev_sys_get_input_source(&source);
@@ -293,13 +302,15 @@ TEST_F(Link, HeartbeatWhileConnectedAndGoodbyeWithoutWaiting) {
     car->processor().setSilent(true);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(tdsp_dev_link(0, 0), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(testsupport::kReplyTimeoutMs / 2))
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(testsupport::kReplyTimeoutMs / 2))
         << "no reply is waited for";
     EXPECT_EQ(tdsp_check_connecting(), 0);
     auto frames = car->processor().received();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().type, 0x8A);
-    EXPECT_EQ(std::string(frames.back().payload.begin() + 1, frames.back().payload.end()), "prefix=0;shakehand=0&0");
+    EXPECT_EQ(std::string(frames.back().payload.begin() + 1, frames.back().payload.end()),
+              "prefix=0;shakehand=0&0");
 }
 
 TEST_F(Link, ReopenAfterClose) {

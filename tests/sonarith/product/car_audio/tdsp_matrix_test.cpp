@@ -48,13 +48,12 @@ struct Column {
 // QVB540 has 8 analog inputs, QVB440 4; each then has the AUX pair and the
 // pair that BT, optical, coaxial and USB share.
 const std::vector<Column> kColumnsB540 = {
-    {3, 0, 0}, {3, 1, 1}, {3, 2, 2}, {3, 3, 3}, {3, 4, 4}, {3, 5, 5}, {3, 6, 6}, {3, 7, 7},
-    {1, 0, 8}, {1, 1, 9}, {2, 0, 10}, {2, 1, 11}, {4, 0, 10}, {4, 1, 11}, {5, 0, 10}, {5, 1, 11},
-    {6, 0, 10}, {6, 1, 11},
+    {3, 0, 0}, {3, 1, 1},  {3, 2, 2},  {3, 3, 3},  {3, 4, 4},  {3, 5, 5},  {3, 6, 6},  {3, 7, 7},  {1, 0, 8},
+    {1, 1, 9}, {2, 0, 10}, {2, 1, 11}, {4, 0, 10}, {4, 1, 11}, {5, 0, 10}, {5, 1, 11}, {6, 0, 10}, {6, 1, 11},
 };
 const std::vector<Column> kColumnsB440 = {
-    {3, 0, 0}, {3, 1, 1}, {3, 2, 2}, {3, 3, 3}, {1, 0, 4}, {1, 1, 5}, {2, 0, 6}, {2, 1, 7},
-    {4, 0, 6}, {4, 1, 7}, {5, 0, 6}, {5, 1, 7}, {6, 0, 6}, {6, 1, 7},
+    {3, 0, 0}, {3, 1, 1}, {3, 2, 2}, {3, 3, 3}, {1, 0, 4}, {1, 1, 5}, {2, 0, 6},
+    {2, 1, 7}, {4, 0, 6}, {4, 1, 7}, {5, 0, 6}, {5, 1, 7}, {6, 0, 6}, {6, 1, 7},
 };
 
 struct Model {
@@ -75,8 +74,9 @@ TEST_F(Matrix, SetWritesTheCellAndSendsIt) {
     EXPECT_EQ(m->enables[10 + 9 * 12], 0);
     ASSERT_EQ(tdsp_set_matrix_direct(11, 3, 1, 125), 0);
     EXPECT_FLOAT_EQ(m->gains[11 + 3 * 12], 1.25f);
-    EXPECT_EQ(nodeTexts(), (std::vector<std::string>{"CPU_0:MATRIX_1,2,9,0,1,0.50", "CPU_0:MATRIX_1,2,10,9,0,0.75",
-                                                     "CPU_0:MATRIX_1,2,11,3,1,1.25"}));
+    EXPECT_EQ(nodeTexts(),
+              (std::vector<std::string>{"CPU_0:MATRIX_1,2,9,0,1,0.50", "CPU_0:MATRIX_1,2,10,9,0,0.75",
+                                        "CPU_0:MATRIX_1,2,11,3,1,1.25"}));
     EXPECT_FLOAT_EQ(static_cast<tMatrixParam*>(graph->node("CPU_0:MATRIX_1")->module.param)->gains[9], 0.5f)
         << "the device holds the cell";
 
@@ -137,7 +137,7 @@ TEST_F(Matrix, ReadingRoundsToTheNearestHundredth) {
         float stored;
         int read;
     };
-    const Case cases[] = {{0.333f, 33}, {0.524f, 52}, {0.526f, 53}, {0.53f, 53}, {0.999f, 100},
+    const Case cases[] = {{0.333f, 33}, {0.524f, 52}, {0.526f, 53},  {0.53f, 53},  {0.999f, 100},
                           {1.0f, 100},  {0.0f, 0},    {-0.25f, -25}, {2.004f, 200}};
     tMatrixParam* m = matrix();
     for (const Case& c : cases) {
@@ -176,11 +176,11 @@ TEST_F(Matrix, IndicesOutsideTheRulesAreRefused) {
         int intype, index, out;
     };
     const Case cases[] = {
-        {"AUX has two inputs", 1, 2, 0},     {"BT has two inputs", 2, 2, 0},
-        {"eight analog inputs", 3, 8, 0},    {"no type 0", 0, 0, 0},
-        {"no type 7", 7, 0, 0},              {"negative index", 3, -1, 0},
-        {"negative AUX index", 1, -1, 0},    {"ten outputs", 3, 0, 10},
-        {"negative output", 3, 0, -1},       {"index beyond the columns", 3, 12, 0},
+        {"AUX has two inputs", 1, 2, 0},  {"BT has two inputs", 2, 2, 0},
+        {"eight analog inputs", 3, 8, 0}, {"no type 0", 0, 0, 0},
+        {"no type 7", 7, 0, 0},           {"negative index", 3, -1, 0},
+        {"negative AUX index", 1, -1, 0}, {"ten outputs", 3, 0, 10},
+        {"negative output", 3, 0, -1},    {"index beyond the columns", 3, 12, 0},
     };
     std::string before = matrixText();
     for (const Case& c : cases) {

@@ -27,9 +27,15 @@ T* record(const char* suffix, int channel) {
     return node ? static_cast<T*>(node->module.param) : nullptr;
 }
 
-tGainParam* gainOf(int ch) { return record<tGainParam>("Gain", ch); }
-tPeqParam* peqOf(int ch) { return record<tPeqParam>("PEQ", ch); }
-tXoverParam* hpfOf(int ch) { return record<tXoverParam>("HPF", ch); }
+tGainParam* gainOf(int ch) {
+    return record<tGainParam>("Gain", ch);
+}
+tPeqParam* peqOf(int ch) {
+    return record<tPeqParam>("PEQ", ch);
+}
+tXoverParam* hpfOf(int ch) {
+    return record<tXoverParam>("HPF", ch);
+}
 
 // Every record and cache the output setters touch, as one text per model, so
 // that "unchanged" can be checked whole.
@@ -43,10 +49,11 @@ std::string stateText() {
         const tXoverParam* h = hpfOf(ch);
         const tXoverParam* l = record<tXoverParam>("LPF", ch);
         const tPeqParam* p = peqOf(ch);
-        std::snprintf(line, sizeof line, "%d: g=%g/%d/%d d=%g h=%d/%d/%g/%d/%d l=%d/%d/%g/%d/%d eq=%d/%d ph=%g |", ch,
-                      g->gain_dB, g->phase, g->mute, d->delay_s, h->enable, h->kind, h->freq_Hz, h->func, h->slope,
-                      l->enable, l->kind, l->freq_Hz, l->func, l->slope, tdsp_state.eq_type[ch], p->enable,
-                      tdsp_state.phase[ch]);
+        std::snprintf(line, sizeof line,
+                      "%d: g=%g/%d/%d d=%g h=%d/%d/%g/%d/%d l=%d/%d/%g/%d/%d eq=%d/%d ph=%g |", ch,
+                      g->gain_dB, g->phase, g->mute, d->delay_s, h->enable, h->kind, h->freq_Hz, h->func,
+                      h->slope, l->enable, l->kind, l->freq_Hz, l->func, l->slope, tdsp_state.eq_type[ch],
+                      p->enable, tdsp_state.phase[ch]);
         out += line;
         for (int j = 0; j < p->band_count; ++j) {
             const tBqfBand& b = p->bands[j];
@@ -101,36 +108,52 @@ struct SetterCase {
 // delay 0 of at most 0.03 s; Out1..Out3 inside CPU_0, Out4..Out10 inside CPU_1.
 const std::vector<SetterCase>& setterCases() {
     static const std::vector<SetterCase> cases = {
-        {"gain", [] { return tdsp_audio_output_gain_set(0, 1, -6.5f, 1); },
+        {"gain",
+         [] { return tdsp_audio_output_gain_set(0, 1, -6.5f, 1); },
          {"CPU_0:Out1_Gain,0,1,-6.50,1,1,-90.0,0.0"}},
-        {"gain at -75 dB", [] { return tdsp_audio_output_gain_set(4, 0, -75.0f, 0); },
+        {"gain at -75 dB",
+         [] { return tdsp_audio_output_gain_set(4, 0, -75.0f, 0); },
          {"CPU_1:Out5_Gain,0,1,-120.00,0,0,-90.0,0.0"}},
-        {"gain and mute", [] { return tdsp_audio_output_gain_set_gain(1, -3.25f, 1); },
+        {"gain and mute",
+         [] { return tdsp_audio_output_gain_set_gain(1, -3.25f, 1); },
          {"CPU_0:Out2_Gain,0,1,-3.25,0,1,-90.0,0.0"}},
-        {"gain as level", [] { return tdsp_audio_output_gain_set_linear(0, 1, 24, 0); },
+        {"gain as level",
+         [] { return tdsp_audio_output_gain_set_linear(0, 1, 24, 0); },
          {"CPU_0:Out1_Gain,0,1,-36.00,1,0,-90.0,0.0"}},
-        {"gain level 80 held at 0 dB", [] { return tdsp_audio_output_gain_set_gainlinear(0, 80, 1); },
+        {"gain level 80 held at 0 dB",
+         [] { return tdsp_audio_output_gain_set_gainlinear(0, 80, 1); },
          {"CPU_0:Out1_Gain,0,1,0.00,0,1,-90.0,0.0"}},
-        {"gain level -5 held at -60 dB", [] { return tdsp_audio_output_gain_set_gainlinear(9, -5, 1); },
+        {"gain level -5 held at -60 dB",
+         [] { return tdsp_audio_output_gain_set_gainlinear(9, -5, 1); },
          {"CPU_1:Out10_Gain,0,1,-120.00,0,1,-90.0,0.0"}},
-        {"delay", [] { return tdsp_audio_output_delay_set(0, 0.0025f); }, {"CPU_0:Out1_Delay,0,1,0.002500,0.030"}},
-        {"delay beyond the maximum", [] { return tdsp_audio_output_delay_set(5, 0.5f); },
+        {"delay",
+         [] { return tdsp_audio_output_delay_set(0, 0.0025f); },
+         {"CPU_0:Out1_Delay,0,1,0.002500,0.030"}},
+        {"delay beyond the maximum",
+         [] { return tdsp_audio_output_delay_set(5, 0.5f); },
          {"CPU_1:Out6_Delay,0,1,0.500000,0.030"}},
-        {"high-pass", [] { return tdsp_audio_output_hpf_set(0, 0, 2, 80.5f, 3); }, {"CPU_0:Out1_HPF,0,0,1,80.5,2,3"}},
-        {"low-pass", [] { return tdsp_audio_output_lpf_set(4, 1, 1, 12000.0f, 5); },
+        {"high-pass",
+         [] { return tdsp_audio_output_hpf_set(0, 0, 2, 80.5f, 3); },
+         {"CPU_0:Out1_HPF,0,0,1,80.5,2,3"}},
+        {"low-pass",
+         [] { return tdsp_audio_output_lpf_set(4, 1, 1, 12000.0f, 5); },
          {"CPU_1:Out5_LPF,0,1,0,12000.0,1,5"}},
         {"high-pass offline", [] { return tdsp_audio_output_hpf_set_offline(2, 1, 1, 100.0f, 1); }, {}},
         {"low-pass offline", [] { return tdsp_audio_output_lpf_set_offline(2, 1, 1, 5000.0f, 1); }, {}},
         {"eq enable", [] { return tdsp_audio_output_eq_set_enable(1, 1); }, {"CPU_0:Out2_PEQ,0,1,31"}},
-        {"eq band", [] { return tdsp_audio_output_eq_set_bqf(0, 4, 1, 3, 120.0f, 0.7f, 3.5f); },
+        {"eq band",
+         [] { return tdsp_audio_output_eq_set_bqf(0, 4, 1, 3, 120.0f, 0.7f, 3.5f); },
          {"CPU_0:Out1_PEQ,1,4,1,3,3.50,0.700,120.0"}},
-        {"eq last band", [] { return tdsp_audio_output_eq_set_bqf(6, 30, 0, 9, 18000.0f, 2.5f, -12.25f); },
+        {"eq last band",
+         [] { return tdsp_audio_output_eq_set_bqf(6, 30, 0, 9, 18000.0f, 2.5f, -12.25f); },
          {"CPU_1:Out7_PEQ,1,30,0,9,-12.25,2.500,18000.0"}},
         {"eq type graphic", [] { return tdsp_audio_output_eq_set_type(1, 1); }, {"prefix=2;outEqType=1&1"}},
         {"eq reset", [] { return tdsp_audio_output_eq_reset(4); }, {"prefix=2;outEqReset=4"}},
         {"eq recovery", [] { return tdsp_audio_output_eq_recovery(0); }, {"prefix=2;outEqRecovery=0"}},
         {"phase", [] { return tdsp_audio_output_phase_set(2, 90.0f); }, {"prefix=0;outphase=2&90.000"}},
-        {"phase step", [] { return tdsp_audio_output_phase_set(8, 354.375f); }, {"prefix=0;outphase=8&354.375"}},
+        {"phase step",
+         [] { return tdsp_audio_output_phase_set(8, 354.375f); },
+         {"prefix=0;outphase=8&354.375"}},
         {"delay group",
          [] {
              const int ch[] = {0, 9};
@@ -289,7 +312,9 @@ TEST_F(Output, OutOfRangeChannelsAndBands) {
         [](int ch) { return tdsp_audio_output_eq_reset(ch); },
         [](int ch) { return tdsp_audio_output_eq_recovery(ch); },
         [](int ch) { return tdsp_audio_output_eq_set_enable(ch, 1); },
-        [](int ch) { return tdsp_audio_output_eq_get_bqf(ch, 0, nullptr, nullptr, nullptr, nullptr, nullptr); },
+        [](int ch) {
+            return tdsp_audio_output_eq_get_bqf(ch, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+        },
         [](int ch) { return tdsp_audio_output_eq_set_bqf(ch, 0, 1, 9, 100, 1, 0); },
         [](int ch) { return tdsp_audio_output_phase_get(ch, nullptr); },
         [](int ch) { return tdsp_audio_output_phase_set(ch, 90); },
@@ -302,7 +327,8 @@ TEST_F(Output, OutOfRangeChannelsAndBands) {
     }
     for (int band : {-1, 31}) {
         SCOPED_TRACE(band);
-        EXPECT_EQ(tdsp_audio_output_eq_get_bqf(0, band, nullptr, nullptr, nullptr, nullptr, nullptr), ERR_RANGE);
+        EXPECT_EQ(tdsp_audio_output_eq_get_bqf(0, band, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  ERR_RANGE);
         EXPECT_EQ(tdsp_audio_output_eq_set_bqf(0, band, 1, 9, 100, 1, 0), ERR_RANGE);
     }
     EXPECT_EQ(stateText(), before);
@@ -428,7 +454,8 @@ TEST_F(Output, DelayGroup) {
     EXPECT_FLOAT_EQ(record<tDelayParam>("Delay", 0)->delay_s, 0.001f);
     EXPECT_FLOAT_EQ(record<tDelayParam>("Delay", 9)->delay_s, 0.0025f);
     EXPECT_FLOAT_EQ(car->state().outputs[9].delaySeconds, 0.0025f);
-    EXPECT_EQ(sent(), Texts{"prefix=2;delayGroup=0&0.001,9&0.0025"}) << "no node text: the device applied the group";
+    EXPECT_EQ(sent(), Texts{"prefix=2;delayGroup=0&0.001,9&0.0025"})
+        << "no node text: the device applied the group";
 
     clearSent();
     std::string before = stateText();
@@ -533,28 +560,42 @@ TEST_F(Joint, SettersRepeatOnThePartner) {
     ASSERT_EQ(tdsp_output_joint_set(1), 0);
     clearSent();
     const std::vector<SetterCase> cases = {
-        {"gain copies only the gain", [] { return tdsp_audio_output_gain_set(0, 1, -6.0f, 1); },
+        {"gain copies only the gain",
+         [] { return tdsp_audio_output_gain_set(0, 1, -6.0f, 1); },
          {"CPU_0:Out1_Gain,0,1,-6.00,1,1,-90.0,0.0", "CPU_0:Out2_Gain,0,1,-6.00,0,0,-90.0,0.0"}},
-        {"gain and mute on both", [] { return tdsp_audio_output_gain_set_gain(9, -10.0f, 1); },
+        {"gain and mute on both",
+         [] { return tdsp_audio_output_gain_set_gain(9, -10.0f, 1); },
          {"CPU_1:Out10_Gain,0,1,-10.00,0,1,-90.0,0.0", "CPU_1:Out9_Gain,0,1,-10.00,0,1,-90.0,0.0"}},
-        {"high-pass", [] { return tdsp_audio_output_hpf_set(2, 1, 1, 150.0f, 2); },
+        {"high-pass",
+         [] { return tdsp_audio_output_hpf_set(2, 1, 1, 150.0f, 2); },
          {"CPU_0:Out3_HPF,0,1,1,150.0,1,2", "CPU_1:Out4_HPF,0,1,1,150.0,1,2"}},
-        {"low-pass", [] { return tdsp_audio_output_lpf_set(1, 1, 0, 8000.0f, 3); },
+        {"low-pass",
+         [] { return tdsp_audio_output_lpf_set(1, 1, 0, 8000.0f, 3); },
          {"CPU_0:Out2_LPF,0,1,0,8000.0,0,3", "CPU_0:Out1_LPF,0,1,0,8000.0,0,3"}},
-        {"eq enable", [] { return tdsp_audio_output_eq_set_enable(8, 1); },
+        {"eq enable",
+         [] { return tdsp_audio_output_eq_set_enable(8, 1); },
          {"CPU_1:Out9_PEQ,0,1,31", "CPU_1:Out10_PEQ,0,1,31"}},
-        {"eq band", [] { return tdsp_audio_output_eq_set_bqf(3, 2, 1, 9, 40.0f, 2.0f, -3.0f); },
+        {"eq band",
+         [] { return tdsp_audio_output_eq_set_bqf(3, 2, 1, 9, 40.0f, 2.0f, -3.0f); },
          {"CPU_1:Out4_PEQ,1,2,1,9,-3.00,2.000,40.0", "CPU_0:Out3_PEQ,1,2,1,9,-3.00,2.000,40.0"}},
-        {"eq type", [] { return tdsp_audio_output_eq_set_type(2, 1); },
+        {"eq type",
+         [] { return tdsp_audio_output_eq_set_type(2, 1); },
          {"prefix=2;outEqType=2&1", "prefix=2;outEqType=3&1"}},
-        {"eq reset", [] { return tdsp_audio_output_eq_reset(3); }, {"prefix=2;outEqReset=3", "prefix=2;outEqReset=2"}},
-        {"eq recovery", [] { return tdsp_audio_output_eq_recovery(0); },
+        {"eq reset",
+         [] { return tdsp_audio_output_eq_reset(3); },
+         {"prefix=2;outEqReset=3", "prefix=2;outEqReset=2"}},
+        {"eq recovery",
+         [] { return tdsp_audio_output_eq_recovery(0); },
          {"prefix=2;outEqRecovery=0", "prefix=2;outEqRecovery=1"}},
-        {"delay on the channel only", [] { return tdsp_audio_output_delay_set(0, 0.001f); },
+        {"delay on the channel only",
+         [] { return tdsp_audio_output_delay_set(0, 0.001f); },
          {"CPU_0:Out1_Delay,0,1,0.001000,0.030"}},
-        {"phase on the channel only", [] { return tdsp_audio_output_phase_set(0, 180.0f); },
+        {"phase on the channel only",
+         [] { return tdsp_audio_output_phase_set(0, 180.0f); },
          {"prefix=0;outphase=0&180.000"}},
-        {"centre alone", [] { return tdsp_audio_output_hpf_set(4, 1, 0, 60.0f, 1); }, {"CPU_1:Out5_HPF,0,1,1,60.0,0,1"}},
+        {"centre alone",
+         [] { return tdsp_audio_output_hpf_set(4, 1, 0, 60.0f, 1); },
+         {"CPU_1:Out5_HPF,0,1,1,60.0,0,1"}},
     };
     for (const SetterCase& c : cases) {
         SCOPED_TRACE(c.what);

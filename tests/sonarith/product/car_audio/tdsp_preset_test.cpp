@@ -62,16 +62,24 @@ TEST_F(Presets, ListReplies) {
         {"presetList=", 1, {""}},
         {"presetList=only", 1, {"only"}},
         {twenty.c_str(), 16, sixteen},
-        {"presetList=0123456789012345678901234567890123456789;x", 2, {"012345678901234567890123456789012345", "x"}},
+        {"presetList=0123456789012345678901234567890123456789;x",
+         2,
+         {"012345678901234567890123456789012345", "x"}},
         // 35 ASCII bytes and a two-byte character: the character does not fit
-        {"presetList=01234567890123456789012345678901234\xC3\xA9", 1, {"01234567890123456789012345678901234"}},
+        {"presetList=01234567890123456789012345678901234\xC3\xA9",
+         1,
+         {"01234567890123456789012345678901234"}},
         // 34 bytes and a three-byte character
-        {"presetList=0123456789012345678901234567890123\xE4\xB8\xAD", 1, {"0123456789012345678901234567890123"}},
+        {"presetList=0123456789012345678901234567890123\xE4\xB8\xAD",
+         1,
+         {"0123456789012345678901234567890123"}},
         // 12 three-byte characters are exactly 36 bytes
-        {"presetList=\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
+        {"presetList="
+         "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
          "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD",
          1,
-         {"\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
+         {"\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
+          "\xE4\xB8\xAD"
           "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"}},
     };
     for (const Case& c : cases) {
@@ -131,7 +139,8 @@ TEST_F(Presets, CurrentPreset) {
         int result;
     };
     const Case cases[] = {
-        {"presetCur=16", -8}, {"presetCur=-1", -8}, {"presetCurrent=3", -1}, {"presetCur=15", 15}, {"presetCur=0", 0},
+        {"presetCur=16", -8}, {"presetCur=-1", -8}, {"presetCurrent=3", -1},
+        {"presetCur=15", 15}, {"presetCur=0", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);

@@ -29,8 +29,8 @@ Bytes scramble(const Bytes& in, const std::string& key, bool encrypt) {
     for (size_t at = 0; at < whole; at += 16) {
         EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
         int n = 0;
-        EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const uint8_t*>(key.data()), nullptr,
-                          encrypt ? 1 : 0);
+        EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const uint8_t*>(key.data()),
+                          nullptr, encrypt ? 1 : 0);
         EVP_CIPHER_CTX_set_padding(ctx, 0);
         EVP_CipherUpdate(ctx, out.data() + at, &n, in.data() + at, 16);
         EVP_CIPHER_CTX_free(ctx);
@@ -48,14 +48,22 @@ TEST(SceneCipher, KnownAnswerVectors) {
         {"FIPS-197 C.1", "000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
          "69c4e0d86a7b0430d8cdb78070b4c55a"},
         {"SP 800-38A F.1.1", "2b7e151628aed2a6abf7158809cf4f3c",
-         "6bc1bee22e409f96e93d7e117393172a" "ae2d8a571e03ac9c9eb76fac45af8e51"
-         "30c81c46a35ce411e5fbc1191a0a52ef" "f69f2445df4f9b17ad2b417be66c3710",
-         "3ad77bb40d7a3660a89ecaf32466ef97" "f5d3d58503b9699de785895a96fdbaaf"
-         "43b1cd7f598ece23881b00e3ed030688" "7b0c785e27e8ad3f8223207104725dd4"},
+         "6bc1bee22e409f96e93d7e117393172a"
+         "ae2d8a571e03ac9c9eb76fac45af8e51"
+         "30c81c46a35ce411e5fbc1191a0a52ef"
+         "f69f2445df4f9b17ad2b417be66c3710",
+         "3ad77bb40d7a3660a89ecaf32466ef97"
+         "f5d3d58503b9699de785895a96fdbaaf"
+         "43b1cd7f598ece23881b00e3ed030688"
+         "7b0c785e27e8ad3f8223207104725dd4"},
         // 37 bytes: two blocks and five plain bytes.
         {"37 bytes", "2b7e151628aed2a6abf7158809cf4f3c",
-         "6bc1bee22e409f96e93d7e117393172a" "ae2d8a571e03ac9c9eb76fac45af8e51" "0102030405",
-         "3ad77bb40d7a3660a89ecaf32466ef97" "f5d3d58503b9699de785895a96fdbaaf" "0102030405"},
+         "6bc1bee22e409f96e93d7e117393172a"
+         "ae2d8a571e03ac9c9eb76fac45af8e51"
+         "0102030405",
+         "3ad77bb40d7a3660a89ecaf32466ef97"
+         "f5d3d58503b9699de785895a96fdbaaf"
+         "0102030405"},
         {"15 bytes stay plain", "2b7e151628aed2a6abf7158809cf4f3c", "6bc1bee22e409f96e93d7e11739317",
          "6bc1bee22e409f96e93d7e11739317"},
     };
@@ -77,8 +85,9 @@ TEST(SceneKey, OnlyFifteenLowerCaseLettersOrDigits) {
         const char* key;
         int result;
     } cases[] = {
-        {"0123456789abcde", 0},  {"abcdefghijklmnopqrstuvwxyz", -6}, {"abcdefghijklmn", -6},
-        {"abcdefghijklmnO", -6}, {"abcdefg-ijklmno", -6},            {"", -6},
+        {"0123456789abcde", 0},  {"abcdefghijklmnopqrstuvwxyz", -6},
+        {"abcdefghijklmn", -6},  {"abcdefghijklmnO", -6},
+        {"abcdefg-ijklmno", -6}, {"", -6},
         {nullptr, -6},           {TDSP_SCENE_DEFAULT_KEY, 0},
     };
     for (const Case& c : cases) {
@@ -88,7 +97,9 @@ TEST(SceneKey, OnlyFifteenLowerCaseLettersOrDigits) {
 }
 
 std::vector<Bytes> g_written;
-void onWrite(const uint8_t* data, int length) { g_written.emplace_back(data, data + length); }
+void onWrite(const uint8_t* data, int length) {
+    g_written.emplace_back(data, data + length);
+}
 
 constexpr const char* kKey = "scenekey0123456";
 const std::string kHeader = "qorx;tarvondel;QVB540\n";
@@ -224,7 +235,8 @@ TEST_F(Scenes, LoadRefusals) {
         EXPECT_EQ(kind.load(good.data(), 0), ERR_FAIL);
         EXPECT_EQ(kind.load(good.data(), -5), ERR_FAIL);
         EXPECT_EQ(kind.load(otherModel.data(), static_cast<int>(otherModel.size())), ERR_FAIL);
-        EXPECT_EQ(kind.load(headerOnly.data(), static_cast<int>(headerOnly.size())), ERR_FAIL) << "an empty body";
+        EXPECT_EQ(kind.load(headerOnly.data(), static_cast<int>(headerOnly.size())), ERR_FAIL)
+            << "an empty body";
         sonarith::failAllocationAfter(0);
         EXPECT_EQ(kind.load(good.data(), static_cast<int>(good.size())), ERR_FAIL) << "no memory";
         sonarith::failAllocationAfter(-1);

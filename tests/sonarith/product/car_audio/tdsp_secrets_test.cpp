@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sonarith/flow_runtime.h"
-#include "sonarith/internal/msgCore_areas.h"
 #include "sonarith/internal/msgCom_priv.h"
+#include "sonarith/internal/msgCore_areas.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "tdsp_fixture.h"
 

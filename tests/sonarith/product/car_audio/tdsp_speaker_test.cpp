@@ -22,11 +22,12 @@ namespace {
 std::string crossovers(int ch) {
     int he = -1, hf = -1, hs = -1, le = -1, lf = -1, ls = -1;
     float hz = 0, lz = 0;
-    if (tdsp_audio_output_hpf_get(ch, &he, &hf, &hz, &hs) != 0 || tdsp_audio_output_lpf_get(ch, &le, &lf, &lz, &ls) != 0)
+    if (tdsp_audio_output_hpf_get(ch, &he, &hf, &hz, &hs) != 0 ||
+        tdsp_audio_output_lpf_get(ch, &le, &lf, &lz, &ls) != 0)
         return "missing";
     char text[96];
-    std::snprintf(text, sizeof text, "HP %s %g f%d s%d / LP %s %g f%d s%d", he ? "on" : "off", static_cast<double>(hz),
-                  hf, hs, le ? "on" : "off", static_cast<double>(lz), lf, ls);
+    std::snprintf(text, sizeof text, "HP %s %g f%d s%d / LP %s %g f%d s%d", he ? "on" : "off",
+                  static_cast<double>(hz), hf, hs, le ? "on" : "off", static_cast<double>(lz), lf, ls);
     return text;
 }
 
@@ -70,7 +71,8 @@ std::string snapshot() {
     int effect = -1, type = -1, value = -1;
     tdsp_audio_music_effect_get(&effect);
     tdsp_carback_get(&type, &value);
-    text += "effect " + std::to_string(effect) + " carback " + std::to_string(type) + "&" + std::to_string(value);
+    text +=
+        "effect " + std::to_string(effect) + " carback " + std::to_string(type) + "&" + std::to_string(value);
     for (int band = 0; band < 3; ++band) {
         float db = 99;
         tdsp_audio_tone_get(band, &db);
@@ -93,13 +95,14 @@ protected:
             std::lock_guard<std::mutex> lock(mutex_);
             nodeTexts_.clear();
         }
-        car->processor().setAefHandler([this, inner](int op, const std::string& name, int argtype, std::string& text) {
-            if (op == 0) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                nodeTexts_.push_back(name + "," + std::to_string(argtype) + "," + text);
-            }
-            return inner(op, name, argtype, text);
-        });
+        car->processor().setAefHandler(
+            [this, inner](int op, const std::string& name, int argtype, std::string& text) {
+                if (op == 0) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    nodeTexts_.push_back(name + "," + std::to_string(argtype) + "," + text);
+                }
+                return inner(op, name, argtype, text);
+            });
     }
 
     std::vector<std::string> nodeTexts() {
@@ -122,26 +125,50 @@ struct SendCase {
 
 const std::vector<SendCase>& sendCases() {
     static const std::vector<SendCase> cases = {
-        {"tweeter front left on output 5", [] { return tdsp_audio_output_speaker_set(4, 1, 1); }, "speaker",
+        {"tweeter front left on output 5",
+         [] { return tdsp_audio_output_speaker_set(4, 1, 1); },
+         "speaker",
          {"prefix=2;speaker=4&1&1"},
          {"CPU_1:Out5_HPF,0,1,1,3400.0,0,1", "CPU_1:Out5_LPF,0,1,0,20000.0,0,1"}},
-        {"subwoofer rear left on output 1", [] { return tdsp_audio_output_speaker_set(0, 3, 6); }, "speaker",
+        {"subwoofer rear left on output 1",
+         [] { return tdsp_audio_output_speaker_set(0, 3, 6); },
+         "speaker",
          {"prefix=2;speaker=0&3&6"},
          {"CPU_0:Out1_HPF,0,1,1,27.0,0,1", "CPU_0:Out1_LPF,0,1,0,80.0,0,1"}},
-        {"no speaker on output 3", [] { return tdsp_audio_output_speaker_set(2, 0, 0); }, "speaker",
+        {"no speaker on output 3",
+         [] { return tdsp_audio_output_speaker_set(2, 0, 0); },
+         "speaker",
          {"prefix=2;speaker=2&0&0"},
          {"CPU_0:Out3_HPF,0,0,1,20.0,0,1", "CPU_0:Out3_LPF,0,0,0,20000.0,0,1"}},
-        {"midrange right surround with a third value", [] { return tdsp_audio_output_speaker_set_v2(9, 8, 2, 5); },
-         "speakerV2", {"prefix=2;speakerV2=9&8&2&5"},
+        {"midrange right surround with a third value",
+         [] { return tdsp_audio_output_speaker_set_v2(9, 8, 2, 5); },
+         "speakerV2",
+         {"prefix=2;speakerV2=9&8&2&5"},
          {"CPU_1:Out10_HPF,0,1,1,600.0,0,1", "CPU_1:Out10_LPF,0,1,0,1900.0,0,1"}},
-        {"full-range left surround", [] { return tdsp_audio_output_speaker_set_v2(6, 7, 0, -2); }, "speakerV2",
+        {"full-range left surround",
+         [] { return tdsp_audio_output_speaker_set_v2(6, 7, 0, -2); },
+         "speakerV2",
          {"prefix=2;speakerV2=6&7&0&-2"},
          {"CPU_1:Out7_HPF,0,1,1,250.0,0,1", "CPU_1:Out7_LPF,0,1,0,20000.0,0,1"}},
-        {"reset", [] { return tdsp_audio_output_speaker_reset(); }, "speakerReset", {"prefix=2;speakerReset="}, {}},
-        {"clear", [] { return tdsp_audio_output_speaker_clear(); }, "speakerClear", {"prefix=2;speakerClear="}, {}},
-        {"music effect 3", [] { return tdsp_audio_music_effect_set(3); }, "musicEffect", {"prefix=2;musicEffect=3"},
+        {"reset",
+         [] { return tdsp_audio_output_speaker_reset(); },
+         "speakerReset",
+         {"prefix=2;speakerReset="},
          {}},
-        {"music effect 0", [] { return tdsp_audio_music_effect_set(0); }, "musicEffect", {"prefix=2;musicEffect=0"},
+        {"clear",
+         [] { return tdsp_audio_output_speaker_clear(); },
+         "speakerClear",
+         {"prefix=2;speakerClear="},
+         {}},
+        {"music effect 3",
+         [] { return tdsp_audio_music_effect_set(3); },
+         "musicEffect",
+         {"prefix=2;musicEffect=3"},
+         {}},
+        {"music effect 0",
+         [] { return tdsp_audio_music_effect_set(0); },
+         "musicEffect",
+         {"prefix=2;musicEffect=0"},
          {}},
         {"tone", [] { return tdsp_audio_tone_set(1, -3.5f); }, "tone", {"prefix=2;tone=1&-3.5"}, {}},
         {"tone at the top", [] { return tdsp_audio_tone_set(2, 12.0f); }, "tone", {"prefix=2;tone=2&12"}, {}},
@@ -198,8 +225,8 @@ TEST_F(Speaker, TheProcessorTakesTheRole) {
 // The corners of the default crossovers per band, high-pass and low-pass, all
 // Butterworth 12 dB; no speaker at full range is off at 20 and 20000 Hz, and
 // the QVB540 full-range surround starts at 250 Hz.
-constexpr float kCorner[7][2] = {{70, 20000}, {3400, 20000}, {600, 1900}, {70, 320},
-                                 {600, 20000}, {70, 1900},   {27, 80}};
+constexpr float kCorner[7][2] = {{70, 20000},  {3400, 20000}, {600, 1900}, {70, 320},
+                                 {600, 20000}, {70, 1900},    {27, 80}};
 
 std::string expectedCrossovers(const std::string& model, int position, int band) {
     int group = (position + 1) / 2;
@@ -266,7 +293,8 @@ TEST_F(Speaker, ResetGivesTheFactoryRolesAndClearRemovesThem) {
             EXPECT_EQ(role(static_cast<int>(ch)), r + ",3");
             EXPECT_EQ(crossovers(static_cast<int>(ch)), r == "0,0" ? off : r.back() == '6' ? sub : fullRange);
         }
-        EXPECT_EQ(car->sets(), (std::vector<std::string>{"prefix=2;speakerClear=", "prefix=2;speakerReset="}));
+        EXPECT_EQ(car->sets(),
+                  (std::vector<std::string>{"prefix=2;speakerClear=", "prefix=2;speakerReset="}));
         EXPECT_TRUE(nodeTexts().size() == outputs * 2) << "only the roles set up before";
         sim::CarAudioState s = car->state();
         EXPECT_EQ(s.outputs[0].speakerPosition, 1);
@@ -372,16 +400,43 @@ const std::vector<EffectBand> kEffect31[6] = {
     {},
     {{40, 3}, {63, 6}, {125, 2.5f}, {800, -1}, {2000, -2}, {8000, 1}, {12500, 3}, {16000, 2}},
     {{40, 3}, {63, 4}, {800, -1}, {1250, -1}, {2000, -1.5f}, {12500, 5}, {16000, 3.5f}},
-    {{40, 2}, {63, 4}, {125, 3}, {630, 1}, {800, -1}, {1250, -1}, {2000, -1.5f}, {5000, 2}, {6300, 3},
-     {12500, 5}, {16000, 3}},
-    {{40, 2}, {63, 4}, {125, 2}, {800, 1}, {1250, 2}, {2000, -2}, {5000, 2}, {6300, 2}, {12500, 4}, {16000, 3.5f}},
-    {{40, 3.5f}, {63, 5}, {125, 1.5f}, {800, -1}, {1250, -2}, {2000, -2.5f}, {6300, 3}, {8000, 1}, {12500, 4.5f},
+    {{40, 2},
+     {63, 4},
+     {125, 3},
+     {630, 1},
+     {800, -1},
+     {1250, -1},
+     {2000, -1.5f},
+     {5000, 2},
+     {6300, 3},
+     {12500, 5},
+     {16000, 3}},
+    {{40, 2},
+     {63, 4},
+     {125, 2},
+     {800, 1},
+     {1250, 2},
+     {2000, -2},
+     {5000, 2},
+     {6300, 2},
+     {12500, 4},
+     {16000, 3.5f}},
+    {{40, 3.5f},
+     {63, 5},
+     {125, 1.5f},
+     {800, -1},
+     {1250, -2},
+     {2000, -2.5f},
+     {6300, 3},
+     {8000, 1},
+     {12500, 4.5f},
      {16000, 3}},
 };
-const float kCentres31[31] = {20,   25,   32,   40,   50,   63,   80,    100,   125,   160,   200,
-                              250,  315,  400,  500,  630,  800,  1000,  1250,  1600,  2000,  2500,
+const float kCentres31[31] = {20,   25,   32,   40,   50,   63,    80,    100,   125,  160,  200,
+                              250,  315,  400,  500,  630,  800,   1000,  1250,  1600, 2000, 2500,
                               3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
-const float kCentres15[15] = {32, 50, 80, 126, 200, 318, 504, 800, 1270, 2016, 3200, 5080, 8064, 12800, 20320};
+const float kCentres15[15] = {32,   50,   80,   126,  200,  318,   504,  800,
+                              1270, 2016, 3200, 5080, 8064, 12800, 20320};
 
 TEST_F(Speaker, MusicEffectsLoadTheFirstFourEqualisers) {
     const std::string fifth = peqText(4);

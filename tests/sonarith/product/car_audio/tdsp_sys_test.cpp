@@ -34,10 +34,11 @@ std::string cacheText() {
     tdsp_dev_sys_get_powersave(&pe, &ps);
     char text[256];
     testsupport::ClassicNumbers classic;
-    std::snprintf(text, sizeof text,
-                  "ng=%d vol=%d,%d,%d,%d,%d,%d def=%d src=%d mix=%d decay=%d main=%g&%d up=%d&%d down=%d&%d save=%d&%d",
-                  ng, v[1], v[2], v[3], v[4], v[5], v[6], def, src, mix, decay, static_cast<double>(db), mute, se, sd,
-                  he, hd, pe, ps);
+    std::snprintf(
+        text, sizeof text,
+        "ng=%d vol=%d,%d,%d,%d,%d,%d def=%d src=%d mix=%d decay=%d main=%g&%d up=%d&%d down=%d&%d save=%d&%d",
+        ng, v[1], v[2], v[3], v[4], v[5], v[6], def, src, mix, decay, static_cast<double>(db), mute, se, sd,
+        he, hd, pe, ps);
     return text;
 }
 
@@ -56,14 +57,18 @@ const std::vector<SetterCase>& setterCases() {
     static const std::vector<SetterCase> cases = {
         {"noise gate", [] { return tdsp_dev_sys_set_noisegate(12); }, "prefix=2;noisegt=12", "noisegt",
          "ng=12 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
-        {"input volume clamped high", [] { return tdsp_dev_sys_set_inupt_volume(4, 80); }, "prefix=2;inVol=4&50",
-         "inVol", "ng=5 vol=50,50,50,50,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
-        {"input volume clamped low", [] { return tdsp_dev_sys_set_inupt_volume(2, -3); }, "prefix=2;inVol=2&0",
-         "inVol", "ng=5 vol=50,0,50,15,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
+        {"input volume clamped high", [] { return tdsp_dev_sys_set_inupt_volume(4, 80); },
+         "prefix=2;inVol=4&50", "inVol",
+         "ng=5 vol=50,50,50,50,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
+        {"input volume clamped low", [] { return tdsp_dev_sys_set_inupt_volume(2, -3); },
+         "prefix=2;inVol=2&0", "inVol",
+         "ng=5 vol=50,0,50,15,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
         {"input volume of USB", [] { return tdsp_dev_sys_set_inupt_volume(6, 33); }, "prefix=2;inVol=6&33",
-         "inVol", "ng=5 vol=50,50,50,15,15,33 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
+         "inVol",
+         "ng=5 vol=50,50,50,15,15,33 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
         {"default source", [] { return tdsp_dev_sys_set_default_source(6); }, "prefix=2;defaultInSrc=6",
-         "defaultInSrc", "ng=5 vol=50,50,50,15,15,15 def=6 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
+         "defaultInSrc",
+         "ng=5 vol=50,50,50,15,15,15 def=6 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
         {"input source", [] { return tdsp_dev_sys_set_input_source(5); }, "prefix=2;inSrc=5", "inSrc",
          "ng=5 vol=50,50,50,15,15,15 def=0 src=5 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=0&10"},
         {"mix source", [] { return tdsp_dev_sys_set_mix_source(2); }, "prefix=2;mixSrc=2", "mixSrc",
@@ -72,7 +77,8 @@ const std::vector<SetterCase>& setterCases() {
          "prefix=2;mainSrcDecay=75", "mainSrcDecay",
          "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=75 main=0&0 up=1&2 down=1&15 save=0&10"},
         {"main volume", [] { return tdsp_dev_sys_set_main_volume(-12.5f, 1); }, "prefix=2;mainVol=-12.5&1",
-         "mainVol", "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=-12.5&1 up=1&2 down=1&15 save=0&10"},
+         "mainVol",
+         "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=-12.5&1 up=1&2 down=1&15 save=0&10"},
         {"main volume as level", [] { return tdsp_dev_sys_set_main_volume_linear(24, 0); },
          "prefix=2;mainVol=-36&0", "mainVol",
          "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=-36&0 up=1&2 down=1&15 save=0&10"},
@@ -80,11 +86,13 @@ const std::vector<SetterCase>& setterCases() {
          "prefix=2;mainVol=15&0", "mainVol",
          "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=15&0 up=1&2 down=1&15 save=0&10"},
         {"start-up delay", [] { return tdsp_dev_sys_set_startup_delay(1, 30); }, "prefix=0;startupDelay=1&30",
-         "startupDelay", "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&30 down=1&15 save=0&10"},
-        {"shut-down delay", [] { return tdsp_dev_sys_set_shutdown_delay(0, 5); }, "prefix=0;shutdownDelay=0&5",
-         "shutdownDelay",
+         "startupDelay",
+         "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&30 down=1&15 save=0&10"},
+        {"shut-down delay", [] { return tdsp_dev_sys_set_shutdown_delay(0, 5); },
+         "prefix=0;shutdownDelay=0&5", "shutdownDelay",
          "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=0&5 save=0&10"},
-        {"power save", [] { return tdsp_dev_sys_set_powersave(1, 600); }, "prefix=0;powersave=1&600", "powersave",
+        {"power save", [] { return tdsp_dev_sys_set_powersave(1, 600); }, "prefix=0;powersave=1&600",
+         "powersave",
          "ng=5 vol=50,50,50,15,15,15 def=0 src=3 mix=0 decay=50 main=0&0 up=1&2 down=1&15 save=1&600"},
     };
     return cases;
@@ -92,7 +100,9 @@ const std::vector<SetterCase>& setterCases() {
 
 class SysSettings : public TdspFixture {};
 
-TEST_F(SysSettings, OpenStartsFromTheDefaults) { EXPECT_EQ(cacheText(), kDefaults); }
+TEST_F(SysSettings, OpenStartsFromTheDefaults) {
+    EXPECT_EQ(cacheText(), kDefaults);
+}
 
 TEST_F(SysSettings, EverySetterSendsItsTextAndCachesTheValue) {
     for (const SetterCase& c : setterCases()) {
@@ -319,28 +329,29 @@ TEST_F(SysQueries, EachQueryStoresWhatTheProcessorHolds) {
         s.outputs[1].phaseDegrees = 185.625f;
     });
     const std::function<int()> queries[] = {
-        dev_sys_get_noisegate,       dev_sys_get_inupt_volume,  dev_sys_get_default_source,
-        dev_sys_get_input_source,    dev_sys_get_mix_source,    dev_sys_get_mainSource_attenuation,
-        dev_sys_get_main_volume,     dev_sys_get_output_speaker, dev_sys_output_eqType,
-        dev_sys_get_musicEffect,     dev_sys_get_tone,          dev_sys_get_startupDelay,
-        dev_sys_get_shutdownDelay,   dev_sys_get_powersave,     dev_sys_get_carback,
-        dev_sys_get_outJoint,        dev_sys_get_voice,         dev_sys_get_outphase,
+        dev_sys_get_noisegate,     dev_sys_get_inupt_volume,   dev_sys_get_default_source,
+        dev_sys_get_input_source,  dev_sys_get_mix_source,     dev_sys_get_mainSource_attenuation,
+        dev_sys_get_main_volume,   dev_sys_get_output_speaker, dev_sys_output_eqType,
+        dev_sys_get_musicEffect,   dev_sys_get_tone,           dev_sys_get_startupDelay,
+        dev_sys_get_shutdownDelay, dev_sys_get_powersave,      dev_sys_get_carback,
+        dev_sys_get_outJoint,      dev_sys_get_voice,          dev_sys_get_outphase,
         dev_sys_get_encyption,
     };
     for (size_t i = 0; i < sizeof queries / sizeof queries[0]; ++i)
         EXPECT_EQ(queries[i](), 0) << "query " << i;
     EXPECT_EQ(car->queries(), (std::vector<std::string>{
-                                  "prefix=2;noisegt=", "prefix=2;inVol=", "prefix=2;defaultInSrc=",
-                                  "prefix=2;inSrc=", "prefix=2;mixSrc=", "prefix=2;mainSrcDecay=",
-                                  "prefix=2;mainVol=", "prefix=2;speaker=", "prefix=2;outEqType=",
-                                  "prefix=2;musicEffect=", "prefix=2;tone=", "prefix=0;startupDelay=",
+                                  "prefix=2;noisegt=",       "prefix=2;inVol=",     "prefix=2;defaultInSrc=",
+                                  "prefix=2;inSrc=",         "prefix=2;mixSrc=",    "prefix=2;mainSrcDecay=",
+                                  "prefix=2;mainVol=",       "prefix=2;speaker=",   "prefix=2;outEqType=",
+                                  "prefix=2;musicEffect=",   "prefix=2;tone=",      "prefix=0;startupDelay=",
                                   "prefix=0;shutdownDelay=", "prefix=0;powersave=", "prefix=0;carback=",
-                                  "prefix=0;outJoint=", "prefix=0;voice=", "prefix=2;outphase=",
+                                  "prefix=0;outJoint=",      "prefix=0;voice=",     "prefix=2;outphase=",
                                   "prefix=0;encrypt=",
                               }));
 
-    EXPECT_EQ(cacheText(),
-              "ng=9 vol=11,22,33,44,45,46 def=2 src=6 mix=1 decay=35 main=-20.5&1 up=1&40 down=0&15 save=1&120");
+    EXPECT_EQ(
+        cacheText(),
+        "ng=9 vol=11,22,33,44,45,46 def=2 src=6 mix=1 decay=35 main=-20.5&1 up=1&40 down=0&15 save=1&120");
     const tTdspState& s = tdsp_state;
     EXPECT_EQ(s.in_volume[0], 1);
     EXPECT_EQ(s.music_effect, 4);
@@ -384,7 +395,8 @@ std::string volumes() {
 std::string speakers() {
     std::string out;
     for (int i = 0; i < 10; ++i)
-        out += (i ? "," : "") + std::to_string(tdsp_state.spk_idx[i]) + "&" + std::to_string(tdsp_state.spk_type[i]);
+        out += (i ? "," : "") + std::to_string(tdsp_state.spk_idx[i]) + "&" +
+               std::to_string(tdsp_state.spk_type[i]);
     return out;
 }
 
@@ -406,8 +418,12 @@ std::string tones() {
     return number(tdsp_state.tone[0]) + "&" + number(tdsp_state.tone[1]) + "&" + number(tdsp_state.tone[2]);
 }
 
-std::string mainVolume() { return number(tdsp_state.main_volume) + "&" + std::to_string(tdsp_state.main_mute); }
-std::string intOf(int tTdspState::*field) { return std::to_string(tdsp_state.*field); }
+std::string mainVolume() {
+    return number(tdsp_state.main_volume) + "&" + std::to_string(tdsp_state.main_mute);
+}
+std::string intOf(int tTdspState::*field) {
+    return std::to_string(tdsp_state.*field);
+}
 
 TEST_F(SysQueries, ReplyParsing) {
     const char* kSpeakers = "1&0,2&0,3&0,4&0,5&0,0&0,0&0,0&0,3&6,4&6";
@@ -425,63 +441,70 @@ TEST_F(SysQueries, ReplyParsing) {
         {"mainVol", "mainVol=-20", dev_sys_get_main_volume, -8, mainVolume, "0&0"},
         {"mainVol", "mainVol=-20.5&1", dev_sys_get_main_volume, 0, mainVolume, "-20.5&1"},
         {"mainVol", "mainVol=&1", dev_sys_get_main_volume, 0, mainVolume, "0&1"},
-        {"noisegt", "noisegt=17", dev_sys_get_noisegate, 0, [] { return intOf(&tTdspState::noisegate); }, "17"},
+        {"noisegt", "noisegt=17", dev_sys_get_noisegate, 0, [] { return intOf(&tTdspState::noisegate); },
+         "17"},
         {"noisegt", "noisegt=x", dev_sys_get_noisegate, 0, [] { return intOf(&tTdspState::noisegate); }, "0"},
-        {"noisegt", "noisegt=99999999999", dev_sys_get_noisegate, 0, [] { return intOf(&tTdspState::noisegate); },
-         "2147483647"},
+        {"noisegt", "noisegt=99999999999", dev_sys_get_noisegate, 0,
+         [] { return intOf(&tTdspState::noisegate); }, "2147483647"},
         // sources are checked before they are cached
-        {"inSrc", "inSrc=6", dev_sys_get_input_source, 0, [] { return intOf(&tTdspState::input_source); }, "6"},
-        {"inSrc", "inSrc=9", dev_sys_get_input_source, -8, [] { return intOf(&tTdspState::input_source); }, "3"},
-        {"inSrc", "inSrc=0", dev_sys_get_input_source, -8, [] { return intOf(&tTdspState::input_source); }, "3"},
+        {"inSrc", "inSrc=6", dev_sys_get_input_source, 0, [] { return intOf(&tTdspState::input_source); },
+         "6"},
+        {"inSrc", "inSrc=9", dev_sys_get_input_source, -8, [] { return intOf(&tTdspState::input_source); },
+         "3"},
+        {"inSrc", "inSrc=0", dev_sys_get_input_source, -8, [] { return intOf(&tTdspState::input_source); },
+         "3"},
         {"defaultInSrc", "defaultInSrc=0", dev_sys_get_default_source, 0,
          [] { return intOf(&tTdspState::default_source); }, "0"},
         {"defaultInSrc", "defaultInSrc=7", dev_sys_get_default_source, -8,
          [] { return intOf(&tTdspState::default_source); }, "0"},
-        {"mixSrc", "mixSrc=-1", dev_sys_get_mix_source, -8, [] { return intOf(&tTdspState::mix_source); }, "0"},
+        {"mixSrc", "mixSrc=-1", dev_sys_get_mix_source, -8, [] { return intOf(&tTdspState::mix_source); },
+         "0"},
         {"mixSrc", "mixSrc=4", dev_sys_get_mix_source, 0, [] { return intOf(&tTdspState::mix_source); }, "4"},
         {"mainSrcDecay", "mainSrcDecay=80", dev_sys_get_mainSource_attenuation, 0,
          [] { return intOf(&tTdspState::main_src_decay); }, "80"},
         // speaker roles: one position & band per output, each within its range
-        {"speaker", "speaker=1&0,2&0,3&0,4&0,5&0,6&1,7&2,8&3,3&6,4&5", dev_sys_get_output_speaker, 0, speakers,
-         "1&0,2&0,3&0,4&0,5&0,6&1,7&2,8&3,3&6,4&5"},
+        {"speaker", "speaker=1&0,2&0,3&0,4&0,5&0,6&1,7&2,8&3,3&6,4&5", dev_sys_get_output_speaker, 0,
+         speakers, "1&0,2&0,3&0,4&0,5&0,6&1,7&2,8&3,3&6,4&5"},
         {"speaker", "speaker=1&0,2&0,3&0,4&0,5&0,0&0,0&0,0&0,3&6", dev_sys_get_output_speaker, -8, speakers,
          kSpeakers},
         {"speaker", "speaker=1&0,2&0,3&0,4&0,5&0,0&0,0&0,0,3&6,4&6", dev_sys_get_output_speaker, -8, speakers,
          kSpeakers},
-        {"speaker", "speaker=9&0,2&0,3&0,4&0,5&0,0&0,0&0,0&0,3&6,4&6", dev_sys_get_output_speaker, -8, speakers,
-         kSpeakers},
-        {"speaker", "speaker=1&0,2&0,3&0,4&0,5&0,0&0,0&0,0&0,3&7,4&6", dev_sys_get_output_speaker, -8, speakers,
-         kSpeakers},
-        {"speaker", "speaker=1&0,2&0,3&0,4&0,5&0,0&0,0&0,0&-1,3&6,4&6", dev_sys_get_output_speaker, -8, speakers,
-         kSpeakers},
+        {"speaker", "speaker=9&0,2&0,3&0,4&0,5&0,0&0,0&0,0&0,3&6,4&6", dev_sys_get_output_speaker, -8,
+         speakers, kSpeakers},
+        {"speaker", "speaker=1&0,2&0,3&0,4&0,5&0,0&0,0&0,0&0,3&7,4&6", dev_sys_get_output_speaker, -8,
+         speakers, kSpeakers},
+        {"speaker", "speaker=1&0,2&0,3&0,4&0,5&0,0&0,0&0,0&-1,3&6,4&6", dev_sys_get_output_speaker, -8,
+         speakers, kSpeakers},
         // EQ types 0 or 1, one per output
-        {"outEqType", "outEqType=1,0,1,0,1,0,1,0,1,0", dev_sys_output_eqType, 0, eqTypes, "1,0,1,0,1,0,1,0,1,0"},
-        {"outEqType", "outEqType=1,0,1,0,1,0,1,0,1,2", dev_sys_output_eqType, -8, eqTypes, "0,0,0,0,0,0,0,0,0,0"},
+        {"outEqType", "outEqType=1,0,1,0,1,0,1,0,1,0", dev_sys_output_eqType, 0, eqTypes,
+         "1,0,1,0,1,0,1,0,1,0"},
+        {"outEqType", "outEqType=1,0,1,0,1,0,1,0,1,2", dev_sys_output_eqType, -8, eqTypes,
+         "0,0,0,0,0,0,0,0,0,0"},
         {"outEqType", "outEqType=1,1,1", dev_sys_output_eqType, -8, eqTypes, "0,0,0,0,0,0,0,0,0,0"},
         // one-int values with a range
-        {"musicEffect", "musicEffect=5", dev_sys_get_musicEffect, 0, [] { return intOf(&tTdspState::music_effect); },
-         "5"},
+        {"musicEffect", "musicEffect=5", dev_sys_get_musicEffect, 0,
+         [] { return intOf(&tTdspState::music_effect); }, "5"},
         {"musicEffect", "musicEffect=6", dev_sys_get_musicEffect, -8,
          [] { return intOf(&tTdspState::music_effect); }, "0"},
-        {"outJoint", "outJoint=3", dev_sys_get_outJoint, -8, [] { return intOf(&tTdspState::out_joint); }, "0"},
-        {"outJoint", "outJoint=1", dev_sys_get_outJoint, 0, [] { return intOf(&tTdspState::out_joint); }, "1"},
+        {"outJoint", "outJoint=3", dev_sys_get_outJoint, -8, [] { return intOf(&tTdspState::out_joint); },
+         "0"},
+        {"outJoint", "outJoint=1", dev_sys_get_outJoint, 0, [] { return intOf(&tTdspState::out_joint); },
+         "1"},
         {"voice", "voice=11", dev_sys_get_voice, -8, [] { return intOf(&tTdspState::voice); }, "0"},
         {"voice", "voice=-1", dev_sys_get_voice, -8, [] { return intOf(&tTdspState::voice); }, "0"},
         // the power pairs are stored only with their "&"
         {"startupDelay", "startupDelay=0&25", dev_sys_get_startupDelay, 0,
-         [] { return intOf(&tTdspState::startup_enable) + "&" + intOf(&tTdspState::startup_seconds); }, "0&25"},
+         [] { return intOf(&tTdspState::startup_enable) + "&" + intOf(&tTdspState::startup_seconds); },
+         "0&25"},
         {"startupDelay", "startupDelay=0", dev_sys_get_startupDelay, 0,
-         [] { return intOf(&tTdspState::startup_enable) + "&" + intOf(&tTdspState::startup_seconds); }, "1&2"},
+         [] { return intOf(&tTdspState::startup_enable) + "&" + intOf(&tTdspState::startup_seconds); },
+         "1&2"},
         {"powersave", "powersave=1&300", dev_sys_get_powersave, 0,
          [] { return intOf(&tTdspState::powersave_enable) + "&" + intOf(&tTdspState::powersave_seconds); },
          "1&300"},
         // three "&" fields exactly
-        {"tone", "tone=1.5&-2&3", dev_sys_get_tone, 0,
-         tones,
-         "1.5&-2&3"},
-        {"tone", "tone=1&2", dev_sys_get_tone, -8,
-         tones,
-         "0&0&0"},
+        {"tone", "tone=1.5&-2&3", dev_sys_get_tone, 0, tones, "1.5&-2&3"},
+        {"tone", "tone=1&2", dev_sys_get_tone, -8, tones, "0&0&0"},
         {"carback", "carback=1&0", dev_sys_get_carback, -8,
          [] { return intOf(&tTdspState::carback_type) + "&" + intOf(&tTdspState::carback_value); }, "1&0"},
         {"carback", "carback=1&0&&50", dev_sys_get_carback, 0,
