@@ -11,7 +11,7 @@ APP          := $(BUILD)/app/tarvondel-tuner
 TSAN_TEST     = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons screens translations clean format
+.PHONY: all deps build build-asan build-tsan run test test-fast tsan fuzz bench icons screens translations clean format format-check
 
 all: build
 
@@ -46,11 +46,12 @@ build-tsan: $(TSAN_BUILD)/build.ninja
 run: deps build
 	exec $(APP)
 
-# Every test: the plain build, then every test again (library, application,
-# fuzz seed replays) under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the library tests under ThreadSanitizer. LeakSanitizer skips only the
-# system libraries' leaks in tests/lsan.supp.
-test: deps build build-asan build-tsan
+# Every test: the format first (the quickest answer), then the plain build,
+# then every test again (library, application, fuzz seed replays) under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the library tests
+# under ThreadSanitizer. LeakSanitizer skips only the system libraries' leaks
+# in tests/lsan.supp.
+test: deps format-check build build-asan build-tsan
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -109,7 +110,13 @@ translations:
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
 
-# The library's side of the tree in the one format of .clang-format.
-FORMAT_DIRS := sonarith tests/sonarith tests/sim fuzz bench
+# Every tracked C++ file but the generated ones, in the one format of
+# .clang-format: `make format` applies it, `make format-check` (the first step
+# of `make test`) fails on a file that differs.
+FORMAT_GENERATED := sonarith/product/car_audio/tdsp_graphs.cpp
+FORMAT_FILES = $(filter-out $(FORMAT_GENERATED),$(shell git ls-files '*.cpp' '*.h'))
 format:
-	git ls-files $(addsuffix /*.cpp,$(FORMAT_DIRS)) $(addsuffix /*.h,$(FORMAT_DIRS)) | xargs clang-format -i
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format-check: every file is in the one format"
