@@ -438,18 +438,8 @@ private slots:
         ticker.start(20);
 
         auto failure = tvtest::closeNextNotice();
-        tvtest::ModalDriver driver = tvtest::nextModalOf<DevSceneDlg>(
-            [](DevSceneDlg* dlg) {
-                auto* table = dlg->findChild<QTableWidget*>("tableWidget");
-                emit table->customContextMenuRequested(table->visualItemRect(table->item(1, 1)).center());
-                QMenu* menu = dlg->findChild<QMenu*>();
-                menu->close();
-                for (QAction* a : menu->actions())
-                    if (a->text() == QString::fromUtf8("加载"))
-                        a->trigger();
-                dlg->close();
-            },
-            kLinkTimeoutMs);
+        tvtest::ModalDriver driver =
+            tvtest::nextModalOf<DevSceneDlg>(tvtest::loadSecondPreset, kLinkTimeoutMs);
         w.sl_load_dev_preset_scene();
         QVERIFY(driver.wait());
         ticker.stop();

@@ -81,18 +81,6 @@ sim::Bytes deviceFile(tvtest::WindowRig& rig, const std::string& name) {
     return it == s.files.end() ? sim::Bytes() : it->second;
 }
 
-// Loads preset 1 through the table's context menu, then closes the dialog.
-void loadSecondPreset(DevSceneDlg* dlg) {
-    auto* table = dlg->findChild<QTableWidget*>("tableWidget");
-    emit table->customContextMenuRequested(table->visualItemRect(table->item(1, 1)).center());
-    QMenu* menu = dlg->findChild<QMenu*>();
-    menu->close();
-    for (QAction* a : menu->actions())
-        if (a->text() == QString::fromUtf8("加载"))
-            a->trigger();
-    dlg->close();
-}
-
 void setSceneKey(const QString& key) {
     tvtest::writeBootSetting("Scene/key", key);
 }
@@ -699,7 +687,7 @@ private slots:
                 parentless = dlg->parentWidget() == nullptr;
                 modal = dlg->isModal();
                 title = dlg->windowTitle();
-                loadSecondPreset(dlg);
+                tvtest::loadSecondPreset(dlg);
             },
             kOperationTimeoutMs);
         w.sl_load_dev_preset_scene();
@@ -714,7 +702,7 @@ private slots:
         rig.car().refuse("presetLoad", -5);
         auto notice = tvtest::closeNextNotice();
         tvtest::ModalDriver again = tvtest::nextModalOf<DevSceneDlg>(
-            [&](DevSceneDlg* dlg) { loadSecondPreset(dlg); }, kOperationTimeoutMs);
+            [&](DevSceneDlg* dlg) { tvtest::loadSecondPreset(dlg); }, kOperationTimeoutMs);
         w.sl_load_dev_preset_scene();
         QVERIFY(again.wait());
         QVERIFY(notice->done);

@@ -4,8 +4,10 @@
 #define TESTS_APP_WINDOW_RIG_H
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QSemaphore>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/devscenedlg.h"
 #include "dialogs/nodevinfodlg.h"
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
@@ -225,6 +228,18 @@ private:
     QSemaphore entered_;
     bool released_ = false;
 };
+
+// Loads preset 1 through the preset manager's context menu, then closes it.
+inline void loadSecondPreset(DevSceneDlg* dlg) {
+    auto* table = dlg->findChild<QTableWidget*>("tableWidget");
+    emit table->customContextMenuRequested(table->visualItemRect(table->item(1, 1)).center());
+    QMenu* menu = dlg->findChild<QMenu*>();
+    menu->close();
+    for (QAction* a : menu->actions())
+        if (a->text() == QString::fromUtf8("加载"))
+            a->trigger();
+    dlg->close();
+}
 
 }  // namespace tvtest
 
