@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTextStream>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <hidapi/hidapi.h>
@@ -164,7 +165,10 @@ int run() {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
     window.show();
-    window.sl_open_hid();
+    // The first open, and with it the link's modal dialog, runs in the loop's
+    // first turn: a close or a quit before the loop runs would be lost, and the
+    // program would go on without a window.
+    QTimer::singleShot(0, &window, &OstrelAudio::sl_open_hid);
     if (SignalQuit::quitRequested())
         return 0;
     return QApplication::exec();

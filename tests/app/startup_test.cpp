@@ -15,6 +15,7 @@
 #include "app/modelselectdlg.h"
 #include "app/ostrelaudio.h"
 #include "app/startup.h"
+#include "dialogs/linkprocessdlg.h"
 #include "widgets/channelframe.h"
 #include "window_rig.h"
 
@@ -243,7 +244,35 @@ private slots:
         tvtest::resetQuit();
     }
 
-    // No device at start: the window shows the notice of -12 before its loop.
+    // The window closed while its first link runs: the program ends once the
+    // link's dialog closes, instead of going on without a window.
+    void closedDuringTheFirstLink() {
+        tvtest::WindowRig rig;
+        tvtest::ModalDriver model = tvtest::clickInNextModal("OK");
+        bool closed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            OstrelAudio* w = shownWindow();
+            if (!w || !qobject_cast<LinkProcessDlg*>(QApplication::activeModalWidget()))
+                return;
+            poll.stop();
+            closed = true;
+            w->close();
+        });
+        poll.start(20);
+        // A program that never ends its loop fails here instead of hanging.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(60000);
+        QCOMPARE(startup::run(), 0);
+        QVERIFY(model.done());
+        QVERIFY(closed);
+        QVERIFY(!shownWindow());
+        QCOMPARE(fakehid::openHandles(), 0);
+    }
+
+    // No device at start: the window shows the notice of -12 in its loop's first turn.
     void startsWithoutDevice() {
         tvtest::WindowRig rig("QVB540", false);
         tvtest::ModalDriver model = tvtest::clickInNextModal("OK");
