@@ -102,10 +102,11 @@ void LinkProcessDlg::sl_error(int error) {
     // The worker announces a link before it starts it, and runs one thing at
     // a time: an error before the announcement is that of an operation still
     // running there (a link given up on, a scene save), not of this link.
-    if (type_ == 5 && !announced_)
-        return;
-    if (type_ == 5)
+    if (type_ == 5) {
+        if (!announced_)
+            return;
         g_linkStallCount = 0;
+    }
     finish(error);
 }
 

@@ -5,8 +5,8 @@
 // under g_hidMutex; the pending band lists only under g_bqfMutex, the pending
 // crossover lists only under g_xoverMutex. Every other variable is written on
 // the GUI thread and read without a lock.
-#ifndef APP_APPDATA_H
-#define APP_APPDATA_H
+#ifndef SHELL_APPDATA_H
+#define SHELL_APPDATA_H
 
 #include <QColor>
 #include <QList>

@@ -5,8 +5,8 @@
 // hear anything: start() logs one line instead and, when setFallbackPoll was
 // called, enumerates the processor on the GUI thread every timings::hidPollMs
 // while it is not linked, emitting an arrival when it shows up.
-#ifndef APP_DEVICE_WATCHER_H
-#define APP_DEVICE_WATCHER_H
+#ifndef SHELL_DEVICE_WATCHER_H
+#define SHELL_DEVICE_WATCHER_H
 
 #include <QObject>
 #include <QString>

@@ -9,8 +9,8 @@
 //
 // Locks: the reader's closeMutex before g_hidMutex; nothing is taken while
 // g_hidMutex is held. g_hidMutex guards every open, read, write and close.
-#ifndef APP_HID_LINK_H
-#define APP_HID_LINK_H
+#ifndef SHELL_HID_LINK_H
+#define SHELL_HID_LINK_H
 
 #include <QByteArray>
 #include <QMetaType>

@@ -2,8 +2,8 @@
 // for tests: an answer set beforehand is returned at once, without showing
 // anything, so no test blocks on a modal. Every app, widget and dialog file
 // opens its message boxes and file dialogs through these two classes.
-#ifndef APP_MESSAGE_BOX_H
-#define APP_MESSAGE_BOX_H
+#ifndef SHELL_MESSAGE_BOX_H
+#define SHELL_MESSAGE_BOX_H
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // The worker object on its own thread: it performs the long device
 // operations that must not block the GUI thread. Frames are written by the
 // thread that sends them, through sl_Hid_write called directly.
-#ifndef APP_MSG_WORKER_H
-#define APP_MSG_WORKER_H
+#ifndef SHELL_MSG_WORKER_H
+#define SHELL_MSG_WORKER_H
 
 #include <QByteArray>
 #include <QObject>

@@ -1,8 +1,8 @@
 // The link's timings in one place. The first four are variables so that a
 // test can shorten them before it builds the window; the program never
 // changes them. Read and written on the GUI thread only.
-#ifndef APP_TIMINGS_H
-#define APP_TIMINGS_H
+#ifndef SHELL_TIMINGS_H
+#define SHELL_TIMINGS_H
 
 namespace timings {
 

@@ -122,7 +122,7 @@ void CustomEqPlot::initPlot() {
     // A release that came up unseen sends the final values as a release does.
     connect(sendTimer, &HoldTimer::releasedUnseen, this, [this] {
         dropHeldDrag();
-        sl_data_update2dev();
+        sl_transTimer_stop();
     });
     connect(sendTimer, &HoldTimer::interrupted, this, &CustomEqPlot::dropHeldDrag);
 

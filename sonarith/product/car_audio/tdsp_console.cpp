@@ -1,9 +1,7 @@
 #include "sonarith/product/car_audio/tdsp_console.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -27,12 +25,7 @@ namespace {
 int number(int argc, char** argv, int i) {
     if (i >= argc || !argv[i])
         return 0;
-    long v = std::strtol(argv[i], nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
+    return sonarith::wordToInt(argv[i]);
 }
 
 const char* word(int argc, char** argv, int i) {

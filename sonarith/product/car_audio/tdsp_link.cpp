@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -64,7 +63,7 @@ int reportBeat(const char*) {
 int reportInsrc(const char* value) {
     if (!value || !*value)
         return ERR_FORMAT;
-    int source = std::atoi(value);
+    int source = sonarith::wordToInt(value);
     if (source < 1 || source > 6)
         return ERR_RANGE;
     {
@@ -84,7 +83,7 @@ int reportMainVol(const char* value) {
     if (!amp)
         return ERR_FORMAT;
     float dB = sonarith::wordToFloat(value);
-    int mute = std::atoi(amp + 1);
+    int mute = sonarith::wordToInt(amp + 1);
     {
         std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
         if (dB == tdsp_state.main_volume && mute == tdsp_state.main_mute)
@@ -100,7 +99,7 @@ int reportMainVol(const char* value) {
 int reportUdisk(const char* value) {
     if (!value || !*value)
         return ERR_FORMAT;
-    int state = std::atoi(value);
+    int state = sonarith::wordToInt(value);
     if (state == tdsp_udisk_state.load())
         return 0;
     tdsp_udisk_state.store(state);
@@ -264,16 +263,16 @@ int sync_output_all(int channel) {
     char* groups[kMaxGroups];
     if (tdsp_split(value, ';', groups, kMaxGroups) < 5)
         return ERR_FORMAT;
-    if (std::atoi(groups[0]) != channel) {
+    if (sonarith::wordToInt(groups[0]) != channel) {
         rvk_log_printf(1, "[err]ouChan id not right:%d\n\n\r", channel);
         return ERR_FAIL;
     }
     char* f[kMaxGroups];
     if (groupFields(groups[1], "gain", f, 3) == 0) {
         if (auto* g = channelRecord<tGainParam>("Gain", channel)) {
-            g->mute = std::atoi(f[0]);
+            g->mute = sonarith::wordToInt(f[0]);
             g->gain_dB = sonarith::wordToFloat(f[1]);
-            g->phase = std::atoi(f[2]);
+            g->phase = sonarith::wordToInt(f[2]);
         }
     }
     if (groupFields(groups[2], "delay", f, 1) == 0) {
@@ -285,10 +284,10 @@ int sync_output_all(int channel) {
         if (groupFields(groups[3 + k], filters[k][0], f, 4) != 0)
             continue;
         if (auto* x = channelRecord<tXoverParam>(filters[k][1], channel)) {
-            x->enable = std::atoi(f[0]);
-            x->func = std::atoi(f[1]);
+            x->enable = sonarith::wordToInt(f[0]);
+            x->func = sonarith::wordToInt(f[1]);
             x->freq_Hz = sonarith::wordToFloat(f[2]);
-            x->slope = std::atoi(f[3]);
+            x->slope = sonarith::wordToInt(f[3]);
         }
     }
     return 0;
