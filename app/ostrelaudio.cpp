@@ -137,8 +137,9 @@ OstrelAudio::OstrelAudio(QWidget* parent) : QWidget(parent), ui(new OstrelAudioF
     connect(watcher, &DeviceWatcher::si_hidRemoved, this,
             [this](const QString&, int vendor, int product) { onDeviceRemoved(vendor, product); });
     connect(readerThread, &HidReadThread::si_readError, this, [this](hid_device*, quint64 generation) {
-        // Only the handle open now: a failure of one closed since says nothing of it.
-        if (generation != readerThread->openGeneration())
+        // Only the handle of this attempt, still open: a failure of one
+        // closed since says nothing of the link now.
+        if (generation != linkAttempt || generation != readerThread->openGeneration())
             return;
         onDeviceRemoved(AppData::hidIdValue(g_hidVendorId), AppData::hidIdValue(g_hidProductId));
     });
@@ -364,18 +365,19 @@ void OstrelAudio::showSpeakerPhase(int kind) {
 // ---------------------------------------------------------------------------
 // Device link
 
+// Every open stands for a pending reconnect, and none replaces the handle of
+// a link that runs or holds: each link attempt owns the handle it opened.
 void OstrelAudio::sl_open_hid() {
-    if (errorBox->isVisible())
-        errorBox->close();
-    if (linkErrorBox->isVisible())
-        linkErrorBox->close();
-    if (!readerThread->openDevice()) {
-        sl_hid_linkRes(false);
+    reconnectTimer->stop();
+    if (linkState != 0) {
+        qDebug() << "open while a link runs or holds: ignored";
         return;
     }
     errorBox->close();
     linkErrorBox->close();
-    sl_hid_linkRes(true);
+    const bool opened = readerThread->openDevice();
+    linkAttempt = readerThread->openGeneration();
+    sl_hid_linkRes(opened);
 }
 
 void OstrelAudio::sl_linked() {
@@ -392,24 +394,37 @@ void OstrelAudio::sl_hid_linkRes(bool res) {
             return;
         linkErrorBox->setTitle(tr("错误提示"));
         linkErrorBox->setText(AppData::errorText(-12));
-        linkErrorBox->exec();
+        runNotice(linkErrorBox);
         return;
     }
     ui->linkBtn->setText(tr("正在连接"));
     ui->linkBtn->setStyleSheet(kUnlinkedStyle);
     g_deviceConnected = true;
     linkState = 1;
+    const quint64 attempt = linkAttempt;
     QPointer<LinkProcessDlg> dlg = new LinkProcessDlg;
+    linkDialog = dlg;
     dlg->start(5);
-    connect(worker, &MsgWorker::si_process_error, dlg, &LinkProcessDlg::sl_error);
-    connect(worker, &MsgWorker::si_process_start, dlg, &LinkProcessDlg::sl_query_start);
-    connect(dlg, &LinkProcessDlg::si_tdsp_dev_link_ret, this, [this, dlg](int code) {
+    // Only this attempt's start and error: the worker may still end an older one.
+    connect(worker, &MsgWorker::si_link_started, dlg, [dlg, attempt](quint64 of) {
+        if (of == attempt)
+            dlg->sl_query_start();
+    });
+    connect(worker, &MsgWorker::si_link_failed, dlg, [dlg, attempt](int code, quint64 of) {
+        if (of == attempt)
+            dlg->sl_error(code);
+    });
+    connect(dlg, &LinkProcessDlg::si_tdsp_dev_link_ret, this, [this, dlg, attempt](int code) {
         // Only closed here: delete-on-close removes it once its signal has returned.
         if (dlg)
             dlg->close();
+        if (attempt != linkAttempt || linkState != 1) {
+            qDebug() << "result" << code << "of an ended link attempt dropped";
+            return;
+        }
         onLinkFinished(code);
     });
-    emit si_tdsp_dev_link(1);
+    emit si_tdsp_dev_link(1, attempt);
     dlg->exec();
     // Left by a quit of the event loop (signal, window closed) without a result.
     if (dlg && dlg->isVisible())
@@ -432,14 +447,42 @@ void OstrelAudio::onLinkFinished(int code) {
     showErrorDialog(code);
 }
 
+// Ends the link attempt now, whether it still links or holds: good-bye,
+// close, and the window unlinked. A progress dialog still showing for it
+// goes; its result would be dropped.
+void OstrelAudio::endLinkAttempt() {
+    emit si_tdsp_dev_link(0, linkAttempt);
+    closeAfterGoodbye();
+    AppData::setConnected(false);
+    ui->linkBtn->setText(tr("未连接"));
+    ui->linkBtn->setStyleSheet(kUnlinkedStyle);
+    linkState = 0;
+    if (linkDialog)
+        linkDialog->close();
+}
+
 // The close request follows the good-bye in the worker's queue, so the
 // good-bye is written before the reader closes the handle. It names the
-// handle open now: a relink may open another one before the worker gets here.
+// attempt's own handle: a relink may open another one before the worker
+// gets here.
 void OstrelAudio::closeAfterGoodbye() {
     HidReadThread* reader = readerThread;
-    const quint64 generation = reader->openGeneration();
+    const quint64 generation = linkAttempt;
     QMetaObject::invokeMethod(
         worker, [reader, generation] { reader->requestClose(generation); }, Qt::QueuedConnection);
+}
+
+// A notice box whose exec() has not returned yet (closed by an open, with
+// the link nested under it) is shown again with its new text, never run twice.
+void OstrelAudio::runNotice(NoDevInfoDlg* box) {
+    if (runningNotices.contains(box)) {
+        box->show();
+        box->raise();
+        return;
+    }
+    runningNotices.append(box);
+    box->exec();
+    runningNotices.removeOne(box);
 }
 
 void OstrelAudio::sl_tdsp_dev_link_ret(int ret) {
@@ -450,7 +493,7 @@ void OstrelAudio::sl_tdsp_dev_link_ret(int ret) {
         g_deviceConnected = false;
         // On the worker: a link the progress dialog gave up on may still run
         // there, and the good-bye must come after its end.
-        emit si_tdsp_dev_link(0);
+        emit si_tdsp_dev_link(0, linkAttempt);
         return;
     }
     int locked = 0;
@@ -526,7 +569,7 @@ void OstrelAudio::showErrorDialog(int code) {
     errorBox->setTitle(tr("错误提示"));
     errorBox->setText(AppData::errorText(code));
     if (!errorBox->isVisible())
-        errorBox->exec();
+        runNotice(errorBox);
 }
 
 void OstrelAudio::sl_setValue_error(int errorId) {
@@ -563,12 +606,7 @@ void OstrelAudio::onDeviceRemoved(int vendor, int product) {
     if (!g_deviceConnected)
         return;
     qDebug() << "dev removed";
-    emit si_tdsp_dev_link(0);
-    closeAfterGoodbye();
-    AppData::setConnected(false);
-    ui->linkBtn->setText(tr("未连接"));
-    ui->linkBtn->setStyleSheet(kUnlinkedStyle);
-    linkState = 0;
+    endLinkAttempt();
 }
 
 // ---------------------------------------------------------------------------

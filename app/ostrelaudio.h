@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QString>
 #include <QWidget>
@@ -102,7 +103,7 @@ public:
 
 signals:
     void si_dev_write(QByteArray ba);
-    void si_tdsp_dev_link(int link);
+    void si_tdsp_dev_link(int link, quint64 attempt);
     void si_factory_reset();
     void si_bqf_valueChanged();
     void si_xover_valueChange();
@@ -222,7 +223,9 @@ private:
     void onLinkFinished(int code);
     void onDeviceArrived(int vendor, int product);
     void onDeviceRemoved(int vendor, int product);
+    void endLinkAttempt();
     void closeAfterGoodbye();
+    void runNotice(NoDevInfoDlg* box);
     void toggleMaximized();
     // Sets every text the code (not the form) gives, in the current language.
     void retranslateTexts();
@@ -256,6 +259,11 @@ private:
     NoDevInfoDlg* linkErrorBox = nullptr;
 
     int linkState = 0;
+    // The open generation of the handle the current link attempt opened; every
+    // result, good-bye and close of an attempt names it.
+    quint64 linkAttempt = 0;
+    QPointer<LinkProcessDlg> linkDialog;
+    QList<NoDevInfoDlg*> runningNotices;  // boxes whose exec() has not returned
     int dataLocked = 0;
     float lastPhaseAngle = 0.0f;
     int mixSourceIndex = 0;

@@ -463,10 +463,5 @@ void OstrelAudio::on_linkBtn_clicked() {
     }
     // The good-bye goes on the worker, behind anything it still sends; the
     // reader closes the handle after it.
-    emit si_tdsp_dev_link(0);
-    closeAfterGoodbye();
-    AppData::setConnected(false);
-    ui->linkBtn->setText(tr("未连接"));
-    ui->linkBtn->setStyleSheet(kUnlinkedStyle);
-    linkState = 0;
+    endLinkAttempt();
 }

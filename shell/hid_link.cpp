@@ -19,6 +19,13 @@ std::atomic<int> g_hidWritersWaiting{0};
 // How long the reader, after a piece, gives a woken writer to reach g_hidMutex.
 constexpr int kWriterGraceUs = 1000;
 
+// Counts the handles stored in g_hidDevice and their closes. Written under
+// g_hidMutex; one reader serves the process.
+std::atomic<quint64> g_openGeneration{0};
+
+// The generation this thread's frames belong to; 0 for the handle open now.
+thread_local quint64 t_boundGeneration = 0;
+
 QString errorOf(hid_device* dev) {
     const wchar_t* text = hid_error(dev);
     return text ? QString::fromWCharArray(text) : QString();
@@ -35,6 +42,18 @@ QList<QByteArray> hidlink::cutFrame(const QByteArray& frame) {
         pieces.append(piece);
     }
     return pieces;
+}
+
+quint64 hidlink::openGeneration() {
+    return g_openGeneration.load();
+}
+
+hidlink::WriteBinding::WriteBinding(quint64 generation) : saved_(t_boundGeneration) {
+    t_boundGeneration = generation;
+}
+
+hidlink::WriteBinding::~WriteBinding() {
+    t_boundGeneration = saved_;
 }
 
 int writeOutputReport(hid_device* dev, const unsigned char* data, int length) {
@@ -63,6 +82,8 @@ int writeHidFrame(const QByteArray& frame) {
     QMutexLocker lock(&g_hidMutex);
     g_hidWritersWaiting.fetch_sub(1);
     if (!g_hidDevice)
+        return 0;
+    if (t_boundGeneration != 0 && t_boundGeneration != g_openGeneration.load())
         return 0;
     int reports = 0;
     for (const QByteArray& piece : pieces) {
@@ -97,18 +118,18 @@ void HidReadThread::requestClose(quint64 generation) {
 }
 
 void HidReadThread::requestClose() {
-    requestClose(generation_.load());
+    requestClose(g_openGeneration.load());
 }
 
 quint64 HidReadThread::openGeneration() const {
-    return generation_.load();
+    return g_openGeneration.load();
 }
 
 void HidReadThread::closeLocked() {
     if (g_hidDevice)
         hid_close(g_hidDevice);
     g_hidDevice = nullptr;
-    ++generation_;
+    ++g_openGeneration;
 }
 
 bool HidReadThread::openDevice() {
@@ -128,7 +149,7 @@ bool HidReadThread::openDevice() {
         closeLocked();
     closeRequest = false;
     g_hidDevice = dev;
-    ++generation_;
+    ++g_openGeneration;
     return dev != nullptr;
 }
 
@@ -150,7 +171,7 @@ void HidReadThread::run() {
             QMutexLocker close(&closeMutex);
             if (closeRequest) {
                 QMutexLocker hid(&g_hidMutex);
-                if (closeGeneration == generation_)
+                if (closeGeneration == g_openGeneration.load())
                     closeLocked();
                 closeRequest = false;
                 continue;
@@ -167,13 +188,13 @@ void HidReadThread::run() {
         {
             QMutexLocker hid(&g_hidMutex);
             dev = g_hidDevice;
-            readGeneration = generation_.load();
+            readGeneration = g_openGeneration.load();
             // A handle whose reads failed is left alone until it is closed.
-            idle = !dev || generation_ == failedGeneration_;
+            idle = !dev || readGeneration == failedGeneration_;
             if (!idle)
                 n = hid_read_timeout(dev, report, sizeof report, timings::kHidReadTimeoutMs);
             if (n < 0)
-                failedGeneration_ = generation_;
+                failedGeneration_ = readGeneration;
         }
         if (idle) {
             QThread::msleep(timings::kHidIdleMs);

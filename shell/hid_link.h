@@ -36,6 +36,25 @@ inline constexpr int kOutputReportLength = 65;  // report ID and the processor's
 // An empty frame gives none.
 QList<QByteArray> cutFrame(const QByteArray& frame);
 
+// The open generation of g_hidDevice: it changes with every open and close,
+// so a handle is told apart from a later one at the same address. Any thread.
+quint64 openGeneration();
+
+// While it lives, the frames this thread writes belong to one open
+// generation: once that handle is closed or replaced they are dropped, so an
+// operation of a link that has ended never writes to the next link's handle.
+// Generation 0 binds nothing (the handle open at each write).
+class WriteBinding {
+public:
+    explicit WriteBinding(quint64 generation);
+    ~WriteBinding();
+    WriteBinding(const WriteBinding&) = delete;
+    WriteBinding& operator=(const WriteBinding&) = delete;
+
+private:
+    quint64 saved_;
+};
+
 }  // namespace hidlink
 
 // Writes one output report on dev. A buffer shorter than the output report
@@ -46,7 +65,8 @@ int writeOutputReport(hid_device* dev, const unsigned char* data, int length);
 
 // Writes a whole frame on g_hidDevice under g_hidMutex, so that the pieces of
 // two frames never interleave. The number of reports written; 0 when no
-// device is open; -1 when a report failed (the rest of the frame is dropped).
+// device is open or the thread's frames are bound to another handle; -1 when
+// a report failed (the rest of the frame is dropped).
 int writeHidFrame(const QByteArray& frame);
 
 // The reader: reads one input report at a time with a 3 ms timeout, hands
@@ -73,8 +93,7 @@ public:
     void requestClose(quint64 generation);
     // The same for the handle open now.
     void requestClose();
-    // The open generation of g_hidDevice now; it changes with every open and
-    // close. Any thread.
+    // hidlink::openGeneration.
     quint64 openGeneration() const;
     // Ends the loop at its next pass; wait() for it.
     void stop() { stopFlag.store(true); }
@@ -107,10 +126,7 @@ private:
     void closeLocked();
 
     ReceiveFn receive_;
-    // Counts the handles stored in g_hidDevice, so that a handle that failed,
-    // or one a close was asked for, is told apart from a new one at the same
-    // address. Written under g_hidMutex.
-    std::atomic<quint64> generation_{0};
+    // The generation whose reads failed.
     quint64 failedGeneration_ = 0;
 };
 

@@ -19,10 +19,15 @@ public slots:
     // sends. Write errors reach no one: the command then times out.
     void sl_Hid_write(QByteArray frame);
 
-    // Long operations, one at a time (msg_worker_ops.cpp). Link 1 links with
-    // a start signal first; 0 is the good-bye, queued behind a link still
-    // running here and announced to no progress dialog.
-    void sl_tdsp_dev_link(int link);
+    // Long operations, one at a time (msg_worker_ops.cpp). Each writes only
+    // to the device handle open when it starts.
+    // Link 1 links with a start signal first; 0 is the good-bye, queued
+    // behind a link still running here and announced to no progress dialog.
+    // attempt is the open generation of the handle the link was asked for
+    // (0: the one open when it runs): a link whose handle has been closed or
+    // replaced since is dropped, and a good-bye still ends the product API's
+    // link but writes nothing to a newer handle.
+    void sl_tdsp_dev_link(int link, quint64 attempt = 0);
     void sl_load_preset(int index);
     void sl_factory_reset();
     // Band changes are sent by the GUI thread itself; this only takes the lock.
@@ -40,6 +45,9 @@ signals:
     void si_process_start();
     // The non-zero result of a failed long operation.
     void si_process_error(int errorid);
+    // The same two for a link, with the attempt it was asked for.
+    void si_link_started(quint64 attempt);
+    void si_link_failed(int errorid, quint64 attempt);
     // A failed crossover write.
     void si_setValue_error(int errorid);
 };

@@ -1,29 +1,40 @@
 // The worker's long device operations. They run on the worker thread; the
 // frames they send are written at once, as are those other threads send
 // meanwhile (each sender writes its own, under g_hidMutex).
+#include <QDebug>
 #include <QMutexLocker>
 
 #include "shell/appdata.h"
+#include "shell/hid_link.h"
 #include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 
-void MsgWorker::sl_tdsp_dev_link(int link) {
+void MsgWorker::sl_tdsp_dev_link(int link, quint64 attempt) {
+    const hidlink::WriteBinding bind(attempt ? attempt : hidlink::openGeneration());
     if (!link) {
         tdsp_dev_link(0, 0);
         return;
     }
+    if (attempt != 0 && attempt != hidlink::openGeneration()) {
+        qDebug() << "link of a device handle closed since dropped";
+        return;
+    }
     emit si_process_start();
+    emit si_link_started(attempt);
     const int ret = tdsp_dev_link(link, 0);
-    if (ret != 0)
+    if (ret != 0) {
         emit si_process_error(ret);
+        emit si_link_failed(ret, attempt);
+    }
 }
 
 // Announced like every long operation: the progress dialog counts a 100 only
 // after this, so the 100 left by the previous operation cannot end it early.
 void MsgWorker::sl_load_preset(int index) {
+    const hidlink::WriteBinding bind(hidlink::openGeneration());
     emit si_process_start();
     const int ret = tdsp_dev_preset_load(index);
     if (ret != 0)
@@ -31,6 +42,7 @@ void MsgWorker::sl_load_preset(int index) {
 }
 
 void MsgWorker::sl_factory_reset() {
+    const hidlink::WriteBinding bind(hidlink::openGeneration());
     emit si_process_start();
     const int ret = tdsp_dev_sys_set_factory();
     if (ret != 0)
@@ -48,6 +60,7 @@ void MsgWorker::sl_set_xover_value() {
     const QList<int> ints = g_pendingXoverInts;
     const float freq = g_pendingXoverFloats.at(0);
     lock.unlock();
+    const hidlink::WriteBinding bind(hidlink::openGeneration());
     const int channel = ints.at(0);
     const int enable = ints.at(1);
     const int passType = ints.at(2);

@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "shell/appdata.h"
+#include "shell/hid_link.h"
 #include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_scene.h"
 
@@ -52,6 +53,7 @@ int readSceneFile(const QString& fileName, const char* emptyLine, QByteArray& by
 }
 
 void loadScene(MsgWorker* worker, const QString& fileName, const char* emptyLine, SceneLoadFn load) {
+    const hidlink::WriteBinding bind(hidlink::openGeneration());
     int ret = applySceneKey();
     QByteArray bytes;
     if (ret == 0)
@@ -67,6 +69,7 @@ void loadScene(MsgWorker* worker, const QString& fileName, const char* emptyLine
 }
 
 void saveScene(MsgWorker* worker, SceneSaveFn save) {
+    const hidlink::WriteBinding bind(hidlink::openGeneration());
     int ret = applySceneKey();
     if (ret != 0) {
         emit worker->si_process_error(ret);
