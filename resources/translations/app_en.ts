@@ -1549,7 +1549,7 @@
     </message>
     <message>
         <source>主音源衰减比例</source>
-        <translation type="unfinished"></translation>
+        <translation>Master SRC Attenuation Ratio</translation>
     </message>
 </context>
 <context>
