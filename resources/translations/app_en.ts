@@ -1051,7 +1051,7 @@
     </message>
     <message>
         <source>总音量</source>
-        <translation>Volmune</translation>
+        <translation>Volume</translation>
     </message>
     <message>
         <source>dB</source>

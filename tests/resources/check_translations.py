@@ -72,7 +72,7 @@ for language in ("en", "zh_Hant"):
 
 # 3. Hand-written texts: (file, context, source, translation).
 EXPECTED = [
-    ("en", "OstrelAudioClass", "总音量", "Volmune"),
+    ("en", "OstrelAudioClass", "总音量", "Volume"),
     ("en", "OstrelAudioClass", "场景", "Memory"),
     ("en", "OstrelAudioClass", "正相", "0°"),
     ("en", "OstrelAudio", "音量", "Volume"),
