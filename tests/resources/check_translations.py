@@ -89,6 +89,7 @@ EXPECTED = [
     ("en", "OutLinkedDlgClass", "确认", "Ok"),
     ("en", "FactorySettingDlgClass", "确认", "Confirm"),
     ("en", "ModelSelectDlg", "错误提示", "Error Prompt"),
+    ("en", "LinkProcessDlgClass", "LinkProcessDlg", "Progress"),
     ("en", "EnterJmValue", "加密失败", None),
     ("zh_Hant", "OstrelAudio", "加载 电脑上场景文件", "載入 電腦上場景檔"),
     ("zh_Hant", "OstrelAudio", "另存为 机器预置场景", "另存為 機器預置場景"),
