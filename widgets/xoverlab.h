@@ -15,6 +15,7 @@ public:
     explicit XoverLab(QWidget* parent = nullptr);
 
     void setLabelText(const QString& text);
+    const QString& caption() const { return labelText; }
     // 0 high-pass marker; any other value the low-pass one.
     void setSide(int side);
 

@@ -639,7 +639,7 @@
     <name>LinkProcessDlgClass</name>
     <message>
         <source>LinkProcessDlg</source>
-        <translation type="unfinished"></translation>
+        <translation>Progress</translation>
     </message>
     <message>
         <source>正在连接设备，请稍侯。</source>
@@ -1051,7 +1051,7 @@
     </message>
     <message>
         <source>总音量</source>
-        <translation>Volmune</translation>
+        <translation>Volume</translation>
     </message>
     <message>
         <source>dB</source>
@@ -1549,7 +1549,7 @@
     </message>
     <message>
         <source>主音源衰减比例</source>
-        <translation type="unfinished"></translation>
+        <translation>Master SRC Attenuation Ratio</translation>
     </message>
 </context>
 <context>

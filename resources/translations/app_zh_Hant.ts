@@ -639,7 +639,7 @@
     <name>LinkProcessDlgClass</name>
     <message>
         <source>LinkProcessDlg</source>
-        <translation type="unfinished"></translation>
+        <translation>LinkProcessDlg</translation>
     </message>
     <message>
         <source>正在连接设备，请稍侯。</source>

@@ -62,7 +62,7 @@ const Text kTexts[] = {
     {"audioSourceCom/5", "USB", "USB"},
     {"outResetBtn", "Reset Output", "重置輸出"},
     {"jointTestBtn", "Link Output", "輸出聯調"},
-    {"totalVolumeLab", "Volmune", "总音量"},
+    {"totalVolumeLab", "Volume", "总音量"},
     {"matrixSourceLab", "Mix Source", "混音音源"},
     {"matrixSourceCom/0", "OFF", "OFF"},
     {"matrixSourceCom/1", "AUX", "AUX"},
