@@ -10,9 +10,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/ostrelaudio.h"
@@ -22,6 +19,7 @@
 #include "shell/message_box.h"
 #include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_scene.h"
+#include "support/file_size_limit.h"
 #include "window_rig.h"
 
 namespace {
@@ -130,41 +128,7 @@ private:
     QTimer timer_;
 };
 
-// Caps the size of every file the process writes while it lives (a full
-// disk or a quota, as a write sees it): a write past the cap fails instead of
-// raising SIGXFSZ. The cap and the signal's handling are restored after, so
-// the rest of the program writes as before.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        if (getrlimit(RLIMIT_FSIZE, &old_) != 0)
-            return;
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        if (sigaction(SIGXFSZ, &ignore, &oldAction_) != 0)
-            return;
-        haveAction_ = true;
-        rlimit capped = old_;
-        capped.rlim_cur = bytes;
-        limited_ = setrlimit(RLIMIT_FSIZE, &capped) == 0;
-    }
-    ~FileSizeLimit() {
-        if (limited_)
-            setrlimit(RLIMIT_FSIZE, &old_);
-        if (haveAction_)
-            sigaction(SIGXFSZ, &oldAction_, nullptr);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool active() const { return limited_; }
-
-private:
-    rlimit old_ = {};
-    struct sigaction oldAction_ = {};
-    bool haveAction_ = false;
-    bool limited_ = false;
-};
+using testsupport::FileSizeLimit;
 
 // The names in a folder, the dot entries left out.
 QStringList folderEntries(const QString& path) {
@@ -632,6 +596,46 @@ private slots:
         QCOMPARE(crypt(TDSP_SCENE_DEFAULT_KEY, false, readAll(path)),
                  QByteArray("qorx;tarvondel;QVB540\n") + bytesOf(deviceFile(rig, file)));
         QVERIFY(readAll("info.txt").contains("::" + path.toUtf8() + ";\r\n"));
+    }
+
+    // A scene saved over one saved before (the file dialog's "replace?"
+    // answered yes), under names up to the file system's limit of 255 bytes:
+    // the file holds the new scene and nothing is left beside it.
+    void saveOver_data() {
+        QTest::addColumn<int>("launcher");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bytes");  // the name as the file system counts it
+        QTest::newRow("single, short") << int(SaveLocal) << "a.vqe" << 5;
+        QTest::newRow("single, 250 bytes") << int(SaveLocal) << QString(246, 's') + ".vqe" << 250;
+        QTest::newRow("whole, 255 bytes") << int(SaveWhole) << QString(251, 'w') + ".vqh" << 255;
+        QTest::newRow("whole, non-ASCII, 255 bytes")
+            << int(SaveWhole) << QString::fromUtf8("场").repeated(83) + QString::fromUtf8("é.vqh") << 255;
+    }
+
+    void saveOver() {
+        QFETCH(int, launcher);
+        QFETCH(QString, name);
+        QFETCH(int, bytes);
+        QCOMPARE(QFile::encodeName(name).size(), bytes);
+        const std::string file = launcher == SaveLocal ? "scence" : "wholeScence";
+        tvtest::WindowRig rig;
+        Watchdog watchdog;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(tvtest::linkMainWindow(w));
+        const QString path = home() + "/" + name;
+        // The second scene is the shorter, so a file only partly replaced shows.
+        for (const sim::Bytes& body : {sim::Bytes(96, 0x31), sim::Bytes(40, 0x32)}) {
+            rig.car().edit([&](sim::CarAudioState& s) { s.files[file] = body; });
+            auto notice = tvtest::closeNextNotice();
+            FileDialog::setNextFileName(path);
+            launch(w, launcher);
+            QVERIFY2(!notice->done, qPrintable(notice->text));
+            QVERIFY(!progressDialogVisible());
+            QCOMPARE(crypt(TDSP_SCENE_DEFAULT_KEY, false, readAll(path)),
+                     QByteArray("qorx;tarvondel;QVB540\n") + bytesOf(body));
+            QCOMPARE(folderEntries(home()), QStringList{name});
+        }
     }
 
     // A rewrite of info.txt that fails part way keeps the file as it was;
