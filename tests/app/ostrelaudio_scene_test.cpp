@@ -308,6 +308,26 @@ private slots:
         // The line end after the NUL's cut is a section of its own without "::": an empty path.
         QTest::newRow("text ends at a NUL") << true << withNul << int(None) << QString() << withNul
                                             << QStringList{"/a", "", "$HOME/", "$HOME/", "$HOME/"};
+        // Files from before the lines ended in CR LF: split at every ";".
+        const QByteArray noLineEnds =
+            "upgradeFileName::/a;load_local_sceneFileName::/b;load_whole_sceneFileName::/c;"
+            "save_local_sceneFileName::/d;save_whole_sceneFileName::/e;";
+        QTest::newRow("old form: no line ends") << true << noLineEnds << int(None) << QString() << noLineEnds
+                                                << QStringList{"/a", "/b", "/c", "/d", "/e"};
+        const QByteArray lfOnly =
+            "upgradeFileName::/a;\n"
+            "load_local_sceneFileName::/b;\n"
+            "load_whole_sceneFileName::/c;\n"
+            "save_local_sceneFileName::/d;\n"
+            "save_whole_sceneFileName::/e;\n";
+        QTest::newRow("old form: LF line ends") << true << lfOnly << int(LoadLocal) << "/f.vqe"
+                                                << QByteArray(
+                                                       "upgradeFileName::/a;\r\n"
+                                                       "load_local_sceneFileName::/f.vqe;\r\n"
+                                                       "load_whole_sceneFileName::/c;\r\n"
+                                                       "save_local_sceneFileName::/d;\r\n"
+                                                       "save_whole_sceneFileName::/e;\r\n")
+                                                << QStringList{"/a", "/f.vqe", "/c", "/d", "/e"};
         QTest::newRow("one line only") << true << QByteArray("upgradeFileName::/a;") << int(None) << QString()
                                        << QByteArray("upgradeFileName::/a;")
                                        << QStringList{"/a", "$HOME/", "$HOME/", "$HOME/", "$HOME/"};
@@ -356,6 +376,53 @@ private slots:
         resetPaths();
         OstrelAudio again;
         QCOMPARE(startPaths(again), paths);
+    }
+
+    // Paths holding the separators of info.txt (a folder named "club;night")
+    // survive a restart: a new window reads every path back as it was, and
+    // rewrites the file byte for byte.
+    void pathsSurviveRestart_data() {
+        QTest::addColumn<QStringList>("paths");  // in the order of the lines
+        QTest::newRow("';' in a folder") << QStringList{"/fw/a.bin", "/in/a.vqe", "/in/all.vqh",
+                                                        "/home/u/club;night/a.vqe", "/out/all.vqh"};
+        QTest::newRow("'::' inside") << QStringList{"/fw/x::y/a.bin", "/in/a::b.vqe", "/in::/all.vqh",
+                                                    "::/lead", "/out/all.vqh"};
+        QTest::newRow("';' at the end")
+            << QStringList{"/fw/odd;", "/in/a.vqe;", "/in/all.vqh;;", ";", "/out/all.vqh;"};
+        QTest::newRow("'::' at the end")
+            << QStringList{"/fw/a::", "::", "/in/all.vqh", "/a;::", "/out/all::"};
+        QTest::newRow("line break inside, not after ';'")
+            << QStringList{"/fw/a\r\nb;c", "/in/a.vqe", "/in\n;x", "/a;\r;\n", "/out/all.vqh\r"};
+        QTest::newRow("non-ASCII") << QStringList{QString::fromUtf8("/固件/夜;场.bin"),
+                                                  QString::fromUtf8("/数据/俱乐部;夜/场景é.vqe"),
+                                                  QString::fromUtf8("/音乐::现场/全部.vqh"),
+                                                  QString::fromUtf8("/ü;"), QString::fromUtf8("/整机::")};
+        QTest::newRow("empty entries") << QStringList{"", "/b;", "", "::", ""};
+    }
+
+    void pathsSurviveRestart() {
+        QFETCH(QStringList, paths);
+        const char* const keys[] = {"upgradeFileName", "load_local_sceneFileName", "load_whole_sceneFileName",
+                                    "save_local_sceneFileName", "save_whole_sceneFileName"};
+        QByteArray text;
+        for (int k = 0; k < 5; ++k)
+            text += QByteArray(keys[k]) + "::" + paths[k].toUtf8() + ";\r\n";
+
+        tvtest::WindowRig rig("QVB540", false);
+        {
+            OstrelAudio w;
+            g_loadLocalSceneFileName = paths[1];
+            g_loadWholeSceneFileName = paths[2];
+            g_saveLocalSceneFileName = paths[3];
+            g_saveWholeSceneFileName = paths[4];
+            w.sl_update_path(paths[0]);
+            QCOMPARE(readAll("info.txt"), text);
+        }
+        resetPaths();
+        OstrelAudio again;
+        QCOMPARE(startPaths(again), paths);
+        again.sl_update_path(g_upgradeFileName);
+        QCOMPARE(readAll("info.txt"), text);
     }
 
     // An info.txt that cannot be opened: the paths live in memory only, and
