@@ -35,6 +35,27 @@ const PathEntry kPaths[] = {
     {"save_whole_sceneFileName", &g_saveWholeSceneFileName},
 };
 
+// The text of info.txt cut into one section per line. A line ends at a ";"
+// followed by CR LF or by the end of the text, so that a ";" inside a path
+// stays in it; the CR LF starts the next section, before its key. A text
+// without any such line end (the lines ended otherwise, or not at all) is
+// cut at every ";", as it always was. Only a path holding ";" and CR LF in a
+// row reads back otherwise.
+QStringList pathSections(const QString& text) {
+    const QLatin1String lineEnd("\r\n");
+    const bool crlfLines = text.contains(QLatin1Char(';') + lineEnd);
+    QStringList sections;
+    int start = 0;
+    for (int i = text.indexOf(QLatin1Char(';')); i >= 0; i = text.indexOf(QLatin1Char(';'), i + 1)) {
+        if (crlfLines && i + 1 < text.size() && !text.midRef(i + 1).startsWith(lineEnd))
+            continue;
+        sections << text.mid(start, i - start);
+        start = i + 1;
+    }
+    sections << text.mid(start);
+    return sections;
+}
+
 // Asks for the "not connected" notice in its default texts.
 void showNotConnected() {
     auto* notice = new NoDevInfoDlg;
@@ -53,11 +74,14 @@ void OstrelAudio::loadPathInfo() {
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    const QString text = QString::fromUtf8(bytes);
-    for (int k = 0; k < int(std::size(kPaths)); ++k) {
-        const QString section = text.section(';', k, k);
-        if (!section.isEmpty())
-            *kPaths[k].path = section.section("::", 1, 1);
+    const QStringList sections = pathSections(QString::fromUtf8(bytes));
+    for (int k = 0; k < int(std::size(kPaths)) && k < sections.size(); ++k) {
+        const QString& section = sections[k];
+        if (section.isEmpty())
+            continue;
+        // The key ends at the first "::"; the rest, "::" and ";" too, is the path.
+        const int separator = section.indexOf(QLatin1String("::"));
+        *kPaths[k].path = separator < 0 ? QString() : section.mid(separator + 2);
     }
 }
 

@@ -1,12 +1,19 @@
 // The worker's scene-file operations: files on the computer, read and
 // written on the worker thread under the progress dialog.
 #include <QDebug>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/appdata.h"
 #include "shell/hid_link.h"
@@ -82,20 +89,72 @@ void saveScene(MsgWorker* worker, SceneSaveFn save) {
         emit worker->si_process_error(ret);
 }
 
+// The file a link names, through every link on the way, so that replacing
+// keeps the link and writes the file the user meant.
+QString followLinks(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// The start of name that takes at most `bytes` on disk, cut between characters.
+QString nameStart(const QString& name, int bytes) {
+    QString start;
+    for (int i = 0; i < name.size();) {
+        const int n = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const QString longer = start + name.mid(i, n);
+        if (QFile::encodeName(longer).size() > bytes)
+            break;
+        start = longer;
+        i += n;
+    }
+    return start;
+}
+
+// Opens a new file of its own in target's folder. Its name keeps only the
+// start of target's: a name near the file system's limit (255 bytes) leaves
+// no room for the suffix QSaveFile adds to the whole name.
+bool openBeside(QFile& file, const QFileInfo& target) {
+    const QString prefix = target.dir().filePath(nameStart(target.fileName(), 32) + '.');
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(prefix + QString::number(QRandomGenerator::global()->generate(), 36) + ".tmp");
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        // Only a name taken already is worth another try.
+        if (!file.exists())
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool replaceFileContents(const QString& path, const QByteArray& bytes) {
     // Written beside the file and renamed over it at the end, so that a
     // failed write leaves the old file whole. A short write under a file-size
-    // cap can still commit as a success: each step is checked first.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // cap can still look like a success: each step is checked first.
+    if (path.isEmpty())
         return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
+    const QFileInfo target(followLinks(path));
+    if (target.isDir() || (target.exists() && !target.isWritable()))
         return false;
-    }
-    return file.commit();
+    QFile temp;
+    if (!openBeside(temp, target))
+        return false;
+    const QByteArray targetName = QFile::encodeName(target.filePath());
+    // A file saved over keeps its mode.
+    struct stat old = {};
+    bool ok = ::stat(targetName.constData(), &old) != 0 || ::fchmod(temp.handle(), old.st_mode & 07777) == 0;
+    ok = ok && temp.write(bytes) == bytes.size() && temp.flush();
+    // EINVAL: a file system that cannot sync; the rename still replaces whole.
+    ok = ok && (::fsync(temp.handle()) == 0 || errno == EINVAL);
+    temp.close();
+    ok = ok && temp.error() == QFileDevice::NoError &&
+         std::rename(QFile::encodeName(temp.fileName()).constData(), targetName.constData()) == 0;
+    if (!ok)
+        temp.remove();
+    return ok;
 }
 
 void sceneFileWriteCallback(const uint8_t* data, int length) {

@@ -10,9 +10,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/ostrelaudio.h"
@@ -22,6 +19,7 @@
 #include "shell/message_box.h"
 #include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_scene.h"
+#include "support/file_size_limit.h"
 #include "window_rig.h"
 
 namespace {
@@ -130,41 +128,7 @@ private:
     QTimer timer_;
 };
 
-// Caps the size of every file the process writes while it lives (a full
-// disk or a quota, as a write sees it): a write past the cap fails instead of
-// raising SIGXFSZ. The cap and the signal's handling are restored after, so
-// the rest of the program writes as before.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        if (getrlimit(RLIMIT_FSIZE, &old_) != 0)
-            return;
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        if (sigaction(SIGXFSZ, &ignore, &oldAction_) != 0)
-            return;
-        haveAction_ = true;
-        rlimit capped = old_;
-        capped.rlim_cur = bytes;
-        limited_ = setrlimit(RLIMIT_FSIZE, &capped) == 0;
-    }
-    ~FileSizeLimit() {
-        if (limited_)
-            setrlimit(RLIMIT_FSIZE, &old_);
-        if (haveAction_)
-            sigaction(SIGXFSZ, &oldAction_, nullptr);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool active() const { return limited_; }
-
-private:
-    rlimit old_ = {};
-    struct sigaction oldAction_ = {};
-    bool haveAction_ = false;
-    bool limited_ = false;
-};
+using testsupport::FileSizeLimit;
 
 // The names in a folder, the dot entries left out.
 QStringList folderEntries(const QString& path) {
@@ -344,6 +308,26 @@ private slots:
         // The line end after the NUL's cut is a section of its own without "::": an empty path.
         QTest::newRow("text ends at a NUL") << true << withNul << int(None) << QString() << withNul
                                             << QStringList{"/a", "", "$HOME/", "$HOME/", "$HOME/"};
+        // Files from before the lines ended in CR LF: split at every ";".
+        const QByteArray noLineEnds =
+            "upgradeFileName::/a;load_local_sceneFileName::/b;load_whole_sceneFileName::/c;"
+            "save_local_sceneFileName::/d;save_whole_sceneFileName::/e;";
+        QTest::newRow("old form: no line ends") << true << noLineEnds << int(None) << QString() << noLineEnds
+                                                << QStringList{"/a", "/b", "/c", "/d", "/e"};
+        const QByteArray lfOnly =
+            "upgradeFileName::/a;\n"
+            "load_local_sceneFileName::/b;\n"
+            "load_whole_sceneFileName::/c;\n"
+            "save_local_sceneFileName::/d;\n"
+            "save_whole_sceneFileName::/e;\n";
+        QTest::newRow("old form: LF line ends") << true << lfOnly << int(LoadLocal) << "/f.vqe"
+                                                << QByteArray(
+                                                       "upgradeFileName::/a;\r\n"
+                                                       "load_local_sceneFileName::/f.vqe;\r\n"
+                                                       "load_whole_sceneFileName::/c;\r\n"
+                                                       "save_local_sceneFileName::/d;\r\n"
+                                                       "save_whole_sceneFileName::/e;\r\n")
+                                                << QStringList{"/a", "/f.vqe", "/c", "/d", "/e"};
         QTest::newRow("one line only") << true << QByteArray("upgradeFileName::/a;") << int(None) << QString()
                                        << QByteArray("upgradeFileName::/a;")
                                        << QStringList{"/a", "$HOME/", "$HOME/", "$HOME/", "$HOME/"};
@@ -392,6 +376,53 @@ private slots:
         resetPaths();
         OstrelAudio again;
         QCOMPARE(startPaths(again), paths);
+    }
+
+    // Paths holding the separators of info.txt (a folder named "club;night")
+    // survive a restart: a new window reads every path back as it was, and
+    // rewrites the file byte for byte.
+    void pathsSurviveRestart_data() {
+        QTest::addColumn<QStringList>("paths");  // in the order of the lines
+        QTest::newRow("';' in a folder") << QStringList{"/fw/a.bin", "/in/a.vqe", "/in/all.vqh",
+                                                        "/home/u/club;night/a.vqe", "/out/all.vqh"};
+        QTest::newRow("'::' inside") << QStringList{"/fw/x::y/a.bin", "/in/a::b.vqe", "/in::/all.vqh",
+                                                    "::/lead", "/out/all.vqh"};
+        QTest::newRow("';' at the end")
+            << QStringList{"/fw/odd;", "/in/a.vqe;", "/in/all.vqh;;", ";", "/out/all.vqh;"};
+        QTest::newRow("'::' at the end")
+            << QStringList{"/fw/a::", "::", "/in/all.vqh", "/a;::", "/out/all::"};
+        QTest::newRow("line break inside, not after ';'")
+            << QStringList{"/fw/a\r\nb;c", "/in/a.vqe", "/in\n;x", "/a;\r;\n", "/out/all.vqh\r"};
+        QTest::newRow("non-ASCII") << QStringList{QString::fromUtf8("/固件/夜;场.bin"),
+                                                  QString::fromUtf8("/数据/俱乐部;夜/场景é.vqe"),
+                                                  QString::fromUtf8("/音乐::现场/全部.vqh"),
+                                                  QString::fromUtf8("/ü;"), QString::fromUtf8("/整机::")};
+        QTest::newRow("empty entries") << QStringList{"", "/b;", "", "::", ""};
+    }
+
+    void pathsSurviveRestart() {
+        QFETCH(QStringList, paths);
+        const char* const keys[] = {"upgradeFileName", "load_local_sceneFileName", "load_whole_sceneFileName",
+                                    "save_local_sceneFileName", "save_whole_sceneFileName"};
+        QByteArray text;
+        for (int k = 0; k < 5; ++k)
+            text += QByteArray(keys[k]) + "::" + paths[k].toUtf8() + ";\r\n";
+
+        tvtest::WindowRig rig("QVB540", false);
+        {
+            OstrelAudio w;
+            g_loadLocalSceneFileName = paths[1];
+            g_loadWholeSceneFileName = paths[2];
+            g_saveLocalSceneFileName = paths[3];
+            g_saveWholeSceneFileName = paths[4];
+            w.sl_update_path(paths[0]);
+            QCOMPARE(readAll("info.txt"), text);
+        }
+        resetPaths();
+        OstrelAudio again;
+        QCOMPARE(startPaths(again), paths);
+        again.sl_update_path(g_upgradeFileName);
+        QCOMPARE(readAll("info.txt"), text);
     }
 
     // An info.txt that cannot be opened: the paths live in memory only, and
@@ -632,6 +663,46 @@ private slots:
         QCOMPARE(crypt(TDSP_SCENE_DEFAULT_KEY, false, readAll(path)),
                  QByteArray("qorx;tarvondel;QVB540\n") + bytesOf(deviceFile(rig, file)));
         QVERIFY(readAll("info.txt").contains("::" + path.toUtf8() + ";\r\n"));
+    }
+
+    // A scene saved over one saved before (the file dialog's "replace?"
+    // answered yes), under names up to the file system's limit of 255 bytes:
+    // the file holds the new scene and nothing is left beside it.
+    void saveOver_data() {
+        QTest::addColumn<int>("launcher");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bytes");  // the name as the file system counts it
+        QTest::newRow("single, short") << int(SaveLocal) << "a.vqe" << 5;
+        QTest::newRow("single, 250 bytes") << int(SaveLocal) << QString(246, 's') + ".vqe" << 250;
+        QTest::newRow("whole, 255 bytes") << int(SaveWhole) << QString(251, 'w') + ".vqh" << 255;
+        QTest::newRow("whole, non-ASCII, 255 bytes")
+            << int(SaveWhole) << QString::fromUtf8("场").repeated(83) + QString::fromUtf8("é.vqh") << 255;
+    }
+
+    void saveOver() {
+        QFETCH(int, launcher);
+        QFETCH(QString, name);
+        QFETCH(int, bytes);
+        QCOMPARE(QFile::encodeName(name).size(), bytes);
+        const std::string file = launcher == SaveLocal ? "scence" : "wholeScence";
+        tvtest::WindowRig rig;
+        Watchdog watchdog;
+        OstrelAudio w;
+        w.show();
+        QVERIFY(tvtest::linkMainWindow(w));
+        const QString path = home() + "/" + name;
+        // The second scene is the shorter, so a file only partly replaced shows.
+        for (const sim::Bytes& body : {sim::Bytes(96, 0x31), sim::Bytes(40, 0x32)}) {
+            rig.car().edit([&](sim::CarAudioState& s) { s.files[file] = body; });
+            auto notice = tvtest::closeNextNotice();
+            FileDialog::setNextFileName(path);
+            launch(w, launcher);
+            QVERIFY2(!notice->done, qPrintable(notice->text));
+            QVERIFY(!progressDialogVisible());
+            QCOMPARE(crypt(TDSP_SCENE_DEFAULT_KEY, false, readAll(path)),
+                     QByteArray("qorx;tarvondel;QVB540\n") + bytesOf(body));
+            QCOMPARE(folderEntries(home()), QStringList{name});
+        }
     }
 
     // A rewrite of info.txt that fails part way keeps the file as it was;
