@@ -226,7 +226,12 @@ void OstrelAudio::on_DelayBtn_clicked() {
 void OstrelAudio::on_matrixBtn_clicked() {
     if (!checkDataLocked())
         return;
-    showCentred(new MatrixSettingDlg(this));
+    auto* dlg = new MatrixSettingDlg(this);
+    // Queued: the window takes the processor's input source only after the
+    // signal, and the editor needs it to pick its rows.
+    connect(this, &OstrelAudio::si_DalayReadData, dlg, &MatrixSettingDlg::sl_matrixReadData,
+            Qt::QueuedConnection);
+    showCentred(dlg);
 }
 
 // ---------------------------------------------------------------------------

@@ -25,9 +25,16 @@ MatrixSettingDlg::MatrixSettingDlg(QWidget* parent) : QWidget(parent), ui(new Ui
     setWindowTitle(tr("混音"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    // Built once for the source of this moment, and kept: a source reported
-    // later must not send these cells' writes to another source's columns.
+    build();
+}
+
+// Built for the source of this moment, and kept until a link reads the
+// processor back: a source reported meanwhile must not send these cells'
+// writes to another source's columns.
+void MatrixSettingDlg::build() {
     iInType = g_inputSource;
+    iRows = 0;
+    iOutputs = 0;
     int inputs = 0;
     int outputs = 0;
     if (tdsp_get_product_mainChannels(&inputs, &outputs) != 0 || outputs <= 0)
@@ -41,15 +48,42 @@ MatrixSettingDlg::MatrixSettingDlg(QWidget* parent) : QWidget(parent), ui(new Ui
         captions << QStringLiteral("%1: L").arg(source) << QStringLiteral("%1: R").arg(source);
     }
     buildRows(captions, outputs);
-    const int rows = static_cast<int>(captions.size());
-    QVector<int> enables(outputs);
-    QVector<int> gains(outputs);
-    for (int r = 0; r < rows; ++r) {
+    iRows = static_cast<int>(captions.size());
+    iOutputs = outputs;
+    readCells();
+}
+
+// A row the product API cannot read keeps what its cells show.
+void MatrixSettingDlg::readCells() {
+    QVector<int> enables(iOutputs);
+    QVector<int> gains(iOutputs);
+    for (int r = 0; r < iRows; ++r) {
         if (tdsp_get_matrix_oneline(iInType, r, enables.data(), gains.data()) != 0)
             continue;
-        for (int j = 0; j < outputs; ++j)
+        for (int j = 0; j < iOutputs; ++j)
             if (MatrixChildCtrlWidget* cell = cellAt(r, j))
                 cell->setCellState(enables[j], gains[j]);
+    }
+}
+
+void MatrixSettingDlg::sl_matrixReadData() {
+    if (g_inputSource == iInType) {
+        readCells();
+        return;
+    }
+    clearGrid();
+    build();
+}
+
+// The old grid's widgets are hidden now and deleted by the event loop, never
+// inside a call of their own.
+void MatrixSettingDlg::clearGrid() {
+    while (QLayoutItem* item = ui->gridLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
     }
 }
 

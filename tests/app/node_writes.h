@@ -54,6 +54,8 @@ public:
     }
 
     bool ready() const { return graph_ != nullptr; }
+    // The processor's node parameters, for a test to change behind the program's back.
+    sim::DeviceGraph* graph() { return graph_.get(); }
 
     // Writes since the last clear to nodes whose name ends with suffix
     // ("Out1_LPF"); every node for an empty suffix.

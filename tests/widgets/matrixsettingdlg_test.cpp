@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include "shell/appdata.h"
+#include "sonarith/flow_node.h"
+#include "sonarith/modules/am_mix_dyn.h"
 #include "sonarith/product/car_audio/tdsp_matrix.h"
 #include "widgets/matrixchildctrlwidget.h"
 #include "widgets/matrixsettingdlg.h"
@@ -20,6 +22,9 @@
 using Texts = std::vector<std::string>;
 
 namespace {
+
+// The matrix node of QVB540 as the processor names it.
+const char* const kMatrixNode = "CPU_0:MATRIX_1";
 
 QPushButton* buttonOf(MatrixChildCtrlWidget* c) {
     return c->findChild<QPushButton*>("pushButton");
@@ -35,6 +40,27 @@ QString labelAt(QGridLayout* grid, int row, int column) {
     QLayoutItem* item = grid->itemAtPosition(row, column);
     auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
     return label ? label->text() : QStringLiteral("<none>");
+}
+
+// A cell as it shows: "ON 40", "OFF 0"; a button and a slider that disagree
+// with the text and the spin box show as such.
+QString shownCell(MatrixChildCtrlWidget* c) {
+    if (!c)
+        return QStringLiteral("<no cell>");
+    QPushButton* button = buttonOf(c);
+    if (button->isChecked() != (button->text() == "OFF") || sliderOf(c)->value() != spinOf(c)->value())
+        return QStringLiteral("<mixed>");
+    return QStringLiteral("%1 %2").arg(button->text()).arg(spinOf(c)->value());
+}
+
+// A cell of the processor's matrix node as an editor should show it.
+QString heldCell(sim::DeviceGraph* graph, int column, int row) {
+    tFlowNode* node = graph->node(kMatrixNode);
+    auto* m = static_cast<tMatrixParam*>(node->module.param);
+    const int cell = column + row * m->cols;
+    if (m->enables[cell] == 0)
+        return QStringLiteral("OFF 0");
+    return QStringLiteral("ON %1").arg(qMin(100, qRound(m->gains[cell] * 100)));
 }
 
 }  // namespace
@@ -57,6 +83,8 @@ private slots:
     void refusedWriteMovesTheControlBack();
     void grooveClickMovesNothing();
     void sourceChangedWhileOpen();
+    void reloadShowsTheProcessor();
+    void reloadRebuildsForAnotherSource();
     void escapeCloses();
 
 private:
@@ -352,6 +380,63 @@ void MatrixSettingDlgTest::sourceChangedWhileOpen() {
     buttonOf(c)->click();
     QCOMPARE(cellTexts(), (Texts{"9,3,1,0.25", "9,3,0,0.25", "9,3,1,0.25"}));
     QCOMPARE(spinOf(c)->value(), 25);
+}
+
+// Two cells changed while unlinked, other cells on the processor, a link:
+// the reload shows every cell as the processor holds it and writes nothing.
+void MatrixSettingDlgTest::reloadShowsTheProcessor() {
+    openWindow();
+    product.setConnected(false);
+    product.clearSent();
+    buttonOf(dlg->cellAt(0, 0))->click();
+    spinOf(dlg->cellAt(1, 2))->setValue(30);
+    QCOMPARE(cellTexts(), Texts{});
+    QCOMPARE(shownCell(dlg->cellAt(0, 0)), QStringLiteral("OFF 0"));
+    QCOMPARE(shownCell(dlg->cellAt(1, 2)), QStringLiteral("ON 30"));
+    sim::DeviceGraph* graph = product.graph();
+    QCOMPARE(graph->set(kMatrixNode, 2, "0,0,1,0.40"), 0);
+    QCOMPARE(graph->set(kMatrixNode, 2, "1,2,0,0.70"), 0);
+    QCOMPARE(graph->set(kMatrixNode, 2, "2,5,1,0.85"), 0);
+    QCOMPARE(product.link(), 0);
+    product.clearSent();
+    dlg->sl_matrixReadData();
+    QCOMPARE(cellTexts(), Texts{});
+    QCOMPARE(shownCell(dlg->cellAt(0, 0)), QStringLiteral("ON 40"));
+    QCOMPARE(shownCell(dlg->cellAt(1, 2)), QStringLiteral("OFF 0"));
+    QCOMPARE(shownCell(dlg->cellAt(2, 5)), QStringLiteral("ON 85"));
+    for (int r = 0; r < 8; ++r)
+        for (int j = 0; j < 10; ++j)
+            QCOMPARE(shownCell(dlg->cellAt(r, j)), heldCell(graph, r, j));
+    // The next edit starts from the processor's cell: ON again restores 70.
+    buttonOf(dlg->cellAt(1, 2))->click();
+    QCOMPARE(cellTexts(), Texts{"1,2,1,0.70"});
+}
+
+// Reloaded for another kind of source, the grid is the one a window opened
+// now would have, its cells writing that source's columns.
+void MatrixSettingDlgTest::reloadRebuildsForAnotherSource() {
+    QCOMPARE(tdsp_set_matrix(1, 1, 3, 1, 64), 0);
+    openWindow();
+    product.clearSent();
+    g_inputSource = 1;
+    dlg->sl_matrixReadData();
+    QCOMPARE(cellTexts(), Texts{});
+    QCOMPARE(labelAt(grid(), 0, 0), QStringLiteral("AUX: L"));
+    QCOMPARE(labelAt(grid(), 1, 0), QStringLiteral("AUX: R"));
+    QCOMPARE(labelAt(grid(), 2, 0), QStringLiteral("<none>"));
+    QCOMPARE(labelAt(grid(), 3, 2), QStringLiteral("输出通道 1"));
+    for (int r = 4; r < grid()->rowCount(); ++r)
+        for (int c = 0; c < grid()->columnCount(); ++c)
+            QVERIFY(!grid()->itemAtPosition(r, c));
+    QCOMPARE(dlg->inputType(), 1);
+    QCOMPARE(shownCell(dlg->cellAt(1, 3)), QStringLiteral("ON 64"));
+    QVERIFY(!dlg->cellAt(2, 0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(dlg->findChildren<MatrixChildCtrlWidget*>().size(), 2 * 10);
+    MatrixChildCtrlWidget* c = dlg->cellAt(1, 3);
+    QCOMPARE(c->inType(), 1);
+    sliderOf(c)->setValue(25);
+    QCOMPARE(cellTexts(), Texts{"9,3,1,0.25"});
 }
 
 void MatrixSettingDlgTest::escapeCloses() {
