@@ -23,6 +23,8 @@
 
 #include <hidapi/hidapi.h>
 
+#include "sonarith/msgCom_core.h"
+
 Q_DECLARE_OPAQUE_POINTER(hid_device*)
 Q_DECLARE_METATYPE(hid_device*)
 
@@ -35,6 +37,16 @@ inline constexpr int kOutputReportLength = 65;  // report ID and the processor's
 // The pieces of a frame as the writer sends them: [L][L bytes], L 1..63.
 // An empty frame gives none.
 QList<QByteArray> cutFrame(const QByteArray& frame);
+
+// Written after every open, before anything else: a cable pulled between two
+// reports of a frame leaves the powered processor's scanner holding the half
+// frame, and it would count the next frames into it. As many bytes as the
+// longest frame complete the half frame and any frame that a start byte
+// inside it announces; none is a start or an end byte, so those fail the end
+// check, the rest is dropped as garbage, and the scanner is back at a frame
+// boundary. A scanner at a boundary drops them all.
+inline constexpr int kResyncBytes = MSGCORE_MAX_FRAME;  // payload 512 and its 6 bytes
+inline constexpr char kResyncFill = 0x00;
 
 }  // namespace hidlink
 
@@ -82,7 +94,7 @@ public:
     // Opens the first interface with g_hidVendorId and g_hidProductId and
     // stores it in g_hidDevice. A handle still open is closed first; close
     // requests for it, served or still to come, leave the new handle open.
-    // GUI thread.
+    // The new handle's first reports are the resync bytes. GUI thread.
     // False when no device opened (hid_error's text is logged).
     bool openDevice();
 
@@ -105,6 +117,8 @@ private:
     void waitForWriter();
     // Closes g_hidDevice; the caller holds closeMutex and g_hidMutex.
     void closeLocked();
+    // Writes the resync bytes on g_hidDevice; the caller holds g_hidMutex.
+    static void resyncLocked();
 
     ReceiveFn receive_;
     // Counts the handles stored in g_hidDevice, so that a handle that failed,
