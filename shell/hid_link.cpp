@@ -150,7 +150,19 @@ bool HidReadThread::openDevice() {
     closeRequest = false;
     g_hidDevice = dev;
     ++g_openGeneration;
+    // Still under g_hidMutex, so that no frame goes out before them.
+    if (dev)
+        resyncLocked();
     return dev != nullptr;
+}
+
+void HidReadThread::resyncLocked() {
+    static const QList<QByteArray> pieces =
+        hidlink::cutFrame(QByteArray(hidlink::kResyncBytes, hidlink::kResyncFill));
+    for (const QByteArray& piece : pieces)
+        if (writeOutputReport(g_hidDevice, reinterpret_cast<const unsigned char*>(piece.constData()),
+                              static_cast<int>(piece.size())) < 0)
+            return;  // gone again: the shake-hand will fail on its own
 }
 
 void HidReadThread::deliver(const unsigned char* report, int length) {

@@ -23,6 +23,8 @@
 
 #include <hidapi/hidapi.h>
 
+#include "sonarith/msgCom_core.h"
+
 Q_DECLARE_OPAQUE_POINTER(hid_device*)
 Q_DECLARE_METATYPE(hid_device*)
 
@@ -54,6 +56,16 @@ public:
 private:
     quint64 saved_;
 };
+
+// Written after every open, before anything else: a cable pulled between two
+// reports of a frame leaves the powered processor's scanner holding the half
+// frame, and it would count the next frames into it. As many bytes as the
+// longest frame complete the half frame and any frame that a start byte
+// inside it announces; none is a start or an end byte, so those fail the end
+// check, the rest is dropped as garbage, and the scanner is back at a frame
+// boundary. A scanner at a boundary drops them all.
+inline constexpr int kResyncBytes = MSGCORE_MAX_FRAME;  // payload 512 and its 6 bytes
+inline constexpr char kResyncFill = 0x00;
 
 }  // namespace hidlink
 
@@ -101,7 +113,7 @@ public:
     // Opens the first interface with g_hidVendorId and g_hidProductId and
     // stores it in g_hidDevice. A handle still open is closed first; close
     // requests for it, served or still to come, leave the new handle open.
-    // GUI thread.
+    // The new handle's first reports are the resync bytes. GUI thread.
     // False when no device opened (hid_error's text is logged).
     bool openDevice();
 
@@ -124,6 +136,8 @@ private:
     void waitForWriter();
     // Closes g_hidDevice; the caller holds closeMutex and g_hidMutex.
     void closeLocked();
+    // Writes the resync bytes on g_hidDevice; the caller holds g_hidMutex.
+    static void resyncLocked();
 
     ReceiveFn receive_;
     // The generation whose reads failed.

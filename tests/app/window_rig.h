@@ -60,8 +60,8 @@ public:
         if (graph_)
             car_->processor().setAefHandler(graph_->handler());
         sim::CarAudio* car = car_.get();
-        fakehid::setFrameSink(
-            [car](const uint8_t* frame, int length) { sim::CarAudio::send(car, frame, length); });
+        fakehid::setReportSink(
+            [car](const uint8_t* bytes, int length) { sim::CarAudio::receive(car, bytes, length); });
         car_->processor().setDeliver(
             [](const uint8_t* data, int length) { fakehid::deviceBytes(data, length); });
         savedReply_ = timings::replyTimeoutMs;
@@ -80,7 +80,7 @@ public:
     ~WindowRig() {
         car_->processor().waitIdle();
         car_->processor().setDeliver(nullptr);
-        fakehid::setFrameSink(nullptr);
+        fakehid::setReportSink(nullptr);
         fakehid::reset();
         timings::replyTimeoutMs = savedReply_;
         timings::reconnectMs = savedReconnect_;

@@ -23,7 +23,6 @@ constexpr unsigned short kVendor = 0x1F3A;
 constexpr unsigned short kProduct = 0x0201;
 constexpr size_t kReportBytes = 65;  // report ID and the processor's 64 bytes
 constexpr size_t kPieceMax = 63;
-constexpr size_t kFrameMax = 8192;
 
 struct State {
     std::mutex mutex;
@@ -31,8 +30,8 @@ struct State {
     bool plugged = true;
     bool failReads = false;
     std::function<void(const uint8_t*, int)> sink;
+    std::function<bool(const Bytes&)> cut;
     std::deque<Bytes> inputs;
-    Bytes assembling;
     std::vector<Report> writes;
     std::vector<std::string> faults;
     std::vector<std::unique_ptr<hid_device>> handles;  // kept so a stale handle stays readable
@@ -79,33 +78,6 @@ private:
     std::atomic<int>& mine_;
 };
 
-// Takes complete frames off the front of the joined pieces; bytes before a
-// start byte, or a frame that does not end in 0xFB, are skipped.
-std::vector<Bytes> takeFrames(Bytes& buffer) {
-    std::vector<Bytes> frames;
-    for (;;) {
-        auto start = std::find(buffer.begin(), buffer.end(), uint8_t{0xFA});
-        buffer.erase(buffer.begin(), start);
-        if (buffer.size() < 3)
-            break;
-        size_t payload = buffer[1] | (size_t{buffer[2]} << 8);
-        size_t total = payload + 6;
-        if (total > kFrameMax) {
-            buffer.erase(buffer.begin());
-            continue;
-        }
-        if (buffer.size() < total)
-            break;
-        if (buffer[total - 1] != 0xFB) {
-            buffer.erase(buffer.begin());
-            continue;
-        }
-        frames.emplace_back(buffer.begin(), buffer.begin() + static_cast<long>(total));
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(total));
-    }
-    return frames;
-}
-
 std::string checkReport(const unsigned char* data, size_t length) {
     if (length != kReportBytes)
         return "report of " + std::to_string(length) + " bytes";
@@ -128,8 +100,8 @@ void reset() {
     s.plugged = true;
     s.failReads = false;
     s.sink = nullptr;
+    s.cut = nullptr;
     s.inputs.clear();
-    s.assembling.clear();
     s.writes.clear();
     s.faults.clear();
     for (auto& h : s.handles)
@@ -139,7 +111,7 @@ void reset() {
     g_overlaps.store(0);
 }
 
-void setFrameSink(std::function<void(const uint8_t*, int)> sink) {
+void setReportSink(std::function<void(const uint8_t*, int)> sink) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.sink = std::move(sink);
@@ -183,9 +155,14 @@ void unplug() {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.plugged = false;
         s.inputs.clear();
-        s.assembling.clear();
     }
     s.input.notify_all();
+}
+
+void unplugAt(std::function<bool(const Bytes& piece)> cut) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cut = std::move(cut);
 }
 
 bool plugged() {
@@ -337,13 +314,18 @@ void hid_close(hid_device* dev) {
 int hid_write(hid_device* dev, const unsigned char* data, size_t length) {
     fakehid::CallGuard guard;
     auto& s = state();
-    std::vector<fakehid::Bytes> frames;
     std::function<void(const uint8_t*, int)> sink;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!dev || !dev->open) {
             ++s.closedUses;
             return -1;
+        }
+        if (s.plugged && s.cut && length > 1 && s.cut(fakehid::Bytes(data + 1, data + length))) {
+            s.cut = nullptr;
+            s.plugged = false;
+            s.inputs.clear();
+            s.input.notify_all();
         }
         if (!s.plugged)
             return -1;
@@ -353,14 +335,11 @@ int hid_write(hid_device* dev, const unsigned char* data, size_t length) {
             s.faults.push_back(fault);
             return static_cast<int>(length);
         }
-        s.assembling.insert(s.assembling.end(), data + 2, data + 2 + data[1]);
-        frames = fakehid::takeFrames(s.assembling);
         sink = s.sink;
     }
     // Outside the lock: the processor may answer at once, on this thread.
     if (sink)
-        for (const auto& f : frames)
-            sink(f.data(), static_cast<int>(f.size()));
+        sink(data + 2, data[1]);
     return static_cast<int>(length);
 }
 

@@ -3,9 +3,9 @@
 // <hidapi/hidapi.h>). One processor with the IDs 0x1F3A:0x0201 sits behind it.
 //
 // Host to device: every written report is checked (65 bytes, report ID 0,
-// length byte 1..63, zero padding) and recorded with its thread; the pieces
-// are joined and each complete frame (0xFA .. 0xFB) goes to the frame sink,
-// for example sim::Processor::send.
+// length byte 1..63, zero padding) and recorded with its thread; the frame
+// bytes it carries go to the report sink, one call per report, for example
+// sim::Processor::receive, whose scanner finds the frames.
 // Device to host: bytes given to deviceBytes() come back from hid_read_timeout
 // as 64-byte input reports [L][up to 63 bytes][zeros].
 //
@@ -13,9 +13,9 @@
 //
 // It flags overlapping calls and calls on a closed handle, and can be
 // unplugged (reads and writes give -1, hid_open gives null, hid_enumerate
-// lists nothing) and plugged again. An enumeration touches no handle, so it
-// overlaps only with an hid_open (which enumerates itself in hidapi).
-// Every function here is thread-safe.
+// lists nothing) and plugged again, also between two reports of one frame. An enumeration touches no handle,
+// so it overlaps only with an hid_open (which enumerates itself in hidapi). Every function here is
+// thread-safe.
 #ifndef TESTS_FAKEHID_FAKE_HID_H
 #define TESTS_FAKEHID_FAKE_HID_H
 
@@ -38,9 +38,10 @@ struct Report {
 // open (handles still held by the code under test count as closed).
 void reset();
 
-// Frames written by the host, one call per complete frame, on the writing
-// thread. Null drops them.
-void setFrameSink(std::function<void(const uint8_t* frame, int length)> sink);
+// The frame bytes of each well-formed report the host writes (the L bytes
+// after its length byte), one call per report, on the writing thread. Null
+// drops them.
+void setReportSink(std::function<void(const uint8_t* bytes, int length)> sink);
 // Bytes from the device, cut into input reports of up to 63 bytes.
 void deviceBytes(const uint8_t* data, int length);
 // One raw 64-byte input report, as the device sent it (no report ID).
@@ -48,6 +49,12 @@ void inputReport(const Bytes& report64);
 
 void plug();
 void unplug();
+// Pulls the cable in the middle of the writes: `cut` is asked about every
+// report before it goes out ([L][bytes], report ID removed); on the first
+// true the processor is unplugged, so that report and all after it are lost,
+// while those before it have reached the sink. It runs inside the fake and
+// must not call it. Null, or reset(), drops it.
+void unplugAt(std::function<bool(const Bytes& piece)> cut);
 bool plugged();
 // Every read gives -1 while set, as a removed hidraw node does.
 void failReads(bool fail);

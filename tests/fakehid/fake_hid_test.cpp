@@ -1,8 +1,10 @@
 // The fake hidapi itself: what the HID tests rely on it to notice.
+#include <iterator>
 #include <thread>
 
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
+#include "sim/sim_processor.h"
 #include "sim/wire.h"
 
 #include <hidapi/hidapi.h>
@@ -16,6 +18,17 @@ fakehid::Bytes report(const fakehid::Bytes& piece) {
     return r;
 }
 
+// The reports of a stream cut into pieces of 63 bytes.
+std::vector<fakehid::Bytes> reportsOf(const wire::Bytes& stream) {
+    std::vector<fakehid::Bytes> reports;
+    for (size_t pos = 0; pos < stream.size(); pos += 63) {
+        size_t n = std::min<size_t>(63, stream.size() - pos);
+        reports.push_back(report(fakehid::Bytes(stream.begin() + static_cast<long>(pos),
+                                                stream.begin() + static_cast<long>(pos + n))));
+    }
+    return reports;
+}
+
 }  // namespace
 
 class FakeHidTest : public tvtest::GuiTest {
@@ -26,7 +39,9 @@ private slots:
     void cleanup() { fakehid::reset(); }
     void checksReports_data();
     void checksReports();
-    void joinsFramesForTheSink();
+    void passesEachReportToTheSink();
+    void processorJoinsReportsIntoFrames();
+    void unplugBetweenTwoReports();
     void cutsDeviceBytesIntoInputReports();
     void flagsOverlapsAndClosedHandles();
     void unplugAndReplug();
@@ -70,23 +85,84 @@ void FakeHidTest::checksReports() {
     hid_close(dev);
 }
 
-void FakeHidTest::joinsFramesForTheSink() {
-    std::vector<fakehid::Bytes> frames;
-    fakehid::setFrameSink([&frames](const uint8_t* f, int n) { frames.emplace_back(f, f + n); });
+void FakeHidTest::passesEachReportToTheSink() {
+    std::vector<fakehid::Bytes> pieces;
+    fakehid::setReportSink([&pieces](const uint8_t* b, int n) { pieces.emplace_back(b, b + n); });
+    hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    fakehid::Bytes bad = report({1, 2, 3});
+    bad[64] = 9;
+    QCOMPARE(hid_write(dev, bad.data(), bad.size()), 65);  // flagged, not passed on
+    const fakehid::Bytes sent[] = {{0xFA}, {0x11, 0x22, 0x33}, fakehid::Bytes(63, 0x44)};
+    for (const fakehid::Bytes& piece : sent) {
+        fakehid::Bytes r = report(piece);
+        QCOMPARE(hid_write(dev, r.data(), r.size()), 65);
+    }
+    QCOMPARE(pieces.size(), std::size(sent));
+    for (size_t i = 0; i < pieces.size(); ++i)
+        QVERIFY(pieces[i] == sent[i]);
+    QCOMPARE(fakehid::faults().size(), size_t{1});
+    hid_close(dev);
+}
+
+// The processor's scanner joins the reports into frames, stray bytes dropped.
+void FakeHidTest::processorJoinsReportsIntoFrames() {
+    sim::Processor processor;
+    fakehid::setReportSink(
+        [&processor](const uint8_t* b, int n) { sim::Processor::receive(&processor, b, n); });
     hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
     QVERIFY(dev);
     wire::Bytes first = wire::frame(5, std::string(100, 'a'));
     wire::Bytes second = wire::frame(6, std::string("Out1_Gain,0"));
-    wire::Bytes stream = wire::concat({{0x11, 0x22}, first, second});  // stray bytes in front
-    for (size_t pos = 0; pos < stream.size(); pos += 63) {
-        size_t n = std::min<size_t>(63, stream.size() - pos);
-        fakehid::Bytes r = report(fakehid::Bytes(stream.begin() + static_cast<long>(pos),
-                                                 stream.begin() + static_cast<long>(pos + n)));
+    for (const fakehid::Bytes& r : reportsOf(wire::concat({{0x11, 0x22}, first, second})))
         QCOMPARE(hid_write(dev, r.data(), r.size()), 65);
-    }
+    const std::vector<wire::Bytes> frames = processor.receivedRaw();
     QCOMPARE(frames.size(), size_t{2});
     QVERIFY(frames[0] == first);
     QVERIFY(frames[1] == second);
+    fakehid::setReportSink(nullptr);
+    hid_close(dev);
+}
+
+// A cable pulled between two reports of one frame: the reports before the
+// cut reach the processor, the rest fail. The processor stays powered and
+// holds the half frame: the rest of it, sent after the replug, completes it.
+void FakeHidTest::unplugBetweenTwoReports() {
+    sim::Processor processor;
+    fakehid::setReportSink(
+        [&processor](const uint8_t* b, int n) { sim::Processor::receive(&processor, b, n); });
+    wire::Bytes frame = wire::frame(7, std::string(300, 'x'));
+    std::vector<fakehid::Bytes> reports = reportsOf(frame);
+    QCOMPARE(reports.size(), size_t{5});
+    std::vector<fakehid::Bytes> shown;
+    fakehid::unplugAt([&shown](const fakehid::Bytes& piece) {
+        shown.push_back(piece);
+        return shown.size() == 3;
+    });
+    hid_device* dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    QCOMPARE(hid_write(dev, reports[0].data(), reports[0].size()), 65);
+    QCOMPARE(hid_write(dev, reports[1].data(), reports[1].size()), 65);
+    QVERIFY(fakehid::plugged());
+    QCOMPARE(hid_write(dev, reports[2].data(), reports[2].size()), -1);
+    QVERIFY(!fakehid::plugged());
+    QCOMPARE(hid_write(dev, reports[3].data(), reports[3].size()), -1);
+    unsigned char in[64];
+    QCOMPARE(hid_read_timeout(dev, in, sizeof in, 3), -1);
+    QCOMPARE(fakehid::writes().size(), size_t{2});
+    QCOMPARE(shown.size(), size_t{3});  // asked no more once unplugged
+    QVERIFY(shown[2] == fakehid::Bytes(reports[2].begin() + 1, reports[2].end()));
+    hid_close(dev);
+
+    fakehid::plug();
+    dev = hid_open(0x1F3A, 0x0201, nullptr);
+    QVERIFY(dev);
+    QVERIFY(processor.receivedRaw().empty());
+    for (size_t i = 2; i < reports.size(); ++i)
+        QCOMPARE(hid_write(dev, reports[i].data(), reports[i].size()), 65);
+    QCOMPARE(processor.receivedRaw().size(), size_t{1});
+    QVERIFY(processor.receivedRaw()[0] == frame);
+    fakehid::setReportSink(nullptr);
     hid_close(dev);
 }
 

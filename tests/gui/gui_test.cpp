@@ -197,11 +197,12 @@ HidLink::HidLink(const QString& model, int replyTimeoutMs) {
     reader_->start(QThread::HighestPriority);
     product_ = std::make_unique<Product>(model, replyTimeoutMs, transport);
     sim::Processor* processor = &product_->car().processor();
-    fakehid::setFrameSink([processor](const uint8_t* f, int n) { sim::Processor::send(processor, f, n); });
+    fakehid::setReportSink(
+        [processor](const uint8_t* b, int n) { sim::Processor::receive(processor, b, n); });
 }
 
 HidLink::~HidLink() {
-    fakehid::setFrameSink(nullptr);
+    fakehid::setReportSink(nullptr);
     reader_->stop();
     reader_->wait();
     workerThread_->quit();

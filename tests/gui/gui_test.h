@@ -119,8 +119,9 @@ private:
 // The HID path as the program runs it, with the fake hidapi in place of the
 // device: the send callback writes each frame through MsgWorker::sl_Hid_write
 // on the sending thread (the worker runs on a thread of its own for the long
-// operations), as output reports into the fake; the fake joins them into frames for the simulated
-// processor; the processor's bytes come back as input reports to a
+// operations), as output reports into the fake; the fake passes each report's
+// bytes to the simulated processor, whose scanner joins them into frames; the
+// processor's bytes come back as input reports to a
 // HidReadThread, which hands them to tdsp_com_send_data. open() opens the
 // device as the window does. The destructor stops both threads, closes the
 // device and the product API and resets the fake.

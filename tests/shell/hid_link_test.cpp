@@ -87,6 +87,30 @@ tPeqParam* devicePeq(tvtest::HidLink& link, int channel) {
     return device ? static_cast<tPeqParam*>(device->module.param) : nullptr;
 }
 
+int linkOnWorker(tvtest::HidLink& link) {
+    int rc = -99;
+    QMetaObject::invokeMethod(
+        &link.worker(), [&rc] { rc = tdsp_dev_link(1, 0); }, Qt::BlockingQueuedConnection);
+    rvk_log_set_level(1);
+    return rc;
+}
+
+// Writes a frame as the writer does, but with a report boundary after its
+// first `cut` bytes, and pulls the cable there: those reports reach the
+// processor, the rest fail.
+void writeCutFrame(const wire::Bytes& frame, int cut) {
+    const QByteArray bytes(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
+    QList<QByteArray> pieces = hidlink::cutFrame(bytes.left(cut));
+    const int before = static_cast<int>(pieces.size());
+    pieces.append(hidlink::cutFrame(bytes.mid(cut)));
+    QMutexLocker lock(&g_hidMutex);  // no heartbeat in between
+    int left = before;
+    fakehid::unplugAt([left](const fakehid::Bytes&) mutable { return left-- == 0; });
+    for (const QByteArray& piece : pieces)
+        writeOutputReport(g_hidDevice, reinterpret_cast<const unsigned char*>(piece.constData()),
+                          static_cast<int>(piece.size()));
+}
+
 }  // namespace
 
 class HidLinkTest : public tvtest::GuiTest {
@@ -107,6 +131,8 @@ private slots:
     void openWhileClosePending();
     void closeForAnOlderHandle();
     void failingReads();
+    void firstLinkAfterACutInsideAFrame_data();
+    void firstLinkAfterACutInsideAFrame();
 };
 
 void HidLinkTest::init() {
@@ -137,6 +163,7 @@ void HidLinkTest::framing() {
     QFETCH(QList<int>, pieces);
     HidReadThread opener;  // not started: only its open step
     QVERIFY(opener.openDevice());
+    fakehid::clearWrites();  // the open's own reports
     QByteArray frame = pattern(length);
     QCOMPARE(writeHidFrame(frame), pieces.size());
 
@@ -321,7 +348,8 @@ void HidLinkTest::hidPathLinks() {
 
     // Each frame's reports come from the thread that sent it: the link's from
     // the worker, the setting's from this thread; heartbeats (0x8C) from the
-    // product API's own thread.
+    // product API's own thread. The open's resync reports, before any frame,
+    // from the thread that opened.
     std::vector<fakehid::Report> reports = fakehid::writes();
     QVERIFY(linkReports > 20);
     QVERIFY(reports.size() > linkReports);
@@ -333,6 +361,10 @@ void HidLinkTest::hidPathLinks() {
             frameType = b[6];
         if (frameType == 0x8C)
             continue;
+        if (frameType == -1) {
+            QVERIFY(reports[i].thread == std::this_thread::get_id());
+            continue;
+        }
         ++commandReports;
         QVERIFY(reports[i].thread == (i < linkReports ? workerId : std::this_thread::get_id()));
     }
@@ -447,6 +479,65 @@ void HidLinkTest::failingReads() {
     int afterOpen = fakehid::readCalls();
     QTRY_VERIFY(fakehid::readCalls() > afterOpen + 2);
     QCOMPARE(errors.count(), 1);
+}
+
+// The cable pulled between two reports of a frame and plugged back: the
+// processor, powered all along, still holds the half frame. The first link
+// after the replug must not be swallowed by it.
+void HidLinkTest::firstLinkAfterACutInsideAFrame_data() {
+    QTest::addColumn<wire::Bytes>("frame");
+    QTest::addColumn<int>("cut");  // bytes of the frame that reached the processor; -1 none
+    QByteArray payload = pattern(512);
+    const wire::Bytes longest(payload.begin(), payload.end());
+    const wire::Bytes frame = wire::frame(MSG_FILE_DOWNLOAD, longest);
+    QCOMPARE(frame.size(), size_t{518});
+    // A start byte asking for the longest frame just before the cut: the
+    // scanner, rejecting the held frame, rescans from there.
+    wire::Bytes inner = frame;
+    inner[514] = 0xFA;
+    inner[515] = 0x00;
+    inner[516] = 0x02;
+    QTest::newRow("no half frame") << frame << -1;
+    QTest::newRow("after the start byte") << frame << 1;
+    QTest::newRow("inside the header") << frame << 3;
+    QTest::newRow("after one report") << frame << 63;
+    QTest::newRow("inside the payload") << frame << 300;
+    QTest::newRow("one byte before the end") << frame << 517;
+    QTest::newRow("a start byte before the cut") << inner << 517;
+    QTest::newRow("five-report frame after two")
+        << wire::frame(MSG_FILE_DOWNLOAD, wire::Bytes(longest.begin(), longest.begin() + 300)) << 126;
+}
+
+void HidLinkTest::firstLinkAfterACutInsideAFrame() {
+    QFETCH(wire::Bytes, frame);
+    QFETCH(int, cut);
+    tvtest::HidLink link;
+    QVERIFY(link.product().attachGraph());
+    QVERIFY(link.open());
+    QCOMPARE(linkOnWorker(link), 0);
+    link.car().processor().waitIdle();
+    if (cut >= 0)
+        writeCutFrame(frame, cut);
+    else
+        fakehid::unplug();
+    QVERIFY(!fakehid::plugged());
+    tdsp_dev_link(0, 0);  // as on a removal; the good-bye is lost
+    link.car().processor().waitIdle();
+    link.car().processor().clearReceived();
+
+    fakehid::plug();
+    QVERIFY(link.open());
+    link.car().processor().waitIdle();
+    QVERIFY(link.car().processor().received().empty());  // the open completes no frame
+    // Back at a frame boundary: even the shortest frame is taken as it arrives.
+    const wire::Bytes probe = wire::frame(MSG_REPORT_NOREPLY, wire::Bytes{1});
+    QCOMPARE(writeHidFrame(
+                 QByteArray(reinterpret_cast<const char*>(probe.data()), static_cast<int>(probe.size()))),
+             1);
+    QCOMPARE(link.car().processor().receivedRaw().size(), size_t{1});
+    QVERIFY(link.car().processor().receivedRaw()[0] == probe);
+    QCOMPARE(linkOnWorker(link), 0);
+    QVERIFY(link.car().state().linked);
 }
 
 TARVONDEL_GUI_TEST_MAIN(HidLinkTest)

@@ -180,6 +180,11 @@ int CarAudio::send(void* carAudio, const uint8_t* frame, int length) {
     return Processor::send(&car->processor_, frame, length);
 }
 
+int CarAudio::receive(void* carAudio, const uint8_t* bytes, int length) {
+    auto* car = static_cast<CarAudio*>(carAudio);
+    return car->processor_.receive(bytes, length, [car](const uint8_t* f, int n) { return send(car, f, n); });
+}
+
 void CarAudio::failFileRecord(int index, int status) {
     std::lock_guard<std::mutex> lock(sendMutex_);
     fileFaultIndex_ = index;

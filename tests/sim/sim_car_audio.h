@@ -101,6 +101,8 @@ public:
     Processor& processor() { return processor_; }
     // The send callback of a transport: tRuntimeCfg{&CarAudio::send, &car, timeout}.
     static int send(void* carAudio, const uint8_t* frame, int length);
+    // The processor's USB receive (Processor::receive), its frames going to send().
+    static int receive(void* carAudio, const uint8_t* bytes, int length);
 
     CarAudioState state() const;
     template <typename F>

@@ -125,6 +125,9 @@ struct Trampolines {
 Processor::Processor(int relayTimeoutMs) {
     device_ = msgCom_open(relayTimeoutMs, 2048);
     msgCom_setHostComWrite(device_, &Processor::deviceWrite, this);
+    // The device role's own receive buffer size.
+    scanner_ = msgCore_create(relayTimeoutMs, 2048);
+    msgCore_setHostCallBack(scanner_, &Processor::scanned, this);
     thread_ = std::thread([this] { loop(); });
 }
 
@@ -136,6 +139,7 @@ Processor::~Processor() {
     wake_.notify_all();
     thread_.join();
     msgCom_close(device_);
+    msgCore_destroy(scanner_);
 }
 
 void Processor::connect(tMsgCom* host) {
@@ -208,6 +212,31 @@ int Processor::send(void* processor, const uint8_t* frame, int length) {
     p->wake_.notify_all();
     p->progress_.notify_all();
     return length;
+}
+
+int Processor::receive(void* processor, const uint8_t* bytes, int length) {
+    Processor* p = static_cast<Processor*>(processor);
+    return p->receive(bytes, length, [p](const uint8_t* f, int n) { return send(p, f, n); });
+}
+
+int Processor::receive(const uint8_t* bytes, int length,
+                       const std::function<int(const uint8_t*, int)>& frame) {
+    std::lock_guard<std::mutex> lock(scanMutex_);
+    receiving_ = &frame;
+    int rc = msgCore_putHostData(scanner_, bytes, length);
+    receiving_ = nullptr;
+    return rc < 0 ? rc : length;
+}
+
+// A frame the scanner took: passed on whole, as the host wrote it. It is
+// rebuilt from its type and payload, which fix every byte of a frame that
+// passed the checks. 1: the scanner itself sends no reply.
+int Processor::scanned(void* processor, int type, const uint8_t* payload, int length, uint8_t*, int*) {
+    Processor* p = static_cast<Processor*>(processor);
+    Bytes frame = wire::frame(static_cast<uint8_t>(type), toBytes(payload, length));
+    if (p->receiving_ && *p->receiving_)
+        (*p->receiving_)(frame.data(), static_cast<int>(frame.size()));
+    return 1;
 }
 
 int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {

@@ -18,6 +18,7 @@
 
 #include "sim/wire.h"
 #include "sonarith/msgCom.h"
+#include "sonarith/msgCom_core.h"
 #include "support/reply_timeout.h"
 
 namespace sim {
@@ -71,6 +72,13 @@ public:
     void setDeliver(std::function<void(const uint8_t*, int)> deliver);
     // The send callback: one frame from the host.
     static int send(void* processor, const uint8_t* frame, int length);
+    // The processor's USB receive: the frame bytes of each output report as
+    // they arrive. A frame scanner of the device role's kind joins them and
+    // hands every frame it takes to send(). It keeps a half frame between
+    // calls, and over an unplug, as a powered processor does.
+    static int receive(void* processor, const uint8_t* bytes, int length);
+    // The same, each frame taken going to `frame` instead of send().
+    int receive(const uint8_t* bytes, int length, const std::function<int(const uint8_t*, int)>& frame);
 
     tMsgCom* device() { return device_; }
     void setHandlers(const Handlers& handlers);
@@ -125,8 +133,13 @@ private:
     void loop();
     void deliverFront(std::unique_lock<std::mutex>& lock);
     void installCallbacks();
+    static int scanned(void* processor, int type, const uint8_t* payload, int length, uint8_t*, int*);
 
     tMsgCom* device_ = nullptr;
+    // The USB receive's scanner; its frames go to receiving_ during a put.
+    std::mutex scanMutex_;
+    tMsgCore* scanner_ = nullptr;
+    const std::function<int(const uint8_t*, int)>* receiving_ = nullptr;
     std::function<void(const uint8_t*, int)> deliver_;
 
     mutable std::mutex mutex_;
