@@ -342,13 +342,13 @@ private slots:
         tvtest::NoticeWatcher failure([](NoDevInfoDlg* box) { box->close(); });
         QTimer::singleShot(kReconnectMs / 4, &bench.w, [&bench] { bench.w.form()->linkBtn->click(); });
         QTRY_COMPARE_WITH_TIMEOUT(bench.w.linkStateValue(), 2, kSettleMs);
-        QVERIFY(!bench.w.reconnectTimerObject()->isActive());
         QTest::qWait(kReconnectMs * 2);
         QVERIFY2(!failure.done, qPrintable(failure.text));
         QVERIFY(bench.settle());
         QCOMPARE(bench.disagreement(), QString());
         QCOMPARE(bench.w.linkStateValue(), 2);
         QCOMPARE(rig.countSets("prefix=0;shakehand=0&1"), 1);
+        QCOMPARE(fakehid::opens(), 1);
     }
 
     // The cable drops out during a link and is back within a reconnect

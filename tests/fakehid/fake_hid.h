@@ -13,9 +13,9 @@
 //
 // It flags overlapping calls and calls on a closed handle, and can be
 // unplugged (reads and writes give -1, hid_open gives null, hid_enumerate
-// lists nothing) and plugged again, also between two reports of one frame. An enumeration touches no handle,
-// so it overlaps only with an hid_open (which enumerates itself in hidapi). Every function here is
-// thread-safe.
+// lists nothing) and plugged again, also between two reports of one frame.
+// An enumeration touches no handle, so it overlaps only with an hid_open
+// (which enumerates itself in hidapi). Every function here is thread-safe.
 #ifndef TESTS_FAKEHID_FAKE_HID_H
 #define TESTS_FAKEHID_FAKE_HID_H
 
