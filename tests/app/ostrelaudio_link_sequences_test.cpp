@@ -57,7 +57,7 @@ struct Step {
     const char* key = nullptr;  // for Silence
 };
 
-// What the seed makes: 3 to 6 steps, 0 to 1.5 reconnect delays apart, and
+// What the seed makes: 4 to 8 steps, up to a reconnect delay apart, and
 // the choices for the notices that show meanwhile.
 struct Sequence {
     std::vector<Step> steps;
@@ -67,10 +67,10 @@ struct Sequence {
 Sequence makeSequence(uint32_t seed) {
     std::mt19937 rng(seed);
     Sequence seq;
-    const int count = std::uniform_int_distribution<int>(3, 6)(rng);
+    const int count = std::uniform_int_distribution<int>(4, 8)(rng);
     int at = 0;
     for (int i = 0; i < count; ++i) {
-        at += std::uniform_int_distribution<int>(0, kReconnectMs * 3 / 2)(rng);
+        at += std::uniform_int_distribution<int>(0, kReconnectMs)(rng);
         Step step{at, static_cast<Kind>(std::uniform_int_distribution<int>(0, 6)(rng))};
         if (step.kind == Kind::Silence)
             step.key = kQueryKeys[std::uniform_int_distribution<int>(0, int(std::size(kQueryKeys)) - 1)(rng)];
@@ -182,10 +182,12 @@ public:
                 box->close();
         });
         for (const Step& step : steps)
+            // Counted before it runs: a press may stay in a modal loop while
+            // the later steps run under it.
             QTimer::singleShot(step.atMs, &context, [this, step, &done, &closer, &steps] {
-                run(step);
                 if (++done == int(steps.size()))
                     closer.start(50);
+                run(step);
             });
         return QTest::qWaitFor([&] { return done == int(steps.size()); }, kSettleMs);
     }
@@ -301,7 +303,7 @@ private slots:
 
     void anyOrder_data() {
         QTest::addColumn<uint>("seed");
-        for (uint seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u})
+        for (uint seed = 1; seed <= 30; ++seed)
             QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
     }
 

@@ -348,7 +348,7 @@ bool CarAudio::faulted(const std::string& key, int& status) {
         return false;
     const Fault& f = it->second;
     if (f.silent) {
-        processor_.dropNextReplies(1);
+        processor_.dropThisReply();
         status = -1;
         return true;
     }

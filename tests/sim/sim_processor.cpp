@@ -247,6 +247,10 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
         std::lock_guard<std::mutex> lock(p->mutex_);
         if (p->silent_)
             return length;
+        if (p->dropCurrent_) {
+            p->dropCurrent_ = false;
+            return length;
+        }
         if (p->dropCount_ > 0) {
             if (p->dropAfter_ > 0) {
                 --p->dropAfter_;
@@ -311,6 +315,7 @@ void Processor::loop() {
             lock.unlock();
             msgCom_writeData(device_, bytes.data(), static_cast<int>(bytes.size()));
             lock.lock();
+            dropCurrent_ = false;
             --busy_;
             progress_.notify_all();
             continue;
@@ -392,6 +397,11 @@ void Processor::dropNextReplies(int count, int after) {
     std::lock_guard<std::mutex> lock(mutex_);
     dropCount_ = count;
     dropAfter_ = after;
+}
+
+void Processor::dropThisReply() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropCurrent_ = true;
 }
 
 void Processor::setSilent(bool silent) {

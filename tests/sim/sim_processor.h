@@ -91,6 +91,10 @@ public:
     void flipNextReply(int byteOffset = 5, uint8_t mask = 0x01);
     // Drops `count` replies after letting `after` replies through.
     void dropNextReplies(int count, int after = 0);
+    // From a handler: the reply to the frame being handled is not sent. A
+    // frame that gets no reply (a command sent without waiting) leaves the
+    // next one alone.
+    void dropThisReply();
     void setSilent(bool silent);  // no reply at all
     void delayNextReply(int ms);  // the next reply is held back
     void setReplyDelay(int ms);   // every reply is held back
@@ -158,6 +162,7 @@ private:
     int flipOffset_ = -1;
     uint8_t flipMask_ = 0;
     int dropCount_ = 0;
+    bool dropCurrent_ = false;  // the reply to the frame being handled
     int dropAfter_ = 0;
     bool silent_ = false;
     int nextDelayMs_ = 0;
