@@ -135,24 +135,30 @@ void HidReadThread::closeLocked() {
 bool HidReadThread::openDevice() {
     int vendor = AppData::hidIdValue(g_hidVendorId);
     int product = AppData::hidIdValue(g_hidProductId);
-    // Opened before the locks, so that reads and writes go on meanwhile.
-    hid_device* dev =
-        hid_open(static_cast<unsigned short>(vendor), static_cast<unsigned short>(product), nullptr);
+    hid_device* dev = nullptr;
+    QString failure;
+    {
+        QMutexLocker close(&closeMutex);
+        QMutexLocker hid(&g_hidMutex);
+        // A handle still open is closed first, and the new one opened under
+        // the lock: no read or write of the old handle runs beside the open.
+        // A pending request was meant for the old handle, not for the new
+        // one; requests still queued elsewhere name an older generation and
+        // are ignored when they come.
+        if (g_hidDevice)
+            closeLocked();
+        closeRequest = false;
+        dev = hid_open(static_cast<unsigned short>(vendor), static_cast<unsigned short>(product), nullptr);
+        if (!dev)
+            failure = errorOf(nullptr);
+        g_hidDevice = dev;
+        ++g_openGeneration;
+        // Still under g_hidMutex, so that no frame goes out before them.
+        if (dev)
+            resyncLocked();
+    }
     if (!dev)
-        qDebug().noquote() << "hid_open failed:" << errorOf(nullptr);
-    QMutexLocker close(&closeMutex);
-    QMutexLocker hid(&g_hidMutex);
-    // A handle still open is closed now; a pending request was meant for it,
-    // not for the new one. Requests still queued elsewhere name an older
-    // generation and are ignored when they come.
-    if (g_hidDevice)
-        closeLocked();
-    closeRequest = false;
-    g_hidDevice = dev;
-    ++g_openGeneration;
-    // Still under g_hidMutex, so that no frame goes out before them.
-    if (dev)
-        resyncLocked();
+        qDebug().noquote() << "hid_open failed:" << failure;
     return dev != nullptr;
 }
 

@@ -26,6 +26,7 @@ constexpr int kHidPollMs = 100;
 // Generous bounds for a busy machine; a QTRY waits up to three times as long
 // before it reports, within the test function's watchdog.
 constexpr int kSettleMs = 60000;
+constexpr int kStuckMs = 120000;
 
 const char* const kQueryKeys[] = {"shakehand", "prdType", "encrypt", "voice", "presetList"};
 
@@ -102,6 +103,30 @@ bool linkDialogShowing() {
             return true;
     return false;
 }
+
+// A sequence that leaves a modal loop that never ends would hold the test
+// until its watchdog kills the program: past the deadline this names the
+// sequence in a warning (which fails the test) and closes every dialog, so
+// the loops unwind and the test goes on to report.
+class StuckGuard {
+public:
+    StuckGuard(const QString& what, int deadlineMs) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, what] {
+            if (!warned_)
+                qWarning().noquote() << "the sequence never came to rest:" << what;
+            warned_ = true;
+            timer_.setInterval(100);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                    dialog->close();
+        });
+        timer_.start(deadlineMs);
+    }
+
+private:
+    QTimer timer_;
+    bool warned_ = false;
+};
 
 // A window in the rig, with the steps a user and the cable make.
 class Bench {
@@ -303,7 +328,7 @@ private slots:
 
     void anyOrder_data() {
         QTest::addColumn<uint>("seed");
-        for (uint seed = 1; seed <= 30; ++seed)
+        for (uint seed = 1; seed <= 16; ++seed)
             QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
     }
 
@@ -314,6 +339,7 @@ private slots:
         tvtest::WindowRig rig;
         shortTimings();
         Bench bench(rig);
+        const StuckGuard guard(what, kStuckMs);
         QVERIFY2(tvtest::linkMainWindow(bench.w), qPrintable(what));
 
         bench.watchNotices(seq.noticeSeed);

@@ -330,6 +330,9 @@ private slots:
             QCOMPARE(rig.countSets(kHello), round + 2);
         }
         QCOMPARE(fakehid::closedHandleUses(), 0);
+        // The new handle is opened only once the old one is closed, never
+        // beside its reads.
+        QCOMPARE(fakehid::overlaps(), 0);
     }
 
     // A retry pressed right after a link the progress dialog gave up on
