@@ -130,6 +130,7 @@ private slots:
     void closeRequest();
     void openWhileClosePending();
     void closeForAnOlderHandle();
+    void writesBoundToAReplacedHandle();
     void failingReads();
     void firstLinkAfterACutInsideAFrame_data();
     void firstLinkAfterACutInsideAFrame();
@@ -448,6 +449,46 @@ void HidLinkTest::closeForAnOlderHandle() {
     reader.start();
     QTRY_COMPARE(fakehid::closes(), 2);
     QTRY_VERIFY(currentDevice() == nullptr);
+    QCOMPARE(fakehid::closedHandleUses(), 0);
+}
+
+// An operation's frames belong to the handle open when it began: once that
+// handle is replaced or closed they go nowhere, while the thread's frames
+// outside the binding, and other threads', reach the new handle.
+void HidLinkTest::writesBoundToAReplacedHandle() {
+    HidReadThread reader;
+    QVERIFY(reader.openDevice());
+    const quint64 first = hidlink::openGeneration();
+    QCOMPARE(reader.openGeneration(), first);
+    {
+        const hidlink::WriteBinding bind(first);
+        QCOMPARE(writeHidFrame(pattern(70)), 2);
+        QVERIFY(reader.openDevice());
+        QVERIFY(hidlink::openGeneration() != first);
+        fakehid::clearWrites();
+        QCOMPARE(writeHidFrame(pattern(70)), 0);
+        int fromOther = -1;
+        std::thread other([&fromOther] { fromOther = writeHidFrame(pattern(10)); });
+        other.join();
+        QCOMPARE(fromOther, 1);
+        {
+            const hidlink::WriteBinding unbound(0);
+            QCOMPARE(writeHidFrame(pattern(10)), 1);
+        }
+        QCOMPARE(writeHidFrame(pattern(10)), 0);
+    }
+    QCOMPARE(writeHidFrame(pattern(10)), 1);
+    QCOMPARE(int(fakehid::writes().size()), 3);
+    {
+        const hidlink::WriteBinding bind(hidlink::openGeneration());
+        reader.requestClose();
+        reader.start();
+        QTRY_VERIFY(currentDevice() == nullptr);
+        QVERIFY(reader.openDevice());
+        fakehid::clearWrites();
+        QCOMPARE(writeHidFrame(pattern(10)), 0);
+    }
+    QVERIFY(fakehid::writes().empty());
     QCOMPARE(fakehid::closedHandleUses(), 0);
 }
 
