@@ -10,7 +10,6 @@
 #include <random>
 
 #include "app/ostrelaudio.h"
-#include "dialogs/linkprocessdlg.h"
 #include "shell/device_watcher.h"
 #include "shell/hid_link.h"
 #include "shell/msg_worker.h"
@@ -97,13 +96,6 @@ QList<NoDevInfoDlg*> visibleNotices() {
     return boxes;
 }
 
-bool linkDialogShowing() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<LinkProcessDlg*>(w) && w->isVisible())
-            return true;
-    return false;
-}
-
 // A sequence that leaves a modal loop that never ends would hold the test
 // until its watchdog kills the program: past the deadline this names the
 // sequence in a warning (which fails the test) and closes every dialog, so
@@ -162,7 +154,7 @@ public:
     void press() {
         for (NoDevInfoDlg* box : visibleNotices())
             box->close();
-        if (linkDialogShowing())
+        if (tvtest::progressDialogVisible())
             return;
         w.form()->linkBtn->click();
     }
@@ -230,7 +222,7 @@ public:
             for (NoDevInfoDlg* box : boxes)
                 box->close();
             if (!boxes.isEmpty() || w.linkStateValue() == 1 || w.reconnectTimerObject()->isActive() ||
-                linkDialogShowing()) {
+                tvtest::progressDialogVisible()) {
                 calm = 0;
                 QTest::qWait(50);
                 continue;

@@ -135,13 +135,6 @@ QStringList folderEntries(const QString& path) {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-bool progressDialogVisible() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<LinkProcessDlg*>(w) && w->isVisible())
-            return true;
-    return false;
-}
-
 // What the real file dialog showed before the test picked a file in it.
 struct FileDialogSeen {
     QString title;
@@ -494,7 +487,7 @@ private slots:
         QCOMPARE(seen.filters, saveFilters);
         QCOMPARE(seen.folder, home());
         QCOMPARE(progress.count, 1);
-        QVERIFY(!progressDialogVisible());
+        QVERIFY(!tvtest::progressDialogVisible());
         const QByteArray saved = readAll(path);
         QCOMPARE(crypt(key, false, saved), QByteArray("qorx;tarvondel;QVB540\n") + body);
         QVERIFY(saved != QByteArray("qorx;tarvondel;QVB540\n") + body);
@@ -514,7 +507,7 @@ private slots:
         QCOMPARE(seen.filters, loadFilters);
         QCOMPARE(seen.folder, home());
         QCOMPARE(progress.count, 2);
-        QVERIFY(!progressDialogVisible());
+        QVERIFY(!tvtest::progressDialogVisible());
         QCOMPARE(bytesOf(deviceFile(rig, file)), body);
         // Read back and shown.
         QCOMPARE(w.form()->matrixSourceCom->currentIndex(), 2);
@@ -588,7 +581,7 @@ private slots:
         QCOMPARE(notice->title, QString::fromUtf8("错误提示"));
         QCOMPARE(notice->text, text);
         QCOMPARE(progress.count, 1);
-        QVERIFY(!progressDialogVisible());
+        QVERIFY(!tvtest::progressDialogVisible());
         if (loading) {
             QCOMPARE(deviceFile(rig, file), kept);
             QCOMPARE(readAll(path), fileBefore);
@@ -649,7 +642,7 @@ private slots:
         QCOMPARE(notice->title, QString::fromUtf8("错误提示"));
         QCOMPARE(notice->text, QString::fromUtf8("数据错误"));
         QCOMPARE(progress.count, 1);
-        QVERIFY(!progressDialogVisible());
+        QVERIFY(!tvtest::progressDialogVisible());
         QCOMPARE(readAll(path), old);
         QCOMPARE(readAll("info.txt"), paths);
         // No half-written file is left beside them.
@@ -698,7 +691,7 @@ private slots:
             FileDialog::setNextFileName(path);
             launch(w, launcher);
             QVERIFY2(!notice->done, qPrintable(notice->text));
-            QVERIFY(!progressDialogVisible());
+            QVERIFY(!tvtest::progressDialogVisible());
             QCOMPARE(crypt(TDSP_SCENE_DEFAULT_KEY, false, readAll(path)),
                      QByteArray("qorx;tarvondel;QVB540\n") + bytesOf(body));
             QCOMPARE(folderEntries(home()), QStringList{name});

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "dialogs/devscenedlg.h"
+#include "dialogs/linkprocessdlg.h"
 #include "dialogs/nodevinfodlg.h"
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
@@ -112,6 +113,14 @@ private:
 inline void resetQuit() {
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
+}
+
+// Whether a progress dialog shows.
+inline bool progressDialogVisible() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<LinkProcessDlg*>(w) && w->isVisible())
+            return true;
+    return false;
 }
 
 // Acts once on the first notice box (NoDevInfoDlg) that is visible, found by
