@@ -31,24 +31,12 @@ const char* const kQueryKeys[] = {"shakehand", "prdType", "encrypt", "voice", "p
 
 enum class Kind { Unplug, Plug, Press, Silence, Answer, UdevArrival, PollArrival };
 
+// By Kind, in its order.
+const char* const kKindNames[] = {"unplug", "plug",         "press",       "silence",
+                                  "answer", "udev-arrival", "poll-arrival"};
+
 const char* kindName(Kind kind) {
-    switch (kind) {
-    case Kind::Unplug:
-        return "unplug";
-    case Kind::Plug:
-        return "plug";
-    case Kind::Press:
-        return "press";
-    case Kind::Silence:
-        return "silence";
-    case Kind::Answer:
-        return "answer";
-    case Kind::UdevArrival:
-        return "udev-arrival";
-    case Kind::PollArrival:
-        return "poll-arrival";
-    }
-    return "?";
+    return kKindNames[static_cast<int>(kind)];
 }
 
 struct Step {
@@ -71,7 +59,8 @@ Sequence makeSequence(uint32_t seed) {
     int at = 0;
     for (int i = 0; i < count; ++i) {
         at += std::uniform_int_distribution<int>(0, kReconnectMs)(rng);
-        Step step{at, static_cast<Kind>(std::uniform_int_distribution<int>(0, 6)(rng))};
+        Step step{at, static_cast<Kind>(
+                          std::uniform_int_distribution<int>(0, int(std::size(kKindNames)) - 1)(rng))};
         if (step.kind == Kind::Silence)
             step.key = kQueryKeys[std::uniform_int_distribution<int>(0, int(std::size(kQueryKeys)) - 1)(rng)];
         seq.steps.push_back(step);
