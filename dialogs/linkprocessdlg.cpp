@@ -30,7 +30,9 @@ LinkProcessDlg::LinkProcessDlg(QWidget* parent) : QDialog(parent), ui(new Ui::Li
     timer_->setInterval(timings::progressPollMs);
 }
 
-LinkProcessDlg::~LinkProcessDlg() = default;
+LinkProcessDlg::~LinkProcessDlg() {
+    dropUnfinishedLink();
+}
 
 void LinkProcessDlg::setProgressReader(ProgressReader reader) {
     progressReader() = std::move(reader);
@@ -112,6 +114,23 @@ void LinkProcessDlg::sl_error(int error) {
 
 void LinkProcessDlg::keyPressEvent(QKeyEvent* event) {
     Q_UNUSED(event);
+}
+
+void LinkProcessDlg::closeEvent(QCloseEvent* event) {
+    dropUnfinishedLink();
+    QDialog::closeEvent(event);
+}
+
+// A link dialog closed or deleted from outside before its result (the cable
+// pulled, the attempt ended, the program quitting) ends like its error path:
+// it polls no more, and its stalled polls must not count against the next
+// link. The last percentage stays shared.
+void LinkProcessDlg::dropUnfinishedLink() {
+    if (type_ != 5 || finished_)
+        return;
+    timer_->stop();
+    finished_ = true;
+    g_linkStallCount = 0;
 }
 
 // Stops polling and emits the type's result. Nothing may touch the dialog

@@ -53,6 +53,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void sl_update_link_process();
@@ -65,6 +66,7 @@ private slots:
 
 private:
     void finish(int code);
+    void dropUnfinishedLink();
     int poll(int* percent);
     void pollPlain();
     void pollSceneLoad();

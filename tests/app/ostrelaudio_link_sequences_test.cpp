@@ -6,6 +6,7 @@
 // agree, and one press of the link button with the processor plugged in
 // ends linked. Plus the sequences users met, by name.
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <random>
 
@@ -385,6 +386,51 @@ private slots:
         QVERIFY(bench.settle());
         QCOMPARE(bench.disagreement(), QString());
         QCOMPARE(bench.w.linkStateValue(), 2);
+    }
+
+    // A processor still waking leaves the shake-hand unanswered: the link's
+    // progress stalls at 0 % for seven polls, and then the cable is pulled.
+    // Plugged back in, the processor answers the next shake-hand 2 s late,
+    // well within ten polls: the new link must not inherit the old polls.
+    void replugAfterALinkStalledAndPulled() {
+        tvtest::WindowRig rig;  // its reply timeout outlasts the stall limit
+        rig.car().silence("shakehand");
+        Bench bench(rig);
+        tvtest::NoticeWatcher notice([](NoDevInfoDlg* box) { box->close(); });
+        // The cable goes right after the poll that makes the seventh repeat,
+        // long before the next poll.
+        bool pulled = false;
+        LinkProcessDlg::setProgressReader([&](int* phase, int* percent) {
+            tdsp_dev_get_process(phase, percent);
+            if (!pulled && LinkProcessDlg::linkStallCount() == 6 &&
+                *percent == LinkProcessDlg::lastLinkPercent()) {
+                pulled = true;
+                QTimer::singleShot(0, &bench.w, [&bench] {
+                    fakehid::unplug();
+                    emit bench.w.deviceWatcher()->si_hidRemoved(QStringLiteral("/sys/devices/fake"), 0x1F3A,
+                                                                0x0201);
+                });
+            }
+            return *phase;
+        });
+        const auto restoreReader = qScopeGuard([] { LinkProcessDlg::setProgressReader(nullptr); });
+        QTimer::singleShot(0, &bench.w, [&bench] { bench.w.form()->linkBtn->click(); });
+        QTRY_VERIFY_WITH_TIMEOUT(pulled, kSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.w.linkStateValue() == 0 && !tvtest::progressDialogVisible(),
+                                 kSettleMs);
+        QVERIFY2(!notice.done, qPrintable(notice.text));
+
+        rig.car().clearFaults();
+        rig.car().answerLate("shakehand", 2000);
+        fakehid::plug();
+        emit bench.w.deviceWatcher()->si_hidArrived(QStringLiteral("/sys/devices/fake"), 0x1F3A, 0x0201);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.w.linkStateValue() == 2 || notice.done, kSettleMs);
+        QVERIFY2(!notice.done, qPrintable("the replug's link failed: " + notice.text));
+        rig.car().clearFaults();
+        QVERIFY(bench.settle());
+        QCOMPARE(bench.disagreement(), QString());
+        QCOMPARE(bench.w.linkStateValue(), 2);
+        QVERIFY(!notice.done);
     }
 
     // The reconnect delay ends while a notice shows; the open closes it and

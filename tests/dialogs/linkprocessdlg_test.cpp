@@ -166,6 +166,46 @@ private slots:
         delete link;
     }
 
+    // A link dialog that goes without a result (closed by the window when the
+    // cable is pulled, or deleted when the program quits) polls no more and
+    // leaves no stalls behind; the last percentage still carries over.
+    void anAbandonedLinkLeavesNoStalls_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("closed") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void anAbandonedLinkLeavesNoStalls() {
+        QFETCH(bool, deleted);
+        Script script{{{0, 0}}};
+        script.install();
+        QPointer<LinkProcessDlg> first = new LinkProcessDlg;
+        QSignalSpy result(first.data(), &LinkProcessDlg::si_tdsp_dev_link_ret);
+        first->start(5);
+        first->sl_query_start();
+        first->show();
+        QTRY_VERIFY(LinkProcessDlg::linkStallCount() >= 3);
+        if (deleted)
+            delete first;
+        else
+            first->close();
+        QCOMPARE(LinkProcessDlg::linkStallCount(), 0);
+        const int polls = script.polls;
+        QTest::qWait(3 * timings::progressPollMs);
+        QCOMPARE(script.polls, polls);
+        QCOMPARE(result.count(), 0);
+        QTRY_VERIFY(!first);  // delete-on-close
+
+        auto* second = new LinkProcessDlg;
+        second->start(5);
+        second->sl_query_start();
+        QTRY_VERIFY(script.polls > polls);
+        second->findChild<QTimer*>()->stop();
+        QCOMPARE(LinkProcessDlg::lastLinkPercent(), 0);
+        QCOMPARE(LinkProcessDlg::linkStallCount(), script.polls - polls);
+        delete second;
+    }
+
     void presetAndFactoryPollBeforeTheStart_data() {
         QTest::addColumn<int>("type");
         QTest::newRow("preset load") << 0;
