@@ -169,7 +169,7 @@ public:
         case Kind::UdevArrival:
             // udev announces only what is there.
             if (fakehid::plugged())
-                emit w.deviceWatcher()->si_hidArrived(QStringLiteral("/sys/devices/fake"), 0x1F3A, 0x0201);
+                tvtest::arrive(w);
             break;
         case Kind::PollArrival:
             w.deviceWatcher()->pollNow();
@@ -347,7 +347,7 @@ private slots:
         tvtest::WindowRig rig;
         shortTimings();
         Bench bench(rig);
-        emit bench.w.deviceWatcher()->si_hidArrived(QStringLiteral("/sys/devices/fake"), 0x1F3A, 0x0201);
+        tvtest::arrive(bench.w);
         QVERIFY(bench.w.reconnectTimerObject()->isActive());
         tvtest::NoticeWatcher failure([](NoDevInfoDlg* box) { box->close(); });
         QTimer::singleShot(kReconnectMs / 4, &bench.w, [&bench] { bench.w.form()->linkBtn->click(); });
@@ -407,8 +407,7 @@ private slots:
                 pulled = true;
                 QTimer::singleShot(0, &bench.w, [&bench] {
                     fakehid::unplug();
-                    emit bench.w.deviceWatcher()->si_hidRemoved(QStringLiteral("/sys/devices/fake"), 0x1F3A,
-                                                                0x0201);
+                    tvtest::removeDevice(bench.w);
                 });
             }
             return *phase;
@@ -423,7 +422,7 @@ private slots:
         rig.car().clearFaults();
         rig.car().answerLate("shakehand", 2000);
         fakehid::plug();
-        emit bench.w.deviceWatcher()->si_hidArrived(QStringLiteral("/sys/devices/fake"), 0x1F3A, 0x0201);
+        tvtest::arrive(bench.w);
         QTRY_VERIFY_WITH_TIMEOUT(bench.w.linkStateValue() == 2 || notice.done, kSettleMs);
         QVERIFY2(!notice.done, qPrintable("the replug's link failed: " + notice.text));
         rig.car().clearFaults();
@@ -467,8 +466,7 @@ private slots:
                 phase = 1;
                 if (!linkFails)
                     fakehid::plug();
-                emit bench.w.deviceWatcher()->si_hidArrived(QStringLiteral("/sys/devices/fake"), 0x1F3A,
-                                                            0x0201);
+                tvtest::arrive(bench.w);
                 if (!linkFails)
                     fakehid::unplug();
             } else if (phase == 2 && !boxes.isEmpty()) {

@@ -41,13 +41,8 @@ void drainWorker(OstrelAudio& w) {
     tvtest::drainWorker(w.workerObject());
 }
 
-void arrive(OstrelAudio& w, int vendor = 0x1F3A, int product = 0x0201) {
-    emit w.deviceWatcher()->si_hidArrived(QStringLiteral("/sys/devices/fake"), vendor, product);
-}
-
-void removeDevice(OstrelAudio& w, int vendor = 0x1F3A, int product = 0x0201) {
-    emit w.deviceWatcher()->si_hidRemoved(QStringLiteral("/sys/devices/fake"), vendor, product);
-}
+using tvtest::arrive;
+using tvtest::removeDevice;
 
 }  // namespace
 

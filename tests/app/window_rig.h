@@ -21,6 +21,7 @@
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
 #include "shell/appdata.h"
+#include "shell/device_watcher.h"
 #include "shell/timings.h"
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
@@ -179,6 +180,17 @@ bool linkMainWindow(Window& w) {
     if (!linked)
         qWarning().noquote() << "link failed:" << failure;
     return linked;
+}
+
+// The processor's arrival and removal as udev announces them to the window.
+template <class Window>
+void arrive(Window& w, int vendor = 0x1F3A, int product = 0x0201) {
+    emit w.deviceWatcher()->si_hidArrived(QStringLiteral("/sys/devices/fake"), vendor, product);
+}
+
+template <class Window>
+void removeDevice(Window& w, int vendor = 0x1F3A, int product = 0x0201) {
+    emit w.deviceWatcher()->si_hidRemoved(QStringLiteral("/sys/devices/fake"), vendor, product);
 }
 
 // Writes one key of boot.ini ("Group/key"); a null value removes it.
