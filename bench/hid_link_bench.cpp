@@ -6,7 +6,10 @@
 // 2. a QVB540 link whose every reply comes 2 ms late: commands, wall time and
 //    the ideal (commands x 2 ms); the excess per command shows how long a
 //    write waits for the reader; the same link without the HID path is the
-//    reference measured beside it.
+//    reference measured beside it;
+// 3. the same two links with one busy process per core beside them, as on a
+//    shared machine or a PC that compiles, over the same link idle in the
+//    same run (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,9 +17,14 @@
 #include <QFile>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
@@ -147,10 +155,104 @@ void BM_Qvb540LinkWithSlowRepliesDirect(benchmark::State& state) {
     }
 }
 
+// One process per core that only spins, for as long as it lives.
+class BusyCores {
+public:
+    BusyCores() {
+        const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+        for (long i = 0; i < cores; ++i) {
+            pid_t pid = fork();
+            if (pid == 0)
+                for (;;)
+                    __asm__ __volatile__("");
+            if (pid > 0)
+                pids_.push_back(pid);
+        }
+    }
+    ~BusyCores() {
+        for (pid_t pid : pids_)
+            kill(pid, SIGKILL);
+        for (pid_t pid : pids_)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+constexpr int kSlowReplyMs = 2;
+
+// Wall milliseconds of one QVB540 link with 2 ms replies; negative when it failed.
+double directLinkMs() {
+    tvtest::Product product("QVB540", 4000);
+    product.attachGraph();
+    product.car().processor().setReplyDelay(kSlowReplyMs);
+    auto start = std::chrono::steady_clock::now();
+    int rc = tdsp_dev_link(1, 0);
+    double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rvk_log_set_level(0);
+    tdsp_dev_link(0, 0);
+    return rc == 0 ? wallMs : -1;
+}
+
+double hidLinkMs() {
+    tvtest::HidLink link("QVB540", 4000);
+    link.product().attachGraph();
+    link.car().processor().setReplyDelay(kSlowReplyMs);
+    if (!link.open())
+        return -1;
+    auto start = std::chrono::steady_clock::now();
+    int rc = linkOnWorker(link);
+    double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    tdsp_dev_link(0, 0);
+    return rc == 0 ? wallMs : -1;
+}
+
+// The link idle and beside busy cores, three of each in turn; the ratio of
+// the busy mean to the idle mean.
+void besideBusyCores(benchmark::State& state, double (*linkMs)()) {
+    rvk_log_set_level(0);
+    for (auto _ : state) {
+        double idle = 0, busy = 0;
+        constexpr int kLinks = 3;
+        for (int i = 0; i < kLinks; ++i) {
+            double quiet = linkMs();
+            double loaded;
+            {
+                BusyCores cores;
+                loaded = linkMs();
+            }
+            if (quiet < 0 || loaded < 0) {
+                state.SkipWithError("link failed");
+                return;
+            }
+            idle += quiet / kLinks;
+            busy += loaded / kLinks;
+        }
+        state.counters["idle_ms"] = idle;
+        state.counters["busy_ms"] = busy;
+        state.counters["busy_over_idle"] = busy / idle;
+        state.counters["goal"] = 1.5;
+    }
+}
+
+void BM_Qvb540LinkBesideBusyCoresDirect(benchmark::State& state) {
+    besideBusyCores(state, directLinkMs);
+}
+void BM_Qvb540LinkBesideBusyCoresHid(benchmark::State& state) {
+    besideBusyCores(state, hidLinkMs);
+}
+
 BENCHMARK(BM_LinkedIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_FailingReadsCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Qvb540LinkWithSlowReplies)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Qvb540LinkWithSlowRepliesDirect)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Qvb540LinkBesideBusyCoresDirect)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Qvb540LinkBesideBusyCoresHid)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,8 +3,10 @@
 #include <QDebug>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "shell/appdata.h"
 #include "shell/timings.h"
@@ -12,12 +14,37 @@
 
 namespace {
 
-// Writers about to take g_hidMutex. The reader lets them in before its next
-// read, so a write waits for at most the read in progress.
-std::atomic<int> g_hidWritersWaiting{0};
+// Writers waiting for g_hidMutex or writing under it. The reader lets them in
+// before its next read, so a write waits for at most the read in progress.
+// Both sides sleep on g_writerChange: a waiting thread never spins.
+std::mutex g_writerMutex;
+std::condition_variable g_writerChange;
+int g_hidWritersWaiting = 0;  // guarded by g_writerMutex
 
 // How long the reader, after a piece, gives a woken writer to reach g_hidMutex.
-constexpr int kWriterGraceUs = 1000;
+constexpr auto kWriterGrace = std::chrono::microseconds(1000);
+// How long the reader stands aside for writers before it reads anyway: they
+// only wait for g_hidMutex, which the reader does not hold meanwhile.
+constexpr auto kWriterTurnMax = std::chrono::milliseconds(10);
+
+void announceWriter(int change) {
+    {
+        std::lock_guard<std::mutex> lock(g_writerMutex);
+        g_hidWritersWaiting += change;
+    }
+    g_writerChange.notify_all();
+}
+
+// Counts a writer from before it asks for g_hidMutex until it has let go of
+// it, so that nothing is taken while g_hidMutex is held; the reader, woken
+// when the count drops, finds g_hidMutex free.
+class WriterTurn {
+public:
+    WriterTurn() { announceWriter(+1); }
+    ~WriterTurn() { announceWriter(-1); }
+    WriterTurn(const WriterTurn&) = delete;
+    WriterTurn& operator=(const WriterTurn&) = delete;
+};
 
 // Counts the handles stored in g_hidDevice and their closes. Written under
 // g_hidMutex; one reader serves the process.
@@ -78,9 +105,8 @@ int writeOutputReport(hid_device* dev, const unsigned char* data, int length) {
 
 int writeHidFrame(const QByteArray& frame) {
     const QList<QByteArray> pieces = hidlink::cutFrame(frame);
-    g_hidWritersWaiting.fetch_add(1);
+    const WriterTurn turn;
     QMutexLocker lock(&g_hidMutex);
-    g_hidWritersWaiting.fetch_sub(1);
     if (!g_hidDevice)
         return 0;
     if (t_boundGeneration != 0 && t_boundGeneration != g_openGeneration.load())
@@ -195,8 +221,11 @@ void HidReadThread::run() {
                 continue;
             }
         }
-        for (int spins = 0; g_hidWritersWaiting.load() > 0 && spins < 1000; ++spins)
-            QThread::yieldCurrentThread();
+        {
+            std::unique_lock<std::mutex> lock(g_writerMutex);
+            g_writerChange.wait_for(lock, kWriterTurnMax,
+                                    [this] { return g_hidWritersWaiting == 0 || stopFlag.load(); });
+        }
 
         unsigned char report[hidlink::kInputReportLength] = {};
         int n = 0;
@@ -226,14 +255,16 @@ void HidReadThread::run() {
             deliver(report, n);
             // A reply usually wakes a command that writes the next frame at
             // once; a short grace lets that write in before the next read,
-            // instead of after the read's whole timeout.
-            waitForWriter();
+            // instead of after the read's whole timeout. A full piece is most
+            // likely not the end of what the device sends: read on at once.
+            if (report[0] < hidlink::kPieceMax)
+                waitForWriter();
         }
     }
 }
 
 void HidReadThread::waitForWriter() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kWriterGraceUs);
-    while (g_hidWritersWaiting.load() == 0 && !stopFlag.load() && std::chrono::steady_clock::now() < deadline)
-        QThread::yieldCurrentThread();
+    std::unique_lock<std::mutex> lock(g_writerMutex);
+    g_writerChange.wait_for(lock, kWriterGrace,
+                            [this] { return g_hidWritersWaiting > 0 || stopFlag.load(); });
 }

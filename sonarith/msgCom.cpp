@@ -1,5 +1,5 @@
 // Command layer, host role: one command outstanding per link, its reply handed
-// over from the feeding thread through the reply store and a semaphore.
+// over from the feeding thread through the reply store, under the reply mutex.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +37,7 @@ int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) 
             link->reply.length = length;
             link->reply.type = type;
             link->reply.present = true;
-            link->replySem.release();
+            link->replyArrived.notify_all();
         }
         return 0;
     }
@@ -210,12 +210,9 @@ int msgCom_sendCmd_noWait(tMsgCom* link, int type, void* request) {
 void msgCom_cancel(tMsgCom* link) {
     if (!link)
         return;
-    {
-        std::lock_guard<std::mutex> lock(link->replyMutex);
-        link->cancelled.store(true);
-        link->replyArrived.notify_all();
-    }
-    link->replySem.release();
+    std::lock_guard<std::mutex> lock(link->replyMutex);
+    link->cancelled.store(true);
+    link->replyArrived.notify_all();
 }
 
 int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length) {

@@ -135,10 +135,7 @@ void msgCom_begin_wait(tMsgCom* link, int type, const void* request) {
             RVK_LOG(2, kSrc, "%d late replies never came\n\r", link->owed);
         link->owed = 0;
     }
-    // The end of every wait drains the counts of replies, so none should be
-    // left; a stray one must not satisfy this command.
-    while (link->replySem.try_acquire()) {
-    }
+    // A stray reply stored before this command must not satisfy it.
     link->reply.present = false;
     setEcho(link, type, request);
     link->waiting.store(true);
@@ -151,20 +148,17 @@ void msgCom_end_wait(tMsgCom* link) {
     sonarith::wipe(link->reply.payload, static_cast<size_t>(link->reply.length) + 1);
     link->reply.length = 0;
     link->echoType = 0;
-    while (link->replySem.try_acquire()) {
-    }
 }
 
 int msgCom_await_reply(tMsgCom* link, int type, tMsgComReply* out) {
     link->errorValid.store(false);
-    bool released;
+    std::unique_lock<std::mutex> lock(link->replyMutex);
+    auto woken = [link] { return link->reply.present || link->cancelled.load(); };
+    bool released = true;
     if (link->timeoutMs > 0)
-        released = link->replySem.try_acquire_for(std::chrono::milliseconds(link->timeoutMs));
-    else {
-        link->replySem.acquire();
-        released = true;
-    }
-    std::lock_guard<std::mutex> lock(link->replyMutex);
+        released = link->replyArrived.wait_for(lock, std::chrono::milliseconds(link->timeoutMs), woken);
+    else
+        link->replyArrived.wait(lock, woken);
     if (link->cancelled.load()) {
         link->waiting.store(false);
         return ERR_NOT_CONNECTED;

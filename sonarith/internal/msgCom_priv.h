@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <semaphore>
 
 #include "sonarith/msgCom.h"
 #include "sonarith/msgCom_records.h"
@@ -30,15 +29,17 @@ struct tMsgCom {
     int timeoutMs = 0;
 
     // The store is filled by the feeding thread only while a command waits;
-    // replyMutex makes "waiting, store, release" one step against the waiter.
+    // replyMutex makes "waiting, store, wake" one step against the waiter.
+    // The waiter sleeps on replyArrived until its reply is present, it is
+    // cancelled or its time is up: a wait that never spins, and a reply that
+    // is only ever seen by the command it belongs to.
     std::mutex replyMutex;
     std::atomic<bool> waiting{false};
-    std::counting_semaphore<MSGCOM_SEM_MAX> replySem{0};
     tMsgComReply reply;
 
     // Replies owed by commands that gave up waiting. The protocol has no
     // sequence number, so the next command is held until they arrived (and
-    // were dropped) or a quiet interval passed; replyArrived wakes the hold.
+    // were dropped) or a quiet interval passed; replyArrived wakes the hold too.
     int owed = 0;
     std::chrono::steady_clock::time_point owedSince;
     std::condition_variable replyArrived;

@@ -1,5 +1,7 @@
 #include "sim/sim_processor.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +12,6 @@ namespace {
 // Device-role callbacks without a user pointer find their processor here:
 // they all run on its device thread.
 thread_local Processor* t_current = nullptr;
-
-constexpr auto kSpin = std::chrono::microseconds(300);
 
 Bytes toBytes(const uint8_t* data, int length) {
     return Bytes(data, data + std::max(length, 0));
@@ -302,6 +302,10 @@ void Processor::pushOutgoing(Bytes bytes, int delayMs) {
 // thread hop each way, as with a real device behind its reader thread.
 void Processor::loop() {
     t_current = this;
+    // A reply delay is the device's: the timer wakes this thread at its due
+    // time, not up to the default slack of 50 us later, so that a late wake
+    // does not count against the link.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         auto now = std::chrono::steady_clock::now();
@@ -324,18 +328,10 @@ void Processor::loop() {
             deliverFront(lock);
             continue;
         }
-        if (outbox_.empty()) {
+        if (outbox_.empty())
             wake_.wait(lock, [this] { return stopping_ || !inbox_.empty() || !outbox_.empty(); });
-        } else if (outbox_.front().due - now > kSpin) {
-            // Sleep most of a delay; a sleeping thread wakes late, and a late
-            // reply would count against the link, not the device.
-            wake_.wait_until(lock, outbox_.front().due - kSpin,
-                             [this] { return stopping_ || !inbox_.empty(); });
-        } else {
-            lock.unlock();
-            std::this_thread::yield();
-            lock.lock();
-        }
+        else
+            wake_.wait_until(lock, outbox_.front().due, [this] { return stopping_ || !inbox_.empty(); });
     }
 }
 
