@@ -12,6 +12,7 @@
 #include "dialogs/reseteqpassdlg.h"
 #include "dialogs/restorebalance.h"
 #include "shell/appdata.h"
+#include "shell/msg_worker.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
@@ -456,8 +457,7 @@ void OstrelAudio::on_channelVolumeHSlider_valueChanged(int value) {
 // A refused write leaves the panel as the user set it and the curve as it was.
 int OstrelAudio::writeCrossover(bool highPass, int enable, int family, int freq, int slope) {
     const int ch = g_currentChannel;
-    const int ret = highPass ? tdsp_audio_output_hpf_set(ch, enable, family, static_cast<float>(freq), slope)
-                             : tdsp_audio_output_lpf_set(ch, enable, family, static_cast<float>(freq), slope);
+    const int ret = writePanelXover(ch, highPass, enable, family, static_cast<float>(freq), slope);
     if (ret != 0)
         return ret;
     ui->eqPlot->sl_update_curv_xover(ch, highPass ? 1 : 0, enable, family, static_cast<float>(freq), slope);

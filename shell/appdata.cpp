@@ -34,6 +34,7 @@ QMutex g_bqfMutex;
 QList<int> g_pendingXoverInts;
 QList<float> g_pendingXoverFloats;
 QMutex g_xoverMutex;
+QMutex g_xoverWriteMutex;
 
 QVector<int> g_delayGroups;
 

@@ -41,6 +41,11 @@ extern QMutex g_bqfMutex;
 extern QList<int> g_pendingXoverInts;
 extern QList<float> g_pendingXoverFloats;
 extern QMutex g_xoverMutex;
+// Orders the crossover writes of a drag (worker) and of the panel (GUI
+// thread): each holds it from reading what it sends until the write has
+// returned, so the later edit of a filter reaches the processor last.
+// Taken before g_xoverMutex.
+extern QMutex g_xoverWriteMutex;
 
 // The delay-group button 0..5 of each channel; empty until the window sizes it.
 extern QVector<int> g_delayGroups;

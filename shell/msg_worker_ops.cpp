@@ -54,6 +54,7 @@ void MsgWorker::sl_set_bqf_value() {
 }
 
 void MsgWorker::sl_set_xover_value() {
+    QMutexLocker order(&g_xoverWriteMutex);
     QMutexLocker lock(&g_xoverMutex);
     if (g_pendingXoverInts.size() != 5 || g_pendingXoverFloats.size() != 1)
         return;
@@ -70,4 +71,18 @@ void MsgWorker::sl_set_xover_value() {
                              : tdsp_audio_output_lpf_set(channel, enable, family, freq, slope);
     if (ret < 0)
         emit si_setValue_error(ret);
+}
+
+int writePanelXover(int channel, bool highPass, int enable, int family, float freq, int slope) {
+    QMutexLocker order(&g_xoverWriteMutex);
+    {
+        QMutexLocker lock(&g_xoverMutex);
+        if (g_pendingXoverInts.size() == 5 && g_pendingXoverInts.at(0) == channel &&
+            (g_pendingXoverInts.at(2) != 0) == highPass) {
+            g_pendingXoverInts.clear();
+            g_pendingXoverFloats.clear();
+        }
+    }
+    return highPass ? tdsp_audio_output_hpf_set(channel, enable, family, freq, slope)
+                    : tdsp_audio_output_lpf_set(channel, enable, family, freq, slope);
 }

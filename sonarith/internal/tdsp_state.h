@@ -112,6 +112,59 @@ private:
     bool owner_ = false;
 };
 
+// Two locks keep the state block whole between the threads that call the API.
+//
+// StepLock: an edit's change of the state and the command that tells the
+// processor, or a read-back step's query and the store of its answer, run as
+// one step: no other thread's edit comes between them, so the state ends as
+// what the processor got last, and an edit made during a read-back stands.
+// Every entry that may change the state holds it for its call; a long
+// operation (link, preset load, factory reset, scene, firmware) holds it for
+// one step at a time. The receive path and the heartbeat never take it.
+//
+// RecordLock: every read and write of the records and the cached values. A
+// getter takes only this one, so it waits for no command: a command goes out
+// with the record lock let go (RecordsReleased), except a node's read-back,
+// whose answer the library stores as it comes: a getter may wait for that
+// one step.
+//
+// Both may be taken again by the thread that holds them. Order: StepLock,
+// RecordLock, then tdsp_settings_mutex; the reader thread takes only the last.
+class StepLock {
+public:
+    StepLock();
+    ~StepLock();
+    StepLock(const StepLock&) = delete;
+    StepLock& operator=(const StepLock&) = delete;
+};
+
+class RecordLock {
+public:
+    RecordLock();
+    ~RecordLock();
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+};
+
+// While a command is out: this thread's record lock, if it holds it, is let
+// go and taken back afterwards. The step lock stays.
+class RecordsReleased {
+public:
+    RecordsReleased();
+    ~RecordsReleased();
+    RecordsReleased(const RecordsReleased&) = delete;
+    RecordsReleased& operator=(const RecordsReleased&) = delete;
+
+private:
+    int depth_;
+};
+
+// A step of a long operation, or a read-back step of its own.
+struct Step {
+    StepLock step;
+    RecordLock records;
+};
+
 inline bool isOpen() {
     return tdsp_state.flow != nullptr;
 }
@@ -130,14 +183,24 @@ inline bool validOutput(int channel) {
 // Every product-API function traces its call; when the API is not open it says
 // so and returns -1.
 #define TDSP_TRACE(fmt, ...) RVK_PLOG(4, fmt, ##__VA_ARGS__)
-// The entry it declares lasts to the end of the calling function.
-#define TDSP_REQUIRE_OPEN()                     \
+// The entry and the locks it declares last to the end of the calling function.
+// TDSP_REQUIRE_OPEN: a call that may change the state, one step.
+// TDSP_REQUIRE_OPEN_READ: a call that only reads the state and sends nothing.
+// TDSP_REQUIRE_OPEN_UNLOCKED: the receive path, the heartbeat and the long
+// operations, which take their steps themselves.
+#define TDSP_REQUIRE_OPEN_UNLOCKED()            \
     tdsp::Entry tdsp_entry_;                    \
     if (!tdsp_entry_.ok() || !tdsp::isOpen()) { \
         RVK_PLOG(4, "tdsp not open\n\r");       \
         return -1;                              \
     }                                           \
     static_assert(true)
+#define TDSP_REQUIRE_OPEN()       \
+    TDSP_REQUIRE_OPEN_UNLOCKED(); \
+    const tdsp::Step tdsp_step_
+#define TDSP_REQUIRE_OPEN_READ()  \
+    TDSP_REQUIRE_OPEN_UNLOCKED(); \
+    const tdsp::RecordLock tdsp_records_
 
 // ---- shared between the files of the product API ----
 
@@ -155,6 +218,16 @@ int tdsp_prd_set(const char* text);
 int tdsp_prd_set_nowait(const char* text);
 
 namespace tdsp {
+
+// A node command while connected, 0 otherwise; it goes out with the record
+// lock let go.
+template <typename F>
+int sendNode(F&& send) {
+    if (!isConnected())
+        return 0;
+    const RecordsReleased out;
+    return send();
+}
 
 // A setter sends only while connected; a refusal leaves the cache alone and is
 // handed back to the caller.

@@ -339,6 +339,44 @@ private slots:
         QCOMPARE(tvtest::NodeWrites::texts(nodes->writes()), QStringList({second.front(), second.front()}));
     }
 
+    // A panel edit made after a drag tick of the same filter is the later
+    // edit: the worker, reaching the tick only afterwards, must not send the
+    // older value over it. A tick of the other filter is still sent.
+    void panelEditAfterADragTick_data() {
+        QTest::addColumn<int>("tickType");
+        QTest::newRow("the same filter") << 1;
+        QTest::newRow("the other filter") << 0;
+    }
+
+    void panelEditAfterADragTick() {
+        QFETCH(int, tickType);
+        QVERIFY(open());
+        OstrelAudioForm* ui = w->form();
+        // Below the low-pass corner, which the high-pass one never passes.
+        const float tickFreq = tickType ? 250.0f : 5000.0f;
+        {
+            tvtest::WorkerHold hold(w->workerObject());
+            QVERIFY(hold.waitHeld());
+            emit ui->eqPlot->si_xover_timer_changed(1, tickType, 0, tickFreq, 3);
+            ui->hTypeCom->setCurrentIndex(0);
+            ui->hOctCom->setCurrentIndex(3);
+            ui->hFreqSpin->setValue(400);
+        }
+        tvtest::drainWorker(w->workerObject());
+        rig->car().processor().waitIdle();
+
+        const QString panel = xoverText(kHpf, 1, 0, 400.0f, 3).front();
+        const QString tick = xoverText(tickType ? kHpf : kLpf, 1, 0, tickFreq, 3).front();
+        const QStringList texts = tvtest::NodeWrites::texts(nodes->writes());
+        const QStringList highPass = texts.filter(kHpf);
+        QVERIFY2(!highPass.isEmpty() && highPass.back() == panel, qPrintable(texts.join(" | ")));
+        QCOMPARE(texts.contains(tick), tickType == 0);
+        int enable = 0, func = -1, slope = 0;
+        float freq = 0;
+        QCOMPARE(tdsp_audio_output_hpf_get(0, &enable, &func, &freq, &slope), 0);
+        QCOMPARE(freq, 400.0f);
+    }
+
     // An incomplete pending set is not sent.
     void incompletePendingSetIsIgnored() {
         QVERIFY(open());

@@ -12,12 +12,14 @@
 int tdsp_prd_set(const char* text) {
     if (!text)
         return ERR_RANGE;
+    const tdsp::RecordsReleased out;
     return flow_set_prd(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
 }
 
 int tdsp_prd_set_nowait(const char* text) {
     if (!text)
         return ERR_RANGE;
+    const tdsp::RecordsReleased out;
     return flow_set_prd_nowait(tdsp_state.flow, text, static_cast<int>(std::strlen(text)));
 }
 
@@ -32,7 +34,11 @@ int tdsp_prd_query(const char* text, const char* key, char* value, int cap) {
     uint8_t buffer[MSGCOM_MAX_REPLY_DATA + 1];
     std::memcpy(buffer, text, length);
     tMsgReq req{0, buffer, static_cast<int>(length), MSGCOM_MAX_REPLY_DATA};
-    int rc = msgCom_sendCmd(flow_runtime_get_comIns(tdsp_state.flow), MSG_PRD_GET, &req);
+    int rc;
+    {
+        const tdsp::RecordsReleased out;
+        rc = msgCom_sendCmd(flow_runtime_get_comIns(tdsp_state.flow), MSG_PRD_GET, &req);
+    }
     // The reply may hold a password (the lock's read-back).
     sonarith::WipeOnExit wipeOnReturn(buffer, sizeof buffer);
     if (rc < 0)

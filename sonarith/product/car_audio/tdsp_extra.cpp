@@ -55,6 +55,8 @@ bool hasSeparator(const char* text) {
 }  // namespace
 
 void tdsp_encryption_forget(void) {
+    // The good-bye and the heartbeat forget it without waiting for a step.
+    std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     sonarith::wipe(tdsp_state.password, sizeof tdsp_state.password);
 }
 
@@ -62,7 +64,7 @@ extern "C" {
 
 int tdsp_swc_get_all(tSwcFunc* funcs) {
     TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!funcs)
         return ERR_FAIL;
     std::memset(funcs, 0, sizeof(tSwcFunc) * TDSP_SWC_FUNCS);
@@ -89,7 +91,7 @@ int tdsp_swc_get_all(tSwcFunc* funcs) {
 
 int tdsp_swc_getFunc(int func, tSwcFunc* out) {
     TDSP_TRACE("func[%d]\n\r", func);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!out)
         return ERR_FAIL;
     char text[48];
@@ -109,7 +111,7 @@ int tdsp_swc_getFunc(int func, tSwcFunc* out) {
 
 int tdsp_swc_setFunc(int func, int mode, int value) {
     TDSP_TRACE("func[%d] mode[%d] value[%d]\n\r", func, mode, value);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (mode < 0 || mode > 1)
         return ERR_FAIL;
     if (!tdsp::isConnected())
@@ -121,7 +123,7 @@ int tdsp_swc_setFunc(int func, int mode, int value) {
 
 int tdsp_swc_set(int mode) {
     TDSP_TRACE("mode[%d]\n\r", mode);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (mode < 2 || mode > 4)
         return ERR_FAIL;
     if (!tdsp::isConnected())
@@ -138,7 +140,7 @@ int tdsp_set_wifiap(const char* name, const char* password) try {
                : hasSeparator(name) ? "(refused)"
                                     : name,
                password ? kMask : "(null)");
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!name)
         return ERR_FORMAT;
     if (hasSeparator(name) || (password && hasSeparator(password)))
@@ -152,7 +154,7 @@ SONARITH_C_CATCH(-1)
 
 int tdsp_check_wifiap(int* state, int* rssi) {
     TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     char value[kValueCap];
     int rc = tdsp_prd_query("prefix=0;wifinet=", "wifinet", value, kValueCap);
     if (rc < 0) {
@@ -177,7 +179,7 @@ int tdsp_get_udisk(void) {
 }
 
 int tdsp_voiceEnhance_get(int* level) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (level)
         *level = tdsp_state.voice;
     TDSP_TRACE("voice enhance level [%d]\n\r", tdsp_state.voice);
@@ -197,7 +199,7 @@ int tdsp_voiceEnhance_set(int level) {
 }
 
 int tdsp_encryption_get(int* enable) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (enable)
         *enable = tdsp_state.lock;
     TDSP_TRACE("encrtption enable [%d]\n\r", tdsp_state.lock);
@@ -222,6 +224,7 @@ int tdsp_encryption_set(const char* password, int enable) {
     sonarith::wipe(text, sizeof text);
     if (rc < 0)
         return rc;
+    std::unique_lock<std::mutex> lock(tdsp_settings_mutex);
     if (enable) {
         tdsp_state.lock = enable;
         std::memcpy(tdsp_state.password, password, length + 1);
@@ -230,6 +233,7 @@ int tdsp_encryption_set(const char* password, int enable) {
     if (tdsp_state.lock == 1 && tdsp_state.password[0] && std::strcmp(password, tdsp_state.password) != 0)
         return ERR_NOT_ALLOWED;
     tdsp_state.lock = 0;
+    lock.unlock();
     tdsp_encryption_forget();
     return 0;
 }

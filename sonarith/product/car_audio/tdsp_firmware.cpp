@@ -77,7 +77,7 @@ int tdsp_dev_get_version(char* version) {
 
 int tdsp_dev_get_mcu_version(char* version) {
     TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!version)
         return ERR_FAIL;
     if (tdsp::isConnected()) {
@@ -165,7 +165,7 @@ int tdsp_otaBin_parse(const uint8_t* file, unsigned int size, tOtaBin* result) {
 
 int tdsp_dev_ota(const char* target, int erase, const uint8_t* image, int length, tProgressFn progress) {
     TDSP_TRACE("ota [%s,flag:%d,  %dbytes]\n\r", target ? target : "", erase, length);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!tdsp::isConnected())
         return ERR_NOT_CONNECTED;
     OtaRunning running;
@@ -174,7 +174,7 @@ int tdsp_dev_ota(const char* target, int erase, const uint8_t* image, int length
 
 int tdsp_dev_ota_break(void) {
     TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     flow_set_dev_ota_break(tdsp_state.flow);
     return 0;
 }

@@ -324,7 +324,12 @@ int sync_all_from_device(void) {
         tFlowNode* node = tdsp_state.nodes[j];
         if (node->type == NODE_GAIN || node->type == NODE_XOVER || node->type == NODE_DELAY)
             continue;
-        rc = flow_node_syncup_param(node);
+        {
+            // The library stores each answer into the record as it comes:
+            // the record lock stays taken for the node's whole read-back.
+            const tdsp::Step step;
+            rc = flow_node_syncup_param(node);
+        }
         if (rc < 0) {
             RVK_LOG(1, tdsp::kSrc, "ret:%d\n\r", rc);
             return rc;
@@ -335,11 +340,11 @@ int sync_all_from_device(void) {
 }
 
 int sync_all_property_from_device(int start) {
-    struct Step {
+    struct Query {
         int (*read)(void);
         bool aborts;
     };
-    const Step steps[] = {
+    const Query queries[] = {
         {dev_sys_get_noisegate, true},      {dev_sys_get_inupt_volume, false},
         {dev_sys_get_default_source, true}, {dev_sys_get_input_source, true},
         {dev_sys_get_mix_source, true},     {dev_sys_get_mainSource_attenuation, true},
@@ -353,9 +358,13 @@ int sync_all_property_from_device(int start) {
     };
     tdsp_sync_percent.store(start);
     int k = 0;
-    for (const Step& step : steps) {
-        int rc = step.read();
-        if (rc < 0 && step.aborts) {
+    for (const Query& query : queries) {
+        int rc;
+        {
+            const tdsp::Step step;
+            rc = query.read();
+        }
+        if (rc < 0 && query.aborts) {
             RVK_LOG(1, tdsp::kSrc, "ret:%d\n\r", rc);
             return tdsp::isConnected() ? rc : ERR_NOT_CONNECTED;
         }
@@ -459,7 +468,7 @@ int tdsp_dev_get_process(int* phase, int* percent) {
 }
 
 int tdsp_dev_set_beat(void) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     return flow_report_todev(tdsp_state.flow, 1, nullptr, 0);
 }
 

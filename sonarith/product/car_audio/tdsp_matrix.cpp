@@ -63,7 +63,7 @@ int writeCell(tFlowNode* node, tMatrixParam* m, int column, int row, int enable,
     int cell = column + row * m->cols;
     m->gains[cell] = static_cast<float>(gain / 100.0);
     m->enables[cell] = enable;
-    return tdsp::isConnected() ? matrix_node_sync_item(node, column, row) : 0;
+    return tdsp::sendNode([node, column, row] { return matrix_node_sync_item(node, column, row); });
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ int writeCell(tFlowNode* node, tMatrixParam* m, int column, int row, int enable,
 extern "C" {
 
 int tdsp_get_matrix(int intype, int inID, int outID, int* enable, int* gain) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     tFlowNode* node;
     tMatrixParam* m = matrixRecord(&node);
     if (!m)
@@ -92,7 +92,7 @@ int tdsp_get_matrix(int intype, int inID, int outID, int* enable, int* gain) {
 
 int tdsp_get_matrix_oneline(int intype, int inID, int* enables, int* gains) {
     TDSP_TRACE("intype[%d] in/outID[%d] \n\r", intype, inID);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     tFlowNode* node;
     tMatrixParam* m = matrixRecord(&node);
     if (!m)
@@ -137,7 +137,7 @@ int tdsp_set_matrix_direct(int column, int row, int enable, int gain) {
 
 int tdsp_get_matrix_byOut(int outID, int* enables, int* gains) {
     TDSP_TRACE(" in/outID[%d] \n\r", outID);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     tFlowNode* node;
     tMatrixParam* m = matrixRecord(&node);
     if (!m)

@@ -39,7 +39,7 @@ T* recordOf(tFlowNode* node) {
 }
 
 int syncNode(tFlowNode* node) {
-    return tdsp::isConnected() ? flow_node_sync_param(node) : 0;
+    return tdsp::sendNode([node] { return flow_node_sync_param(node); });
 }
 
 float storedGain(float dB) {
@@ -217,13 +217,17 @@ private:
     TDSP_REQUIRE_OPEN();         \
     if (!tdsp::validOutput(ch))  \
     return -6
+#define TDSP_REQUIRE_CHANNEL_READ(ch) \
+    TDSP_REQUIRE_OPEN_READ();         \
+    if (!tdsp::validOutput(ch))       \
+    return -6
 
 }  // namespace
 
 extern "C" {
 
 int tdsp_audio_output_gain_get(int channel, int* phase, float* gain_dB, int* mute) {
-    TDSP_REQUIRE_CHANNEL(channel);
+    TDSP_REQUIRE_CHANNEL_READ(channel);
     auto* g = recordOf<tGainParam>(channelNode("Gain", channel));
     if (!g)
         return ERR_FAIL;
@@ -289,7 +293,7 @@ int tdsp_audio_output_gain_set_gainlinear(int channel, int level, int mute) {
 }
 
 int tdsp_audio_output_delay_get(int channel, float* seconds) {
-    TDSP_REQUIRE_CHANNEL(channel);
+    TDSP_REQUIRE_CHANNEL_READ(channel);
     auto* d = recordOf<tDelayParam>(channelNode("Delay", channel));
     if (!d)
         return ERR_FAIL;
@@ -344,7 +348,7 @@ int tdsp_audio_output_delayGroup_set(const int* channels, const float* seconds, 
 SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_hpf_get(int channel, int* enable, int* func, float* freq, int* slope) {
-    TDSP_REQUIRE_CHANNEL(channel);
+    TDSP_REQUIRE_CHANNEL_READ(channel);
     return getXover("HPF", channel, enable, func, freq, slope);
 }
 
@@ -355,7 +359,7 @@ int tdsp_audio_output_hpf_set(int channel, int enable, int func, float freq, int
 }
 
 int tdsp_audio_output_lpf_get(int channel, int* enable, int* func, float* freq, int* slope) {
-    TDSP_REQUIRE_CHANNEL(channel);
+    TDSP_REQUIRE_CHANNEL_READ(channel);
     return getXover("LPF", channel, enable, func, freq, slope);
 }
 
@@ -366,7 +370,7 @@ int tdsp_audio_output_lpf_set(int channel, int enable, int func, float freq, int
 }
 
 int tdsp_audio_output_eq_get_type(int channel, int* type) {
-    TDSP_REQUIRE_CHANNEL(channel);
+    TDSP_REQUIRE_CHANNEL_READ(channel);
     if (type)
         *type = tdsp_state.eq_type[channel];
     TDSP_TRACE("ch[%d] type[%d]\n\r", channel, tdsp_state.eq_type[channel]);
@@ -443,7 +447,7 @@ int tdsp_audio_output_eq_recovery(int channel) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_eq_get_enable(int channel, int* enable) {
-    TDSP_REQUIRE_CHANNEL(channel);
+    TDSP_REQUIRE_CHANNEL_READ(channel);
     auto* peq = recordOf<tPeqParam>(channelNode("PEQ", channel));
     if (!peq)
         return ERR_FAIL;
@@ -462,13 +466,13 @@ int tdsp_audio_output_eq_set_enable(int channel, int enable) {
         if (!peq)
             return refuse(ERR_FAIL);
         peq->enable = enable;
-        return sent(tdsp::isConnected() ? peq_node_sync_enable(node) : 0);
+        return sent(tdsp::sendNode([node] { return peq_node_sync_enable(node); }));
     });
 }
 
 int tdsp_audio_output_eq_get_bqf(int channel, int band, int* enable, int* type, float* freq, float* Q,
                                  float* gain_dB) {
-    TDSP_REQUIRE_CHANNEL(channel);
+    TDSP_REQUIRE_CHANNEL_READ(channel);
     auto* peq = recordOf<tPeqParam>(channelNode("PEQ", channel));
     if (!peq)
         return ERR_FAIL;
@@ -503,12 +507,12 @@ int tdsp_audio_output_eq_set_bqf(int channel, int band, int enable, int type, fl
         if (band < 0 || band >= peq->band_count)
             return refuse(ERR_RANGE);
         peq->bands[band] = tBqfBand{enable, type, gain_dB, Q, freq};
-        return sent(tdsp::isConnected() ? peq_node_sync_bqf(node, band) : 0);
+        return sent(tdsp::sendNode([node, band] { return peq_node_sync_bqf(node, band); }));
     });
 }
 
 int tdsp_audio_output_phase_get(int channel, float* degrees) {
-    TDSP_REQUIRE_CHANNEL(channel);
+    TDSP_REQUIRE_CHANNEL_READ(channel);
     int band = tdsp_state.spk_type[channel];
     float phase = (band == 1 || band == 2 || band == 6) ? tdsp_state.phase[channel] : 0.0f;
     if (degrees)
@@ -530,7 +534,11 @@ int tdsp_audio_output_phase_set(int channel, float degrees) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_output_joint_partner(int channel) {
-    if (!tdsp::isOpen() || tdsp_state.out_joint == 0 || !tdsp::validOutput(channel))
+    tdsp::Entry entry;
+    if (!entry.ok() || !tdsp::isOpen())
+        return -1;
+    const tdsp::RecordLock records;
+    if (tdsp_state.out_joint == 0 || !tdsp::validOutput(channel))
         return -1;
     for (int i = 0; i < tdsp::outputs(); ++i)
         if (arePartners(channel, i))
@@ -600,7 +608,7 @@ int tdsp_output_joint_set(int mode) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_output_joint_get(int* mode) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (mode)
         *mode = tdsp_state.out_joint;
     TDSP_TRACE("output-joint[%d]\n\r", tdsp_state.out_joint);

@@ -14,6 +14,11 @@ constexpr int kReplyCap = 512;
 // What a processor that is not linked would answer: six empty names.
 constexpr const char* kOfflineList = ";;;;;";
 
+// The names reach a caller through slots of its own thread: a list read on
+// another thread (the worker's read-back) never rewrites them while the caller
+// reads them. They stay valid until this thread's next list read.
+thread_local char t_names[TDSP_PRESET_SLOTS][TDSP_PRESET_NAME_MAX + 1];
+
 bool validId(int id) {
     return id >= 0 && id < TDSP_PRESET_SLOTS;
 }
@@ -84,8 +89,10 @@ int tdsp_dev_get_preset_list(char** names) {
     tdsp_state.preset_count = count;
     if (names) {
         for (int j = 0; j < count; ++j) {
-            if (names[j])
-                names[j] = tdsp_state.preset_names[j];
+            if (!names[j])
+                continue;
+            std::memcpy(t_names[j], tdsp_state.preset_names[j], sizeof t_names[j]);
+            names[j] = t_names[j];
         }
     }
     return count;
@@ -109,7 +116,7 @@ int tdsp_dev_get_current_preset(void) {
 
 int tdsp_dev_preset_save(int id, const char* name) {
     TDSP_TRACE("id[%d] name[%s]\n\r", id, name ? name : "");
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!validId(id) || !validName(name))
         return ERR_RANGE;
     if (!tdsp::isConnected())
@@ -119,7 +126,7 @@ int tdsp_dev_preset_save(int id, const char* name) {
 
 int tdsp_dev_preset_del(int id) {
     TDSP_TRACE("id[%d]\n\r", id);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!validId(id))
         return ERR_RANGE;
     if (!tdsp::isConnected())
@@ -129,7 +136,7 @@ int tdsp_dev_preset_del(int id) {
 
 int tdsp_dev_preset_rename(int id, const char* name) {
     TDSP_TRACE("id[%d] name[%s]\n\r", id, name ? name : "");
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!validId(id) || !validName(name))
         return ERR_RANGE;
     if (!tdsp::isConnected())

@@ -384,7 +384,7 @@ int tdsp_get_srate(void) {
 }
 
 int tdsp_com_send_data(const uint8_t* data, int length) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     tdsp_link_activity.store(1);
     int result = ERR_FAIL;
     if (tdsp_state.flow->runtime.load()) {

@@ -14,7 +14,7 @@ int tdsp_dev_preset_load(int id) {
     TDSP_TRACE("id[%d]\n\r", id);
     tdsp_progress_phase.store(1);
     tdsp_sync_percent.store(0);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (id < 0 || id >= TDSP_PRESET_SLOTS)
         return ERR_RANGE;
     if (!tdsp::isConnected())
@@ -33,7 +33,7 @@ int tdsp_dev_sys_set_factory(void) {
     // download percentage of an earlier scene load that ended in phase 0.
     tdsp_progress_phase.store(1);
     tdsp_sync_percent.store(0);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!tdsp::isConnected())
         return ERR_NOT_CONNECTED;
     int rc = tdsp_prd_set("prefix=0;reset=");

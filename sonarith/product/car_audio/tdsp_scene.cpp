@@ -191,7 +191,7 @@ int tdsp_client_scence_save(tSceneWriteFn write) {
     TDSP_TRACE("\n\r");
     tdsp_progress_phase.store(1);
     tdsp_sync_percent.store(0);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     return sceneSave(kSceneFile, write);
 }
 
@@ -199,13 +199,13 @@ int tdsp_client_wholeScence_save(tSceneWriteFn write) {
     TDSP_TRACE("\n\r");
     tdsp_progress_phase.store(1);
     tdsp_sync_percent.store(0);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     return sceneSave(kWholeSceneFile, write);
 }
 
 int tdsp_client_scence_load(const uint8_t* bytes, int size) {
     TDSP_TRACE("size[%d]\n\r", size);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!tdsp::isConnected())
         return ERR_NOT_CONNECTED;
     return sceneLoad(kSceneFile, bytes, size);
@@ -213,7 +213,7 @@ int tdsp_client_scence_load(const uint8_t* bytes, int size) {
 
 int tdsp_client_wholeScence_load(const uint8_t* bytes, int size) {
     TDSP_TRACE("size[%d]\n\r", size);
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_UNLOCKED();
     if (!tdsp::isConnected())
         return ERR_NOT_CONNECTED;
     if (!bytes || size == 0)

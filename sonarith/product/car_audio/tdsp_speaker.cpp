@@ -135,7 +135,7 @@ tPeqParam* effectRecord(int output, int bands) {
 extern "C" {
 
 int tdsp_audio_output_speaker_get(int channel, int* position, int* band) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!tdsp::validOutput(channel))
         return ERR_RANGE;
     if (position)
@@ -157,7 +157,7 @@ int tdsp_audio_output_speaker_set(int channel, int position, int band) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_audio_output_speaker_get_v2(int channel, int* position, int* band, int* third) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!tdsp::validOutput(channel))
         return ERR_RANGE;
     if (position)
@@ -224,7 +224,7 @@ int tdsp_audio_music_effect_set(int effect) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_audio_music_effect_get(int* effect) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (effect)
         *effect = tdsp_state.music_effect;
     TDSP_TRACE("type[%d]\n\r", tdsp_state.music_effect);
@@ -245,7 +245,7 @@ int tdsp_audio_tone_set(int band, float gain_dB) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_audio_tone_get(int band, float* gain_dB) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (band < 0 || band > 2)
         return ERR_RANGE;
     if (gain_dB)
@@ -270,7 +270,7 @@ int tdsp_carback_set(int type, int value) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_carback_get(int* type, int* value) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (type)
         *type = tdsp_state.carback_type;
     if (value)

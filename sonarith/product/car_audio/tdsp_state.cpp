@@ -30,9 +30,46 @@ int g_entries = 0;
 bool g_exclusive = false;
 thread_local bool t_exclusiveOwner = false;
 
+std::recursive_mutex g_stepMutex;
+std::mutex g_recordMutex;
+// How often this thread holds the record lock; RecordsReleased sets it aside.
+thread_local int t_recordDepth = 0;
+
 }  // namespace
 
 namespace tdsp {
+
+StepLock::StepLock() {
+    g_stepMutex.lock();
+}
+
+StepLock::~StepLock() {
+    g_stepMutex.unlock();
+}
+
+RecordLock::RecordLock() {
+    if (t_recordDepth++ == 0)
+        g_recordMutex.lock();
+}
+
+RecordLock::~RecordLock() {
+    if (--t_recordDepth == 0)
+        g_recordMutex.unlock();
+}
+
+RecordsReleased::RecordsReleased() : depth_(t_recordDepth) {
+    if (depth_ == 0)
+        return;
+    t_recordDepth = 0;
+    g_recordMutex.unlock();
+}
+
+RecordsReleased::~RecordsReleased() {
+    if (depth_ == 0)
+        return;
+    g_recordMutex.lock();
+    t_recordDepth = depth_;
+}
 
 Entry::Entry() {
     if (t_exclusiveOwner) {

@@ -168,6 +168,7 @@ int dev_sys_get_noisegate(void) {
         RVK_PLOG(4, "tdsp not open\n\r");
         return ERR_FAIL;
     }
+    const tdsp::Step step;
     return queryInt(kNoisegate);
 }
 int dev_sys_get_default_source(void) {
@@ -300,6 +301,7 @@ int dev_sys_get_encyption(void) {
     tdsp_state.lock = sonarith::wordToInt(value);
     // Copied, not formatted: see tdsp_encryption_set.
     size_t length = strnlen(amp + 1, TDSP_PASSWORD_MAX);
+    std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     std::memcpy(tdsp_state.password, amp + 1, length);
     tdsp_state.password[length] = 0;
     return 0;
@@ -310,7 +312,7 @@ int dev_sys_get_encyption(void) {
 extern "C" {
 
 int tdsp_dev_sys_get_noisegate(int* threshold) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!threshold)
         return ERR_RANGE;
     *threshold = tdsp_state.noisegate;
@@ -332,7 +334,7 @@ int tdsp_dev_sys_set_noisegate(int threshold) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_inupt_volume(int intype, int* volume) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!validInputType(intype)) {
         RVK_PLOG(1, "intype not allowed\n\r");
         return ERR_RANGE;
@@ -363,7 +365,7 @@ int tdsp_dev_sys_set_inupt_volume(int intype, int volume) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_default_source(int* intype) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!intype)
         return ERR_RANGE;
     *intype = tdsp_state.default_source;
@@ -387,7 +389,7 @@ int tdsp_dev_sys_set_default_source(int intype) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_input_source(int* intype) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!intype)
         return ERR_RANGE;
     {
@@ -415,7 +417,7 @@ int tdsp_dev_sys_set_input_source(int intype) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_mix_source(int* intype) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!intype)
         return ERR_RANGE;
     *intype = tdsp_state.mix_source;
@@ -439,7 +441,7 @@ int tdsp_dev_sys_set_mix_source(int intype) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_mainSource_attenuation(int* percent) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!percent)
         return ERR_RANGE;
     *percent = tdsp_state.main_src_decay;
@@ -461,7 +463,7 @@ int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!volumeDb || !mute)
         return ERR_RANGE;
     {
@@ -488,7 +490,7 @@ int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!level || !mute)
         return ERR_RANGE;
     float db;
@@ -525,7 +527,7 @@ int tdsp_dev_sys_set_subwoofer_volume_linear(int level, int mute) {
 }
 
 int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!level || !mute)
         return ERR_RANGE;
     *level = 0;
@@ -549,7 +551,7 @@ int tdsp_dev_sys_get_subwoofer_volume_linear(int* level, int* mute) {
 }
 
 int tdsp_dev_sys_get_startup_delay(int* enable, int* delay) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!enable || !delay)
         return ERR_RANGE;
     *enable = tdsp_state.startup_enable;
@@ -573,7 +575,7 @@ int tdsp_dev_sys_set_startup_delay(int enable, int delay) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_shutdown_delay(int* enable, int* delay) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!enable || !delay)
         return ERR_RANGE;
     *enable = tdsp_state.shutdown_enable;
@@ -597,7 +599,7 @@ int tdsp_dev_sys_set_shutdown_delay(int enable, int delay) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_powersave(int* enable, int* seconds) {
-    TDSP_REQUIRE_OPEN();
+    TDSP_REQUIRE_OPEN_READ();
     if (!enable || !seconds)
         return ERR_RANGE;
     *enable = tdsp_state.powersave_enable;

@@ -17,40 +17,49 @@ void tdsp_test_set_connected(int connected) {
 }
 
 void tdsp_test_set_speaker_position(int channel, int position) {
+    const tdsp::RecordLock records;
     if (validChannel(channel))
         tdsp_state.spk_idx[channel] = position;
 }
 
 void tdsp_test_set_speaker_band(int channel, int band) {
+    const tdsp::RecordLock records;
     if (validChannel(channel))
         tdsp_state.spk_type[channel] = band;
 }
 
 void tdsp_test_set_eq_type(int channel, int type) {
+    const tdsp::RecordLock records;
     if (validChannel(channel))
         tdsp_state.eq_type[channel] = type;
 }
 
 void tdsp_test_set_phase(int channel, float degrees) {
+    const tdsp::RecordLock records;
     if (validChannel(channel))
         tdsp_state.phase[channel] = degrees;
 }
 
 void tdsp_test_set_current_preset(int id) {
+    const tdsp::RecordLock records;
     tdsp_state.preset_cur = id;
 }
 
 void tdsp_test_set_lock(int enable, const char* password) {
+    const tdsp::RecordLock records;
+    std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.lock = enable;
     std::snprintf(tdsp_state.password, sizeof tdsp_state.password, "%s", password ? password : "");
 }
 
 void tdsp_test_set_main_volume(float volumeDb, int mute) {
+    std::lock_guard<std::mutex> lock(tdsp_settings_mutex);
     tdsp_state.main_volume = volumeDb;
     tdsp_state.main_mute = mute;
 }
 
 void tdsp_test_set_noisegate(int threshold) {
+    const tdsp::RecordLock records;
     tdsp_state.noisegate = threshold;
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,7 +15,11 @@
 
 #include "sim/wire.h"
 #include "sonarith/errcode.h"
+#include "sonarith/flow_node_param.h"
+#include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "tdsp_fixture.h"
 
@@ -181,6 +188,314 @@ TEST_F(TdspLinkState, CachedSettingsAgainstReports) {
     }
     stop = true;
     reader.join();
+}
+
+// ---- the window's threads on one channel ----
+
+struct Xover {
+    int enable;
+    int func;
+    float freq;
+    int slope;
+    bool operator==(const Xover&) const = default;
+};
+
+std::string text(const Xover& x) {
+    char out[64];
+    std::snprintf(out, sizeof out, "{%d, %d, %g Hz, %d}", x.enable, x.func, x.freq, x.slope);
+    return out;
+}
+
+// The panel's value and the drag's, apart in every field.
+constexpr Xover kPanel{1, 1, 300.0f, 4};
+constexpr Xover kDrag{1, 0, 100.0f, 2};
+
+Xover hpfRecord(int channel) {
+    Xover x{};
+    tdsp_audio_output_hpf_get(channel, &x.enable, &x.func, &x.freq, &x.slope);
+    return x;
+}
+Xover lpfRecord(int channel) {
+    Xover x{};
+    tdsp_audio_output_lpf_get(channel, &x.enable, &x.func, &x.freq, &x.slope);
+    return x;
+}
+int setHpf(int channel, const Xover& x) {
+    return tdsp_audio_output_hpf_set(channel, x.enable, x.func, x.freq, x.slope);
+}
+
+// A channel node's name as its requests carry it ("sub-flow:name" inside a sub-flow).
+std::string deviceName(const std::string& node) {
+    tAefReq req;
+    flow_node_prepare_req(tdsp_find_node(node.c_str()), &req);
+    return req.name;
+}
+
+class WindowThreads : public TdspGraphFixture {
+protected:
+    void SetUp() override {
+        TdspGraphFixture::SetUp();
+        rvk_log_set_level(1);  // the graph's flow turned the traces back on
+        // The processor's channel query reports what its nodes were set to,
+        // as a real one does: node writes of the output nodes reach the
+        // channel table that "outChan" answers from.
+        auto answer = graph->handler();
+        car->processor().setAefHandler(
+            [this, answer](int op, const std::string& name, int argtype, std::string& values) {
+                int rc = answer(op, name, argtype, values);
+                if (op == 0 && rc == 0)
+                    mirrorOutput(name);
+                return rc;
+            });
+        // From here on the processor holds what the records hold.
+        for (int channel = 0; channel < 2; ++channel) {
+            Xover h = hpfRecord(channel), l = lpfRecord(channel);
+            ASSERT_EQ(setHpf(channel, h), 0);
+            ASSERT_EQ(tdsp_audio_output_lpf_set(channel, l.enable, l.func, l.freq, l.slope), 0);
+        }
+    }
+
+    // On the simulator's thread, right after the node took the write.
+    void mirrorOutput(const std::string& name) {
+        std::string plain = name.substr(name.find(':') == std::string::npos ? 0 : name.find(':') + 1);
+        int channel = 0;
+        char kind[16] = {};
+        if (std::sscanf(plain.c_str(), "Out%d_%15s", &channel, kind) != 2)
+            return;
+        const void* record = graph->node(name)->module.param;
+        car->edit([&](sim::CarAudioState& s) {
+            sim::CarOutput& out = s.outputs.at(static_cast<size_t>(channel - 1));
+            if (std::string(kind) == "Gain") {
+                const auto* g = static_cast<const tGainParam*>(record);
+                out.gainDb = g->gain_dB;
+                out.mute = g->mute;
+                out.phaseInvert = g->phase;
+            } else if (std::string(kind) == "HPF" || std::string(kind) == "LPF") {
+                const auto* x = static_cast<const tXoverParam*>(record);
+                (std::string(kind) == "HPF" ? out.hpf : out.lpf) = {x->enable, x->func, x->freq_Hz, x->slope};
+            }
+        });
+    }
+
+    // What the processor holds in a node, once it has answered everything.
+    template <typename T>
+    T device(const std::string& node) {
+        car->processor().waitIdle();
+        return *static_cast<const T*>(graph->node(deviceName(node))->module.param);
+    }
+    Xover deviceXover(const std::string& node) {
+        auto x = device<tXoverParam>(node);
+        return {x.enable, x.func, x.freq_Hz, x.slope};
+    }
+
+    // Empty when the channel's crossover records equal the processor's.
+    std::string crossoversAgree(int channel) {
+        std::string wrong;
+        const std::string n = "Out" + std::to_string(channel + 1);
+        if (hpfRecord(channel) != deviceXover(n + "_HPF"))
+            wrong += "HPF record " + text(hpfRecord(channel)) + ", processor " +
+                     text(deviceXover(n + "_HPF")) + "; ";
+        if (lpfRecord(channel) != deviceXover(n + "_LPF"))
+            wrong += "LPF record " + text(lpfRecord(channel)) + ", processor " +
+                     text(deviceXover(n + "_LPF")) + "; ";
+        return wrong;
+    }
+};
+
+// Two threads call the product API as the window's worker and GUI threads
+// do, released together each round; afterwards the records must be whole and
+// equal to what the processor got. Under ThreadSanitizer an unguarded record
+// fails the row at once; elsewhere a record that lost the race disagrees.
+struct Pair {
+    const char* name;
+    std::function<void(int round)> before;  // alone, before the two start
+    std::function<void(int round)> worker;
+    std::function<void(int round)> gui;
+    std::function<std::string(int round)> disagreement;  // empty when all agree
+};
+
+TEST_F(WindowThreads, ConcurrentPairsLeaveWholeRecordsThatTheProcessorHas) {
+    constexpr int kRounds = 60;
+    std::atomic<bool> torn{false};
+    std::string tornText;
+    std::mutex tornMutex;
+    std::atomic<bool> writing{false};
+    auto gain = [](int round) { return -1.0f - static_cast<float>(round % 20); };
+    auto channelGain = [](int channel) {
+        int phase = 0, mute = 0;
+        float dB = 0;
+        tdsp_audio_output_gain_get(channel, &phase, &dB, &mute);
+        return dB;
+    };
+    auto partnerRoles = [] {
+        EXPECT_EQ(tdsp_output_joint_set(0), 0);
+        EXPECT_EQ(tdsp_audio_output_speaker_set(0, 1, 2), 0);  // front left midrange
+        EXPECT_EQ(tdsp_audio_output_speaker_set(1, 2, 2), 0);  // front right midrange
+    };
+    auto nothing = [](int) {};
+
+    const Pair pairs[] = {
+        {"a drag's crossover against the panel's, on one channel", nothing, [](int) { setHpf(0, kDrag); },
+         [](int) { setHpf(0, kPanel); },
+         [this](int) {
+             Xover x = hpfRecord(0);
+             return x == kDrag || x == kPanel ? crossoversAgree(0) : "a mixed record " + text(x);
+         }},
+        {"a drag's crossover against a speaker role on its channel",
+         [](int) { EXPECT_EQ(tdsp_output_joint_set(0), 0); },
+         [](int round) { setHpf(0, round % 2 ? kDrag : kPanel); },
+         [](int round) { tdsp_audio_output_speaker_set(0, 1, round % 2 ? 1 : 3); },
+         [this](int) { return crossoversAgree(0); }},
+        {"a drag's crossover against the joint button",
+         [&](int round) {
+             if (round == 0)
+                 partnerRoles();
+             EXPECT_EQ(tdsp_output_joint_set(0), 0);
+             setHpf(0, Xover{1, 2, 1000.0f + static_cast<float>(round), 1});
+         },
+         [](int round) { setHpf(0, round % 2 ? kDrag : kPanel); },
+         [](int) { EXPECT_EQ(tdsp_output_joint_set(1), 0); },
+         [this](int) {
+             int mode = -1;
+             tdsp_output_joint_get(&mode);
+             if (mode != 1)
+                 return "joint mode " + std::to_string(mode);
+             if (hpfRecord(1) != hpfRecord(0))
+                 return "the partner holds " + text(hpfRecord(1)) + ", the left channel " +
+                        text(hpfRecord(0));
+             return crossoversAgree(0);
+         }},
+        {"a drag's crossover against the panel's and the plot's reads",
+         [&](int) {
+             setHpf(0, kPanel);
+             writing = true;
+         },
+         [&](int) {
+             for (int i = 0; i < 6; ++i)
+                 setHpf(0, i % 2 ? kPanel : kDrag);
+             writing = false;
+         },
+         [&](int) {
+             while (writing.load()) {
+                 Xover x = hpfRecord(0);
+                 if (x != kDrag && x != kPanel) {
+                     std::lock_guard<std::mutex> lock(tornMutex);
+                     torn = true;
+                     tornText = text(x);
+                 }
+             }
+         },
+         [&](int) { return torn.load() ? "a torn read " + tornText : crossoversAgree(0); }},
+        {"a link's read-back of a channel against gain edits on it", nothing,
+         [](int) { EXPECT_EQ(sync_output_all(0), 0); },
+         [&](int round) { tdsp_audio_output_gain_set(0, 0, gain(round), 0); },
+         [&](int round) {
+             float processor = device<tGainParam>("Out1_Gain").gain_dB;
+             float readBack = car->state().outputs[0].gainDb;
+             if (channelGain(0) != gain(round) || processor != gain(round) || readBack != gain(round))
+                 return "the edit of " + std::to_string(gain(round)) + " dB left the record at " +
+                        std::to_string(channelGain(0)) + ", the processor at " + std::to_string(processor);
+             return std::string();
+         }},
+        // Other records: these two threads never met on one record.
+        {"a drag's crossover against gain and mute edits on its channel", nothing,
+         [](int round) { setHpf(0, round % 2 ? kDrag : kPanel); },
+         [&](int round) { tdsp_audio_output_gain_set(0, round % 2, gain(round), round % 3 == 0); },
+         [&](int round) {
+             auto g = device<tGainParam>("Out1_Gain");
+             if (channelGain(0) != gain(round) || g.gain_dB != gain(round) || g.phase != round % 2 ||
+                 g.mute != (round % 3 == 0))
+                 return "gain record " + std::to_string(channelGain(0)) + ", processor " +
+                        std::to_string(g.gain_dB);
+             return crossoversAgree(0);
+         }},
+        {"a drag's crossover against band edits on its channel", nothing,
+         [](int round) { setHpf(0, round % 2 ? kDrag : kPanel); },
+         [](int round) {
+             tdsp_audio_output_eq_set_bqf(0, 3, 1, 9, 500.0f + static_cast<float>(round), 2.0f, -3.5f);
+         },
+         [this](int round) {
+             float freq = 0;
+             tdsp_audio_output_eq_get_bqf(0, 3, nullptr, nullptr, &freq, nullptr, nullptr);
+             auto peq = device<tPeqParam>("Out1_PEQ");
+             if (freq != 500.0f + static_cast<float>(round) || peq.bands[3].freq_Hz != freq)
+                 return "band 3 at " + std::to_string(freq) + " Hz, the processor at " +
+                        std::to_string(peq.bands[3].freq_Hz);
+             return crossoversAgree(0);
+         }},
+    };
+
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        ASSERT_EQ(tdsp_output_joint_set(0), 0);
+        torn = false;
+        int disagreements = 0;
+        std::string first;
+        for (int round = 0; round < kRounds; ++round) {
+            pair.before(round);
+            std::barrier start(2);
+            std::jthread worker([&] {
+                start.arrive_and_wait();
+                pair.worker(round);
+            });
+            start.arrive_and_wait();
+            pair.gui(round);
+            worker.join();
+            std::string wrong = pair.disagreement(round);
+            if (!wrong.empty() && disagreements++ == 0)
+                first = "round " + std::to_string(round) + ": " + wrong;
+        }
+        EXPECT_EQ(disagreements, 0) << first;
+    }
+}
+
+// The GUI thread goes on editing while the worker links and reads everything
+// back: every edit stands, in the record and on the processor, and the link
+// still completes.
+TEST_F(WindowThreads, EditsMadeDuringAReadBackStand) {
+    setConnected(false);
+    car->processor().setReplyDelay(1);
+    std::atomic<bool> linked{false};
+    std::atomic<int> result{1};
+    std::jthread worker([&] {
+        result = tdsp_dev_link(1, 0);
+        linked = true;
+    });
+    int edits = 0;
+    float lastGain = 0;
+    Xover lastHpf{};
+    float lastBand = 0;
+    while (!linked.load()) {
+        if (!tdsp_check_connecting()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ++edits;
+        lastGain = -1.0f - static_cast<float>(edits % 30);
+        lastHpf = Xover{1, edits % 3, 200.0f + static_cast<float>(edits), edits % 8};
+        lastBand = 1000.0f + static_cast<float>(edits);
+        tdsp_audio_output_gain_set(2, 0, lastGain, 0);
+        setHpf(3, lastHpf);
+        tdsp_audio_output_eq_set_bqf(4, 7, 1, 9, lastBand, 2.0f, -3.0f);
+        // A user's pace: the read-back gets its turns between the edits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    worker.join();
+    rvk_log_set_level(1);
+    ASSERT_EQ(result.load(), 0);
+    ASSERT_GT(edits, 0) << "no edit came during the read-back";
+
+    int phase = 0, mute = 0;
+    float dB = 0, freq = 0;
+    tdsp_audio_output_gain_get(2, &phase, &dB, &mute);
+    EXPECT_EQ(dB, lastGain);
+    EXPECT_EQ(device<tGainParam>("Out3_Gain").gain_dB, lastGain);
+    EXPECT_EQ(car->state().outputs[2].gainDb, lastGain);
+    EXPECT_EQ(hpfRecord(3), lastHpf) << text(hpfRecord(3));
+    EXPECT_EQ(deviceXover("Out4_HPF"), lastHpf);
+    tdsp_audio_output_eq_get_bqf(4, 7, nullptr, nullptr, &freq, nullptr, nullptr);
+    EXPECT_EQ(freq, lastBand);
+    EXPECT_EQ(device<tPeqParam>("Out5_PEQ").bands[7].freq_Hz, lastBand);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sonarith/errcode.h"
@@ -36,7 +37,7 @@ TEST_F(Presets, UnlinkedListHoldsSixEmptyNames) {
     setConnected(false);
     EXPECT_EQ(readList(), 6);
     EXPECT_EQ(listed(6), std::vector<std::string>(6, ""));
-    EXPECT_EQ(names[0], tdsp_state.preset_names[0]) << "entries point at the stored names";
+    EXPECT_NE(names[0], buffers[0]) << "entries point at the names the API keeps";
     EXPECT_EQ(names[6], buffers[6]) << "entries beyond the count are left alone";
     EXPECT_EQ(tdsp_state.preset_count, 6);
     car->processor().waitIdle();
@@ -89,6 +90,28 @@ TEST_F(Presets, ListReplies) {
         EXPECT_EQ(listed(c.count), c.names);
         EXPECT_EQ(tdsp_state.preset_count, c.count);
     }
+}
+
+// The preset dialog shows the names it was handed while the worker's
+// read-back reads the list anew: each thread's names stay as it read them
+// until its own next read.
+TEST_F(Presets, NamesStayAsReadWhileAnotherThreadReadsTheList) {
+    car->replyWith("presetList", "presetList=Day;Night");
+    ASSERT_EQ(readList(), 2);
+    car->replyWith("presetList", "presetList=Club;Beach;Road");
+    std::thread worker([] {
+        char* other[32] = {};
+        char buffers[32][64] = {};
+        for (int i = 0; i < 32; ++i)
+            other[i] = buffers[i];
+        EXPECT_EQ(tdsp_dev_get_preset_list(other), 3);
+        EXPECT_STREQ(other[0], "Club");
+    });
+    worker.join();
+    EXPECT_STREQ(names[0], "Day");
+    EXPECT_STREQ(names[1], "Night");
+    EXPECT_EQ(readList(), 3);
+    EXPECT_EQ(listed(3), (std::vector<std::string>{"Club", "Beach", "Road"}));
 }
 
 TEST_F(Presets, TheProcessorsSixteenSlotsRoundTrip) {
