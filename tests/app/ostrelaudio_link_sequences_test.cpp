@@ -86,6 +86,22 @@ QList<NoDevInfoDlg*> visibleNotices() {
     return boxes;
 }
 
+// Once started, closes every notice that shows, from whatever event loop
+// runs, modal loops nested anywhere included, for as long as it lives.
+class NoticeCloser {
+public:
+    NoticeCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            for (NoDevInfoDlg* box : visibleNotices())
+                box->close();
+        });
+    }
+    void start() { timer_.start(50); }
+
+private:
+    QTimer timer_;
+};
+
 // A sequence that leaves a modal loop that never ends would hold the test
 // until its watchdog kills the program: past the deadline this names the
 // sequence in a warning (which fails the test) and closes every dialog, so
@@ -183,25 +199,26 @@ public:
     bool play(const std::vector<Step>& steps) {
         int done = 0;
         QObject context;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            for (NoDevInfoDlg* box : visibleNotices())
-                box->close();
-        });
+        NoticeCloser closer;
         for (const Step& step : steps)
             // Counted before it runs: a press may stay in a modal loop while
             // the later steps run under it.
             QTimer::singleShot(step.atMs, &context, [this, step, &done, &closer, &steps] {
                 if (++done == int(steps.size()))
-                    closer.start(50);
+                    closer.start();
                 run(step);
             });
         return QTest::qWaitFor([&] { return done == int(steps.size()); }, kSettleMs);
     }
 
     // Until nothing is pending: no notice, no link running, no reconnect
-    // armed, the worker and the processor idle and any close served.
+    // armed, the worker and the processor idle and any close served. A
+    // notice may open late, inside a modal loop that this loop cannot reach
+    // (a failed link's notice over the link dialog): a timer closes notices
+    // from whatever loop runs, for as long as this waits.
     bool settle() {
+        NoticeCloser closer;
+        closer.start();
         QElapsedTimer clock;
         clock.start();
         int calm = 0;

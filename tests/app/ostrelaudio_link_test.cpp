@@ -148,10 +148,13 @@ private slots:
 
     void twoArrivalsOpenAfterTheSecond() {
         tvtest::WindowRig rig;
+        // The wait between the arrivals stays well inside the delay even when
+        // it ends late on a busy machine.
+        timings::reconnectMs = 1600;
         OstrelAudio w;
         w.show();
         arrive(w);
-        QTest::qWait(timings::reconnectMs / 2);
+        QTest::qWait(timings::reconnectMs / 4);
         QCOMPARE(fakehid::opens(), 0);
         QElapsedTimer clock;
         clock.start();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -352,13 +353,16 @@ TEST_F(FlowOta, StallAndAbort) {
     EXPECT_EQ(polls.load(), 84u) << "one rise, then 83 unchanged polls";
 
     serve({10});
+    size_t pollsAtBreak = 0;
     std::thread breaker([&] {
         while (polls < 3)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pollsAtBreak = polls;
         flow_set_dev_ota_break(flow);
     });
     EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), ERR_FAIL);
     breaker.join();
+    EXPECT_LE(polls.load(), pollsAtBreak + 2) << "the abort ends the update within the poll in flight";
     serve({100});
     polls = 0;
     EXPECT_EQ(flow_set_dev_ota(flow, "OTA_DSP", 0, image.data(), 10, nullptr), 0) << "the abort was cleared";

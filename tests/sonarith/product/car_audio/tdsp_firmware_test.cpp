@@ -255,14 +255,18 @@ TEST_F(Firmware, RefusalsAndAbort) {
     EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, nullptr, 40, nullptr), ERR_FAIL);
 
     serve({10});
-    std::thread breaker([this] {
+    // The abort comes whenever the breaker gets to it, late on a busy machine:
+    // the update must end within the poll in flight, long before its stall.
+    size_t pollsAtBreak = 0;
+    std::thread breaker([this, &pollsAtBreak] {
         while (car->state().otaPolls < 3)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pollsAtBreak = car->state().otaPolls;
         tdsp_dev_ota_break();
     });
     EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), ERR_FAIL);
     breaker.join();
-    EXPECT_LT(car->state().otaPolls, 20u);
+    EXPECT_LE(car->state().otaPolls, pollsAtBreak + 2);
     serve({100});
     EXPECT_EQ(tdsp_dev_ota("OTA_BT", 0, image.data(), 40, nullptr), 0)
         << "the abort does not outlive its update";

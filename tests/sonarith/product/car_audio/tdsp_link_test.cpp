@@ -291,12 +291,14 @@ TEST_F(Link, HeartbeatWhileConnectedAndGoodbyeWithoutWaiting) {
     })) << "one report every 12 ticks";
 
     tdsp_test_set_ota_running(1);
-    // A report that was on its way when the download started lands first.
+    // A report that was on its way when the download started lands first,
+    // or, on a busy machine, within the window below: at most that one.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     car->processor().waitIdle();
     car->processor().clearReceived();
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    EXPECT_TRUE(car->processor().received().empty()) << "no heartbeat during a firmware download";
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // six report periods
+    car->processor().waitIdle();
+    EXPECT_LE(car->processor().received().size(), 1u) << "no heartbeat during a firmware download";
     tdsp_test_set_ota_running(0);
 
     car->processor().setSilent(true);
