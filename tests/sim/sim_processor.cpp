@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace sim {
 
@@ -306,10 +307,16 @@ void Processor::loop() {
     // time, not up to the default slack of 50 us later, so that a late wake
     // does not count against the link.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // A timed wake still comes a little late: the usual lateness, up to
+    // kMaxLead, is taken off the next sleeps, so that on average a reply
+    // leaves at its due time.
+    constexpr auto kMaxLead = std::chrono::microseconds(150);
+    std::chrono::nanoseconds lead{0};
+    std::optional<std::chrono::steady_clock::time_point> wakeAt;
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         auto now = std::chrono::steady_clock::now();
-        bool due = !outbox_.empty() && outbox_.front().due <= now;
+        bool due = !outbox_.empty() && outbox_.front().due - lead <= now;
         if (stopping_)
             return;
         if (!inbox_.empty()) {
@@ -325,13 +332,19 @@ void Processor::loop() {
             continue;
         }
         if (due) {
+            if (wakeAt && now >= *wakeAt)
+                lead = std::clamp<std::chrono::nanoseconds>((lead * 7 + (now - *wakeAt)) / 8,
+                                                            std::chrono::nanoseconds(0), kMaxLead);
+            wakeAt.reset();
             deliverFront(lock);
             continue;
         }
-        if (outbox_.empty())
+        if (outbox_.empty()) {
             wake_.wait(lock, [this] { return stopping_ || !inbox_.empty() || !outbox_.empty(); });
-        else
-            wake_.wait_until(lock, outbox_.front().due, [this] { return stopping_ || !inbox_.empty(); });
+        } else {
+            wakeAt = outbox_.front().due - lead;
+            wake_.wait_until(lock, *wakeAt, [this] { return stopping_ || !inbox_.empty(); });
+        }
     }
 }
 
