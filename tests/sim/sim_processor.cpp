@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 namespace sim {
 
@@ -312,7 +311,9 @@ void Processor::loop() {
     // leaves at its due time.
     constexpr auto kMaxLead = std::chrono::microseconds(150);
     std::chrono::nanoseconds lead{0};
-    std::optional<std::chrono::steady_clock::time_point> wakeAt;
+    // The time of the timed sleep for the front reply; none after a delivery.
+    constexpr auto kNone = std::chrono::steady_clock::time_point::min();
+    auto wakeAt = kNone;
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         auto now = std::chrono::steady_clock::now();
@@ -332,10 +333,10 @@ void Processor::loop() {
             continue;
         }
         if (due) {
-            if (wakeAt && now >= *wakeAt)
-                lead = std::clamp<std::chrono::nanoseconds>((lead * 7 + (now - *wakeAt)) / 8,
+            if (wakeAt != kNone && now >= wakeAt)
+                lead = std::clamp<std::chrono::nanoseconds>((lead * 7 + (now - wakeAt)) / 8,
                                                             std::chrono::nanoseconds(0), kMaxLead);
-            wakeAt.reset();
+            wakeAt = kNone;
             deliverFront(lock);
             continue;
         }
@@ -343,7 +344,7 @@ void Processor::loop() {
             wake_.wait(lock, [this] { return stopping_ || !inbox_.empty() || !outbox_.empty(); });
         } else {
             wakeAt = outbox_.front().due - lead;
-            wake_.wait_until(lock, *wakeAt, [this] { return stopping_ || !inbox_.empty(); });
+            wake_.wait_until(lock, wakeAt, [this] { return stopping_ || !inbox_.empty(); });
         }
     }
 }

@@ -353,6 +353,7 @@ TEST_F(FlowOta, StallAndAbort) {
     EXPECT_EQ(polls.load(), 84u) << "one rise, then 83 unchanged polls";
 
     serve({10});
+    polls = 0;
     size_t pollsAtBreak = 0;
     std::thread breaker([&] {
         while (polls < 3)
