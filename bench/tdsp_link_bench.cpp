@@ -1,10 +1,13 @@
 // What a QVB540 link costs against a processor that answers every command
-// after a fixed delay: the wall time beside the ideal (commands x delay).
+// after a fixed delay: the median wall time of five links beside the ideal
+// (commands x delay).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/sim_car_audio.h"
 #include "sim/sim_graph.h"
@@ -17,7 +20,8 @@ constexpr int kReplyDelayMs = 2;
 
 void BM_Qvb540Link(benchmark::State& state) {
     rvk_log_set_level(0);
-    double commands = 0, wallMs = 0;
+    double commands = 0;
+    std::vector<double> walls;
     for (auto _ : state) {
         state.PauseTiming();
         auto car = std::make_unique<sim::CarAudio>("QVB540");
@@ -40,20 +44,24 @@ void BM_Qvb540Link(benchmark::State& state) {
         if (rc != 0)
             state.SkipWithError("link failed");
         commands = static_cast<double>(car->processor().received().size());
-        wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+        walls.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         tdsp_dev_link(0, 0);
         car->processor().waitIdle();
         car->processor().setDeliver(nullptr);
         tdsp_close();
         state.ResumeTiming();
     }
+    // The median link: one link that a hiccup of the machine held up does not
+    // make the figure.
+    std::sort(walls.begin(), walls.end());
+    double wallMs = walls.empty() ? 0 : walls[walls.size() / 2];
     double idealMs = commands * kReplyDelayMs;
     state.counters["commands"] = commands;
     state.counters["wall_ms"] = wallMs;
     state.counters["ideal_ms"] = idealMs;
     state.counters["wall_over_ideal"] = idealMs > 0 ? wallMs / idealMs : 0;
 }
-BENCHMARK(BM_Qvb540Link)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Qvb540Link)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
