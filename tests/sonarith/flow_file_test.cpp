@@ -296,6 +296,9 @@ TEST_F(FlowFile, DeviceStringsNeedTheRuntime) {
     EXPECT_EQ(flow_get_dev_paramStr(flow, &text, nullptr), 0);
     EXPECT_STREQ(text, "default:1");
     std::free(text);
+    // The processor may still be inside the receive path of the closed link's
+    // last reply: the command returned as soon as the reply was whole.
+    device.waitIdle();
     flow_runtime_close(flow);
     EXPECT_EQ(flow_get_dev_flowStr(flow, &text, nullptr), ERR_FAIL);
 }

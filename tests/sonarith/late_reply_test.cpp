@@ -24,8 +24,11 @@ using Clock = std::chrono::steady_clock;
 class LateReply : public ::testing::Test {
 protected:
     void open(int timeoutMs) {
-        if (host)
+        if (host) {
+            // Not while the processor may still be handing the link bytes.
+            device.waitIdle(5000);
             msgCom_close(host);
+        }
         host = msgCom_open(timeoutMs, 2048);
         ASSERT_NE(host, nullptr);
         device.connect(host);
