@@ -100,58 +100,86 @@ void BM_FailingReadsCpu(benchmark::State& state) {
     idleCpu(state, true);
 }
 
-void BM_Qvb540LinkWithSlowReplies(benchmark::State& state) {
-    constexpr int kReplyDelayMs = 2;
-    rvk_log_set_level(0);
-    for (auto _ : state) {
-        tvtest::HidLink link("QVB540", 4000);
-        link.product().attachGraph();
-        link.car().processor().setReplyDelay(kReplyDelayMs);
-        if (!link.open()) {
-            state.SkipWithError("no device");
-            return;
-        }
-        link.car().processor().clearReceived();
-        auto start = std::chrono::steady_clock::now();
-        int rc = linkOnWorker(link);
-        double wallMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (rc != 0)
-            state.SkipWithError("link failed");
-        double commands = static_cast<double>(link.car().processor().received().size());
-        double idealMs = commands * kReplyDelayMs;
-        state.counters["commands"] = commands;
-        state.counters["wall_ms"] = wallMs;
-        state.counters["ideal_ms"] = idealMs;
-        state.counters["excess_ms_per_command"] = commands > 0 ? (wallMs - idealMs) / commands : 0;
-        // At most 1.0 when a write never waits for more than one read.
-        state.counters["excess_over_goal"] = commands > 0 ? (wallMs - idealMs) / (commands * 3.0) : 0;
-        tdsp_dev_link(0, 0);
-    }
+constexpr int kSlowReplyMs = 2;
+
+// One QVB540 link whose every reply comes 2 ms late.
+struct SlowLink {
+    bool opened = false;
+    int rc = -1;
+    double wallMs = 0;
+    double commands = 0;  // what the processor received for the link
+};
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+SlowLink hidSlowLink() {
+    SlowLink run;
+    tvtest::HidLink link("QVB540", 4000);
+    link.product().attachGraph();
+    link.car().processor().setReplyDelay(kSlowReplyMs);
+    run.opened = link.open();
+    if (!run.opened)
+        return run;
+    link.car().processor().clearReceived();
+    auto start = std::chrono::steady_clock::now();
+    run.rc = linkOnWorker(link);
+    run.wallMs = msSince(start);
+    run.commands = static_cast<double>(link.car().processor().received().size());
+    tdsp_dev_link(0, 0);
+    return run;
 }
 
 // The same link with the simulated processor behind the send callback
 // directly, no HID path: the reference for the one above.
-void BM_Qvb540LinkWithSlowRepliesDirect(benchmark::State& state) {
-    constexpr int kReplyDelayMs = 2;
+SlowLink directSlowLink() {
+    SlowLink run;
+    tvtest::Product product("QVB540", 4000);
+    product.attachGraph();
+    product.car().processor().setReplyDelay(kSlowReplyMs);
+    product.car().processor().clearReceived();
+    run.opened = true;
+    auto start = std::chrono::steady_clock::now();
+    run.rc = tdsp_dev_link(1, 0);
+    run.wallMs = msSince(start);
+    rvk_log_set_level(0);
+    run.commands = static_cast<double>(product.car().processor().received().size());
+    tdsp_dev_link(0, 0);
+    return run;
+}
+
+void BM_Qvb540LinkWithSlowReplies(benchmark::State& state) {
     rvk_log_set_level(0);
     for (auto _ : state) {
-        tvtest::Product product("QVB540", 4000);
-        product.attachGraph();
-        product.car().processor().setReplyDelay(kReplyDelayMs);
-        product.car().processor().clearReceived();
-        auto start = std::chrono::steady_clock::now();
-        int rc = tdsp_dev_link(1, 0);
-        double wallMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        rvk_log_set_level(0);
-        if (rc != 0)
+        const SlowLink run = hidSlowLink();
+        if (!run.opened) {
+            state.SkipWithError("no device");
+            return;
+        }
+        if (run.rc != 0)
             state.SkipWithError("link failed");
-        double commands = static_cast<double>(product.car().processor().received().size());
-        state.counters["commands"] = commands;
-        state.counters["wall_ms"] = wallMs;
-        state.counters["ideal_ms"] = commands * kReplyDelayMs;
-        tdsp_dev_link(0, 0);
+        double idealMs = run.commands * kSlowReplyMs;
+        state.counters["commands"] = run.commands;
+        state.counters["wall_ms"] = run.wallMs;
+        state.counters["ideal_ms"] = idealMs;
+        state.counters["excess_ms_per_command"] =
+            run.commands > 0 ? (run.wallMs - idealMs) / run.commands : 0;
+        // At most 1.0 when a write never waits for more than one read.
+        state.counters["excess_over_goal"] =
+            run.commands > 0 ? (run.wallMs - idealMs) / (run.commands * 3.0) : 0;
+    }
+}
+
+void BM_Qvb540LinkWithSlowRepliesDirect(benchmark::State& state) {
+    rvk_log_set_level(0);
+    for (auto _ : state) {
+        const SlowLink run = directSlowLink();
+        if (run.rc != 0)
+            state.SkipWithError("link failed");
+        state.counters["commands"] = run.commands;
+        state.counters["wall_ms"] = run.wallMs;
+        state.counters["ideal_ms"] = run.commands * kSlowReplyMs;
     }
 }
 
@@ -182,56 +210,26 @@ private:
     std::vector<pid_t> pids_;
 };
 
-constexpr int kSlowReplyMs = 2;
-
-// Wall milliseconds of one QVB540 link with 2 ms replies; negative when it failed.
-double directLinkMs() {
-    tvtest::Product product("QVB540", 4000);
-    product.attachGraph();
-    product.car().processor().setReplyDelay(kSlowReplyMs);
-    auto start = std::chrono::steady_clock::now();
-    int rc = tdsp_dev_link(1, 0);
-    double wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    rvk_log_set_level(0);
-    tdsp_dev_link(0, 0);
-    return rc == 0 ? wallMs : -1;
-}
-
-double hidLinkMs() {
-    tvtest::HidLink link("QVB540", 4000);
-    link.product().attachGraph();
-    link.car().processor().setReplyDelay(kSlowReplyMs);
-    if (!link.open())
-        return -1;
-    auto start = std::chrono::steady_clock::now();
-    int rc = linkOnWorker(link);
-    double wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    tdsp_dev_link(0, 0);
-    return rc == 0 ? wallMs : -1;
-}
-
 // The link idle and beside busy cores, three of each in turn; the ratio of
 // the busy mean to the idle mean.
-void besideBusyCores(benchmark::State& state, double (*linkMs)()) {
+void besideBusyCores(benchmark::State& state, SlowLink (*slowLink)()) {
     rvk_log_set_level(0);
     for (auto _ : state) {
         double idle = 0, busy = 0;
         constexpr int kLinks = 3;
         for (int i = 0; i < kLinks; ++i) {
-            double quiet = linkMs();
-            double loaded;
+            const SlowLink quiet = slowLink();
+            SlowLink loaded;
             {
                 BusyCores cores;
-                loaded = linkMs();
+                loaded = slowLink();
             }
-            if (quiet < 0 || loaded < 0) {
+            if (quiet.rc != 0 || loaded.rc != 0) {
                 state.SkipWithError("link failed");
                 return;
             }
-            idle += quiet / kLinks;
-            busy += loaded / kLinks;
+            idle += quiet.wallMs / kLinks;
+            busy += loaded.wallMs / kLinks;
         }
         state.counters["idle_ms"] = idle;
         state.counters["busy_ms"] = busy;
@@ -241,10 +239,10 @@ void besideBusyCores(benchmark::State& state, double (*linkMs)()) {
 }
 
 void BM_Qvb540LinkBesideBusyCoresDirect(benchmark::State& state) {
-    besideBusyCores(state, directLinkMs);
+    besideBusyCores(state, directSlowLink);
 }
 void BM_Qvb540LinkBesideBusyCoresHid(benchmark::State& state) {
-    besideBusyCores(state, hidLinkMs);
+    besideBusyCores(state, hidSlowLink);
 }
 
 BENCHMARK(BM_LinkedIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
