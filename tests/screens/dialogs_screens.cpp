@@ -2,6 +2,8 @@
 // upgrade during a run and after a retry, the about box and every settings
 // dialog, saved to SCREENS_DIR.
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
@@ -27,6 +29,9 @@ bool save(QWidget* widget, const QString& name) {
     widget->show();
     if (!QTest::qWaitForWindowExposed(widget))
         return false;
+    // A widget just shown or hidden asks its layout to run later, before the
+    // next paint the user would see: let it run before the grab.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return tvtest::savePicture(widget->grab(), name);
 }
 
