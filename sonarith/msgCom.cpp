@@ -14,6 +14,10 @@ namespace {
 
 constexpr const char* kSrc = "msgCom";
 
+// The link this thread feeds received bytes to, while it does: a command sent
+// from here (a report callback's) could only be answered by this thread.
+thread_local const tMsgCom* t_feeding = nullptr;
+
 int slaveDataCallback(void* user, int type, const uint8_t* payload, int length) {
     tMsgCom* link = static_cast<tMsgCom*>(user);
     if (!link)
@@ -170,6 +174,10 @@ int msgCom_sendCmd_echo(tMsgCom* link, int type, void* request, int* echo) {
         return ERR_FAIL;
     if (link->cancelled.load())
         return ERR_NOT_CONNECTED;
+    if (t_feeding == link) {
+        RVK_LOG(1, kSrc, "a command from the thread that feeds the replies is refused\n\r");
+        return ERR_NOT_ALLOWED;
+    }
     std::lock_guard<std::mutex> command(link->commandMutex);
     int length = 0;
     int result = msgCom_build_packet(link, type, request, link->commandFrame, &length);
@@ -220,7 +228,11 @@ int msgCom_writeRespData(tMsgCom* link, const uint8_t* data, int length) {
         return ERR_FAIL;
     if (link->clearSlave.exchange(false))
         msgCore_clear_slaveData(link->core);
-    return msgCore_putSlaveData(link->core, data, length);
+    const tMsgCom* outer = t_feeding;
+    t_feeding = link;
+    int result = msgCore_putSlaveData(link->core, data, length);
+    t_feeding = outer;
+    return result;
 }
 
 int msgCom_get_errCode(tMsgCom* link, void* record) {

@@ -103,7 +103,8 @@ void msgCom_clear(tMsgCom* link);
 // -8 for data that does not fit the request, -6/-5 for a request that cannot be
 // built, the send callback's failure (-2). Commands of one link run one at a
 // time; a second caller waits for the first. The reply arrives through
-// msgCom_writeRespData on another thread.
+// msgCom_writeRespData on another thread: on the thread inside it (a report
+// callback) a command is refused with -7 and nothing is sent.
 int msgCom_sendCmd(tMsgCom* link, int type, void* request);
 // Sends type | 0x80 and returns once written; it does not wait for a command
 // that waits for its reply.

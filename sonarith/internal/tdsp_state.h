@@ -122,14 +122,16 @@ private:
 // operation (link, preset load, factory reset, scene, firmware) holds it for
 // one step at a time. The receive path and the heartbeat never take it.
 //
-// RecordLock: every read and write of the records and the cached values. A
-// getter takes only this one, so it waits for no command: a command goes out
-// with the record lock let go (RecordsReleased), except a node's read-back,
-// whose answer the library stores as it comes: a getter may wait for that
-// one step.
+// RecordLock: every read and write of the records and the cached values. No
+// command goes out while it is held (RecordsReleased; a node's read-back
+// reads into a copy), so a getter waits at most for a store, never for a
+// reply.
 //
+// Both serve their waiters in the order they came: a long operation that
+// ends one step and asks for the next queues behind a call already waiting.
 // Both may be taken again by the thread that holds them. Order: StepLock,
-// RecordLock, then tdsp_settings_mutex; the reader thread takes only the last.
+// RecordLock, then tdsp_settings_mutex; the reader thread takes only the
+// last two, and the record lock only for a getter its report callback calls.
 class StepLock {
 public:
     StepLock();
@@ -165,6 +167,20 @@ struct Step {
     RecordLock records;
 };
 
+// The receive path: the thread inside tdsp_com_send_data, which delivers the
+// replies other threads wait for. A report callback runs there, so what it
+// calls must not wait for a step or a reply: such calls are refused.
+class ReceivePath {
+public:
+    ReceivePath();
+    ~ReceivePath();
+    ReceivePath(const ReceivePath&) = delete;
+    ReceivePath& operator=(const ReceivePath&) = delete;
+};
+bool onReceivePath();
+// Logs the refusal of `call` on the receive path; ERR_NOT_ALLOWED.
+int refusedOnReceivePath(const char* call);
+
 inline bool isOpen() {
     return tdsp_state.flow != nullptr;
 }
@@ -184,22 +200,32 @@ inline bool validOutput(int channel) {
 // so and returns -1.
 #define TDSP_TRACE(fmt, ...) RVK_PLOG(4, fmt, ##__VA_ARGS__)
 // The entry and the locks it declares last to the end of the calling function.
-// TDSP_REQUIRE_OPEN: a call that may change the state, one step.
+// TDSP_REQUIRE_ENTRY: the receive path, the heartbeat and the getters of
+// values another lock guards; any thread, the receive path included.
+// TDSP_REQUIRE_OPEN_UNLOCKED: the long operations, which take their steps
+// themselves; refused on the receive path.
+// TDSP_REQUIRE_OPEN: a call that may change the state, one step; refused on
+// the receive path.
 // TDSP_REQUIRE_OPEN_READ: a call that only reads the state and sends nothing.
-// TDSP_REQUIRE_OPEN_UNLOCKED: the receive path, the heartbeat and the long
-// operations, which take their steps themselves.
-#define TDSP_REQUIRE_OPEN_UNLOCKED()            \
+#define TDSP_REQUIRE_ENTRY()                    \
     tdsp::Entry tdsp_entry_;                    \
     if (!tdsp_entry_.ok() || !tdsp::isOpen()) { \
         RVK_PLOG(4, "tdsp not open\n\r");       \
         return -1;                              \
     }                                           \
     static_assert(true)
+#define TDSP_REFUSE_ON_RECEIVE_PATH()                \
+    if (tdsp::onReceivePath())                       \
+        return tdsp::refusedOnReceivePath(__func__); \
+    static_assert(true)
+#define TDSP_REQUIRE_OPEN_UNLOCKED() \
+    TDSP_REQUIRE_ENTRY();            \
+    TDSP_REFUSE_ON_RECEIVE_PATH()
 #define TDSP_REQUIRE_OPEN()       \
     TDSP_REQUIRE_OPEN_UNLOCKED(); \
     const tdsp::Step tdsp_step_
-#define TDSP_REQUIRE_OPEN_READ()  \
-    TDSP_REQUIRE_OPEN_UNLOCKED(); \
+#define TDSP_REQUIRE_OPEN_READ() \
+    TDSP_REQUIRE_ENTRY();        \
     const tdsp::RecordLock tdsp_records_
 
 // ---- shared between the files of the product API ----

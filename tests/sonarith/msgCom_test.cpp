@@ -277,6 +277,42 @@ TEST_F(CommandTest, UnsolicitedReportsReachTheCallback) {
     EXPECT_EQ(g_lastReport, (Bytes{1, 'i', 'n', 's', 'r', 'c', '=', '2'}));
 }
 
+// A report callback that sends a command: its reply could only come through
+// the thread the callback blocks, so the command is refused at once and
+// nothing is sent; a command without a reply still goes out.
+tMsgCom* g_reportLink = nullptr;
+std::atomic<int> g_sentFromReport{1};
+std::atomic<int> g_sentNoWaitFromReport{1};
+int sendingReport(const uint8_t*, int) {
+    char text[] = "first";
+    tMsgReq req{0, reinterpret_cast<uint8_t*>(text), 5, 0};
+    g_sentFromReport = msgCom_sendCmd(g_reportLink, MSG_PRD_SET, &req);
+    g_sentNoWaitFromReport = msgCom_sendCmd_noWait(g_reportLink, MSG_PRD_SET, &req);
+    return 0;
+}
+
+TEST_F(CommandTest, ACommandFromTheReportCallbackIsRefused) {
+    sim::Handlers h;
+    h.prdSet = [](const std::string&) { return 0; };
+    device.setHandlers(h);
+    g_reportLink = host;
+    msgCom_setHostCB_sys(host, sendingReport);
+    auto start = Clock::now();
+    EXPECT_EQ(device.report(Bytes{1, 'b', 'e', 'a', 't', '=', '1'}), 0);
+    ASSERT_TRUE(device.waitDelivered(1));
+    ASSERT_TRUE(device.waitReceived(1));
+    EXPECT_EQ(g_sentFromReport.load(), ERR_NOT_ALLOWED);
+    EXPECT_EQ(g_sentNoWaitFromReport.load(), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(testsupport::kReplyTimeoutMs / 2000))
+        << "refused, not timed out";
+    device.waitIdle();
+    EXPECT_EQ(device.received().size(), 1u) << "only the command without a reply went out";
+    // The link itself is fine: the next command from another thread gets its reply.
+    char text[] = "second";
+    tMsgReq req{0, reinterpret_cast<uint8_t*>(text), 6, 0};
+    EXPECT_EQ(msgCom_sendCmd(host, MSG_PRD_SET, &req), 0);
+}
+
 TEST_F(CommandTest, OneCommandOutstandingAtATime) {
     std::atomic<size_t> seenWhileFirstRuns{0};
     sim::Handlers h;

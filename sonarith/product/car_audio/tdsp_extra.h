@@ -10,7 +10,7 @@ extern "C" {
 
 // Results are tErrCode values; not open gives -1. A function that talks to
 // the device sends one command and waits for its reply (up to the link's reply
-// timeout). Call from one thread at a time.
+// timeout). Any thread may call them (tdsp_product.h: shared rules).
 
 enum {
     TDSP_SWC_FUNCS = 7,        // function indexes 0..6

@@ -174,7 +174,7 @@ int tdsp_dev_ota(const char* target, int erase, const uint8_t* image, int length
 
 int tdsp_dev_ota_break(void) {
     TDSP_TRACE("\n\r");
-    TDSP_REQUIRE_OPEN_UNLOCKED();
+    TDSP_REQUIRE_ENTRY();  // only raises a flag: any thread
     flow_set_dev_ota_break(tdsp_state.flow);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "sonarith/internal/tdsp_test_seam.h"
 #include "sonarith/internal/text.h"
 #include "sonarith/modules/am_params.h"
+#include "sonarith/modules/module.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_preset.h"
 
@@ -51,6 +53,37 @@ int groupFields(char* group, const char* key, char** fields, int expected) {
     if (std::strcmp(group, key) != 0)
         return ERR_FAIL;
     return tdsp_split(eq + 1, ',', fields, kMaxGroups) == expected ? 0 : ERR_FAIL;
+}
+
+// A node's read-back, one step: the answers go into a copy of the node's
+// record, stored whole under the record lock once they are in, so a getter
+// waits for that store and never for a reply. The step lock, held by the
+// caller, keeps edits of the record out meanwhile. A read that fails half-way
+// stores the answers that came, as the record would have taken them.
+int readBackNode(tFlowNode* node) {
+    if (!node->module.param || !tdsp_state.flow->runtime.load())
+        return flow_node_syncup_param(node);  // refused, and logged, as usual
+    // The copy stands in for the node: the library applies every answer to
+    // the record of the node the instance names.
+    auto copy = std::make_unique<tFlowNode>(*node);
+    copy->module.param = nullptr;
+    copy->module.node = copy.get();
+    int rc = am_call(&copy->module, AM_OP_CREATE, nullptr);
+    if (rc == 0) {
+        const tdsp::RecordLock records;
+        rc = am_call(&copy->module, AM_OP_COPY, node->module.param);
+    }
+    if (rc == 0) {
+        tAefReq req;
+        rc = flow_node_prepare_req(node, &req);
+        if (rc == 0)
+            rc = am_call(&copy->module, AM_OP_SYNCUP_PARAM, &req);
+        const tdsp::RecordLock records;
+        if (am_call(&node->module, AM_OP_COPY, copy->module.param) != 0 && rc >= 0)
+            rc = ERR_FAIL;
+    }
+    am_call(&copy->module, AM_OP_DESTROY, nullptr);
+    return rc;
 }
 
 // ---- device reports ----
@@ -325,10 +358,8 @@ int sync_all_from_device(void) {
         if (node->type == NODE_GAIN || node->type == NODE_XOVER || node->type == NODE_DELAY)
             continue;
         {
-            // The library stores each answer into the record as it comes:
-            // the record lock stays taken for the node's whole read-back.
-            const tdsp::Step step;
-            rc = flow_node_syncup_param(node);
+            const tdsp::StepLock step;
+            rc = readBackNode(node);
         }
         if (rc < 0) {
             RVK_LOG(1, tdsp::kSrc, "ret:%d\n\r", rc);
@@ -390,6 +421,8 @@ extern "C" {
 
 int tdsp_dev_connect(void) {
     rvk_log_printf(3, "tdsp connecting...\n\n\r");
+    if (tdsp::onReceivePath())
+        return tdsp::refusedOnReceivePath(__func__);
     tdsp::Entry entry;
     if (entry.ok() && tdsp::isConnected()) {
         rvk_log_printf(3, "tdsp alreayd connected, should not call it\n\r");
@@ -468,7 +501,7 @@ int tdsp_dev_get_process(int* phase, int* percent) {
 }
 
 int tdsp_dev_set_beat(void) {
-    TDSP_REQUIRE_OPEN_UNLOCKED();
+    TDSP_REQUIRE_ENTRY();
     return flow_report_todev(tdsp_state.flow, 1, nullptr, 0);
 }
 

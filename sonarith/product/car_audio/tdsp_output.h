@@ -10,13 +10,13 @@ extern "C" {
 // Shared rules. Results are tErrCode values. Not open: -1. A channel is an
 // output index 0 .. outputs-1 of the open model, anything else -6. A channel
 // whose node the graph lacks: -1. Getters read the library's copy and never
-// block; null out-pointers are skipped. Setters store into the copy, then,
+// wait for a reply; null out-pointers are skipped. Setters store into the copy, then,
 // while connected, send one command per channel and wait for its reply (up to
 // the link's reply timeout each); while not connected they send nothing and
 // give 0. Unless said otherwise the copy keeps the new value when the send
 // fails. With the output joint on, gain, crossover and equaliser setters repeat
 // on the mirrored partner channel (a second command); the result is the last
-// send's. Call from one thread at a time.
+// send's. Any thread may call them (tdsp_product.h: shared rules).
 
 // Gain in dB (stored values at or below -60 read as -60), phase 0 normal / 1
 // inverted, mute 0/1.

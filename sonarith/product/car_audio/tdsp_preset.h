@@ -9,12 +9,12 @@ extern "C" {
 
 // Results are tErrCode values; not open gives -1. Each call sends one command
 // and waits for its reply (up to the link's reply timeout); a bad id or name
-// gives -6 and -2 comes while not connected unless said otherwise. Call from
-// one thread at a time.
+// gives -6 and -2 comes while not connected unless said otherwise. Any thread
+// may call them (tdsp_product.h: shared rules).
 
 // Reads the names (at most 16, each at most 36 bytes) and returns their count;
 // every non-null names[j] of a name read is pointed at that stored name, owned
-// by the library and valid until the next list read, open or close. While not
+// by the library and valid until the calling thread's next list read. While not
 // connected it stores six empty names without asking; a failed query keeps the
 // stored list and gives its error.
 int tdsp_dev_get_preset_list(char** names);

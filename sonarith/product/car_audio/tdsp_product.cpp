@@ -289,6 +289,9 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
     TDSP_TRACE("model[%s] mode[%d]\n\r", model ? model : "(null)", mode);
     if (!model)
         return ERR_FAIL;
+    // It would wait for the entry of the very call it runs in.
+    if (tdsp::onReceivePath())
+        return tdsp::refusedOnReceivePath(__func__);
     tdsp::Exclusive exclusive;
     // A second open replaces the first model whole.
     if (tdsp::isOpen())
@@ -346,6 +349,8 @@ int tdsp_open(const char* model, int mode, const tRuntimeCfg* transport) {
 
 int tdsp_close(void) {
     TDSP_TRACE("\n\r");
+    if (tdsp::onReceivePath())
+        return tdsp::refusedOnReceivePath(__func__);
     tdsp::Exclusive exclusive;
     if (!tdsp::isOpen()) {
         RVK_PLOG(4, "tdsp not open\n\r");
@@ -384,7 +389,9 @@ int tdsp_get_srate(void) {
 }
 
 int tdsp_com_send_data(const uint8_t* data, int length) {
-    TDSP_REQUIRE_OPEN_UNLOCKED();
+    TDSP_REQUIRE_ENTRY();
+    TDSP_REFUSE_ON_RECEIVE_PATH();
+    const tdsp::ReceivePath receiving;
     tdsp_link_activity.store(1);
     int result = ERR_FAIL;
     if (tdsp_state.flow->runtime.load()) {
@@ -403,6 +410,8 @@ int tdsp_set_devReport_callback(tDevReportFn callback) {
 
 int tdsp_CB_test(void) {
     char version[128];
+    if (tdsp::onReceivePath())
+        return tdsp::refusedOnReceivePath(__func__);
     if (g_cbTestOnce) {
         // The runtime's link is replaced under the reader thread's feet otherwise.
         tdsp::Exclusive exclusive;

@@ -76,13 +76,22 @@ enum {
 // Device reports, one of the codes above. The callback runs on
 // the thread that hands received bytes to tdsp_com_send_data, inside that call;
 // data is null except for TDSP_REPORT_SWC_STUDY, whose ints live only during
-// the call.
+// the call. That thread delivers the replies other threads wait for, so the
+// callback may call the getters, tdsp_check_connecting,
+// tdsp_dev_get_process, tdsp_dev_set_beat and tdsp_dev_link(0, 0); a call
+// that would wait for a step or send a command that waits (a setter, a
+// query, a long operation, open or close) is refused there with -7.
 typedef void (*tDevReportFn)(int code, void* data);
 
 // Shared rules. Results are tErrCode values; functions that need an open model
-// give -1 when none is open. Call the API from one thread at a time, apart from
-// tdsp_com_send_data (the receiving thread), tdsp_dev_get_process and
-// tdsp_check_connecting, which any thread may call.
+// give -1 when none is open. Any thread may call any function at any time
+// (the GUI, worker, reader and heartbeat threads do); open and close wait
+// until the calls running in other threads are done. A setter's change and
+// its command are one step: calls that change the state run one at a time, in
+// the order they asked, and a long operation (link, preset load, factory
+// reset, scene, firmware) lets waiting calls in between its steps, so a call
+// waits at most for the step in progress. A getter never waits for a reply:
+// at most for another thread's store into the state.
 
 // Opens a model of tdsp_product_table by name and its processing graph; mode
 // and transport go to the flow runtime (the send callback, its user pointer and
@@ -109,14 +118,17 @@ int tdsp_set_devReport_callback(tDevReportFn callback);
 // (one command); waits up to 10 s on a semaphore nobody releases.
 int tdsp_CB_test(void);
 int t_tdsp_sem_test(void);
-// A node of the open model's list by name, or null (logged). The node belongs
-// to the model and stays valid until close or the next open.
+// A node of the open model's list by name, or null (logged; also while an open
+// or close runs). The node belongs to the model and stays valid until close or
+// the next open; its record is read and written under the product API's own
+// lock, so outside the API use the getters and setters instead.
 tFlowNode* tdsp_find_node(const char* name);
 // Which nodes the product list keeps (1) or leaves out (0): the keep function
 // of flow_get_list_recursively_withCheck.
 int tdsp_node_filter(tFlowNodeInfo* info);
-// The default crossover pair of a speaker role of the open model, or null; it
-// points into the static product table.
+// The default crossover pair of a speaker role of the open model, or null (also
+// while an open or close runs); it points into the static product table and
+// stays valid for the life of the program.
 const tXoverDefault* tdsp_xover_default(int position, int band);
 
 // Device link.

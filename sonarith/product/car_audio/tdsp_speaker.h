@@ -9,9 +9,10 @@ extern "C" {
 #endif
 
 // Results are tErrCode values; not open -1. Getters read the cache and never
-// block. Setters, while connected, send one text command and wait for its reply
-// (up to the link's reply timeout), storing only what the device took; while
-// not connected they store and give 0. Call from one thread at a time.
+// wait for a reply. Setters, while connected, send one text command and wait
+// for its reply (up to the link's reply timeout), storing only what the device
+// took; while not connected they store and give 0. Any thread may call them
+// (tdsp_product.h: shared rules).
 
 // position: tSpeakerIdx 0..8; band: tSpeakerType 0..6. Getters: -6 for a bad
 // channel.

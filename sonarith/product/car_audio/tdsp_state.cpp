@@ -1,9 +1,11 @@
 // The product API's state block and the values beside it, and the lookups
 // every file of the product API makes in them: the layer below all of them.
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
+#include "sonarith/errcode.h"
 #include "sonarith/flow_runtime.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/msgCom.h"
@@ -29,50 +31,109 @@ std::condition_variable g_entryChange;
 int g_entries = 0;
 bool g_exclusive = false;
 thread_local bool t_exclusiveOwner = false;
+// Counted entries this thread holds: 0 or 1, nested ones pass through.
+thread_local int t_entryDepth = 0;
 
-std::recursive_mutex g_stepMutex;
-std::mutex g_recordMutex;
-// How often this thread holds the record lock; RecordsReleased sets it aside.
+// A lock that serves its waiters in the order they asked: one that lets go
+// and asks again queues behind a thread already waiting, so a long operation
+// cannot take step after step while another call waits for its turn.
+class TurnLock {
+public:
+    void lock() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const uint64_t ticket = next_++;
+        if (ticket == serving_)
+            return;
+        ++waiting_;
+        turn_.wait(lock, [&] { return serving_ == ticket; });
+        --waiting_;
+    }
+    void unlock() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++serving_;
+        if (waiting_ == 0)
+            return;
+        lock.unlock();
+        turn_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    uint64_t next_ = 0;
+    uint64_t serving_ = 0;
+    int waiting_ = 0;
+};
+
+TurnLock g_stepLock;
+TurnLock g_recordLock;
+// How often this thread holds each lock; RecordsReleased sets the record
+// lock's count aside.
+thread_local int t_stepDepth = 0;
 thread_local int t_recordDepth = 0;
+thread_local int t_receiveDepth = 0;
 
 }  // namespace
 
 namespace tdsp {
 
 StepLock::StepLock() {
-    g_stepMutex.lock();
+    if (t_stepDepth++ == 0)
+        g_stepLock.lock();
 }
 
 StepLock::~StepLock() {
-    g_stepMutex.unlock();
+    if (--t_stepDepth == 0)
+        g_stepLock.unlock();
 }
 
 RecordLock::RecordLock() {
     if (t_recordDepth++ == 0)
-        g_recordMutex.lock();
+        g_recordLock.lock();
 }
 
 RecordLock::~RecordLock() {
     if (--t_recordDepth == 0)
-        g_recordMutex.unlock();
+        g_recordLock.unlock();
 }
 
 RecordsReleased::RecordsReleased() : depth_(t_recordDepth) {
     if (depth_ == 0)
         return;
     t_recordDepth = 0;
-    g_recordMutex.unlock();
+    g_recordLock.unlock();
 }
 
 RecordsReleased::~RecordsReleased() {
     if (depth_ == 0)
         return;
-    g_recordMutex.lock();
+    g_recordLock.lock();
     t_recordDepth = depth_;
 }
 
+ReceivePath::ReceivePath() {
+    ++t_receiveDepth;
+}
+
+ReceivePath::~ReceivePath() {
+    --t_receiveDepth;
+}
+
+bool onReceivePath() {
+    return t_receiveDepth > 0;
+}
+
+int refusedOnReceivePath(const char* call) {
+    rvk_log_printf(
+        1, "%s refused on the receive path: it would wait for a reply only this thread delivers\n\r", call);
+    return ERR_NOT_ALLOWED;
+}
+
 Entry::Entry() {
-    if (t_exclusiveOwner) {
+    // Inside an entry of its own, a thread's entry holds: the state cannot be
+    // replaced before the outer one ends, and a lookup half-way through a call
+    // must not fail because a close began waiting meanwhile.
+    if (t_exclusiveOwner || t_entryDepth > 0) {
         ok_ = true;
         return;
     }
@@ -80,12 +141,14 @@ Entry::Entry() {
     if (g_exclusive)
         return;
     ++g_entries;
+    ++t_entryDepth;
     ok_ = counted_ = true;
 }
 
 Entry::~Entry() {
     if (!counted_)
         return;
+    --t_entryDepth;
     std::lock_guard<std::mutex> lock(g_entryMutex);
     if (--g_entries == 0)
         g_entryChange.notify_all();
@@ -122,14 +185,16 @@ Exclusive::~Exclusive() {
 extern "C" {
 
 const tXoverDefault* tdsp_xover_default(int position, int band) {
-    const tProductDef* p = tdsp_state.product;
+    tdsp::Entry entry;
+    const tProductDef* p = entry.ok() ? tdsp_state.product : nullptr;
     if (!p || !p->xover_defaults || position < 0 || position > 8 || band < 0 || band > 6)
         return nullptr;
     return &p->xover_defaults[(position + 1) / 2 * 7 + band];
 }
 
 tFlowNode* tdsp_find_node(const char* name) {
-    if (tdsp_state.node_count == 0 || !name)
+    tdsp::Entry entry;
+    if (!entry.ok() || tdsp_state.node_count == 0 || !name)
         return nullptr;
     for (int i = 0; i < tdsp_state.node_count; ++i)
         if (std::strcmp(tdsp_state.nodes[i]->name, name) == 0)

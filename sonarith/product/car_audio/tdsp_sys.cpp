@@ -168,6 +168,7 @@ int dev_sys_get_noisegate(void) {
         RVK_PLOG(4, "tdsp not open\n\r");
         return ERR_FAIL;
     }
+    TDSP_REFUSE_ON_RECEIVE_PATH();
     const tdsp::Step step;
     return queryInt(kNoisegate);
 }
@@ -389,7 +390,7 @@ int tdsp_dev_sys_set_default_source(int intype) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_input_source(int* intype) {
-    TDSP_REQUIRE_OPEN_READ();
+    TDSP_REQUIRE_ENTRY();  // the settings mutex guards the source alone
     if (!intype)
         return ERR_RANGE;
     {
@@ -463,7 +464,7 @@ int tdsp_dev_sys_set_mainSource_attenuation(int percent) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_main_volume(float* volumeDb, int* mute) {
-    TDSP_REQUIRE_OPEN_READ();
+    TDSP_REQUIRE_ENTRY();  // the settings mutex guards the volume and mute alone
     if (!volumeDb || !mute)
         return ERR_RANGE;
     {
@@ -490,7 +491,7 @@ int tdsp_dev_sys_set_main_volume(float volumeDb, int mute) try {
 SONARITH_C_CATCH(-1)
 
 int tdsp_dev_sys_get_main_volume_linear(int* level, int* mute) {
-    TDSP_REQUIRE_OPEN_READ();
+    TDSP_REQUIRE_ENTRY();  // as tdsp_dev_sys_get_main_volume
     if (!level || !mute)
         return ERR_RANGE;
     float db;

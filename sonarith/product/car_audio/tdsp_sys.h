@@ -3,11 +3,12 @@
 //
 // Shared rules. Results are tErrCode values. Not open: -1. A null out-pointer
 // or a value out of range: -6. Getters only read the cache, which the
-// read-back fills at link time and device reports update; they never block.
+// read-back fills at link time and device reports update; they never wait for
+// a reply.
 // Setters, while connected, send one text command and wait for its reply (up to
 // the link's reply timeout) and store the value only when the device took it;
-// while not connected they send nothing, store the value and give 0. Call from
-// one thread at a time.
+// while not connected they send nothing, store the value and give 0. Any thread
+// may call them (tdsp_product.h: shared rules).
 #ifndef SONARITH_PRODUCT_CAR_AUDIO_TDSP_SYS_H
 #define SONARITH_PRODUCT_CAR_AUDIO_TDSP_SYS_H
 

@@ -3,6 +3,7 @@
 // commands, and close or open may come at any time. Run under ASan and TSan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "sonarith/modules/am_params.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
+#include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "tdsp_fixture.h"
@@ -496,6 +498,241 @@ TEST_F(WindowThreads, EditsMadeDuringAReadBackStand) {
     tdsp_audio_output_eq_get_bqf(4, 7, nullptr, nullptr, &freq, nullptr, nullptr);
     EXPECT_EQ(freq, lastBand);
     EXPECT_EQ(device<tPeqParam>("Out5_PEQ").bands[7].freq_Hz, lastBand);
+}
+
+// ---- the GUI thread's calls beside a long operation ----
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The calls the window makes while the worker links: the plot's and panel's
+// getters, the settings getters a device report leads to, and a setter.
+struct Call {
+    const char* name;
+    bool setter;
+    std::function<int()> call;
+};
+
+const Call kWindowCalls[] = {
+    {"band getter", false,
+     [] {
+         int enable = 0, type = 0;
+         float freq = 0, q = 0, gain = 0;
+         return tdsp_audio_output_eq_get_bqf(0, 3, &enable, &type, &freq, &q, &gain);
+     }},
+    {"crossover getter", false,
+     [] {
+         int enable = 0, func = 0, slope = 0;
+         float freq = 0;
+         return tdsp_audio_output_hpf_get(0, &enable, &func, &freq, &slope);
+     }},
+    {"main volume getter", false,
+     [] {
+         float dB = 0;
+         int mute = 0;
+         return tdsp_dev_sys_get_main_volume(&dB, &mute);
+     }},
+    {"mix source getter", false,
+     [] {
+         int source = 0;
+         return tdsp_dev_sys_get_mix_source(&source);
+     }},
+    {"gain setter", true, [] { return tdsp_audio_output_gain_set(0, 0, -6.0f, 0); }},
+};
+
+// A QVB540 links on a worker thread while this thread makes the window's
+// calls. The processor's answers come from a graph; its handler counts the
+// node read-backs begun (each begins with its head query, argument type 0)
+// and can lose the reply to one node's query.
+class CallsBesideALink : public TdspFixture {
+protected:
+    void SetUp() override {
+        openModel("QVB540", false, testsupport::kLossyReplyTimeoutMs);
+        attachGraph();
+        auto answer = graph->handler();
+        car->processor().setAefHandler(
+            [this, answer](int op, const std::string& name, int argtype, std::string& values) {
+                if (op == 1 && argtype == 0)
+                    ++readBacksBegun;
+                if (op == 0 && endsWith(name, "Out1_Gain"))
+                    readBacksAtSet = readBacksBegun.load();
+                if (op == 1 && !loseNode.empty() && endsWith(name, loseNode) && !lost.exchange(true))
+                    car->processor().dropThisReply();
+                return answer(op, name, argtype, values);
+            });
+    }
+
+    void TearDown() override {
+        if (worker.joinable())
+            worker.join();
+        TdspFixture::TearDown();
+    }
+
+    void startLink() {
+        linked = false;
+        worker = std::jthread([this] {
+            result = tdsp_dev_link(1, 0);
+            linked = true;
+        });
+    }
+    int endLink() {
+        worker.join();
+        rvk_log_set_level(1);
+        int rc = result.load();
+        tdsp_dev_link(0, 0);
+        car->processor().waitIdle();
+        return rc;
+    }
+
+    std::string loseNode;
+    std::atomic<bool> lost{false};
+    std::atomic<int> readBacksBegun{0};
+    std::atomic<int> readBacksAtSet{-1};
+    std::atomic<bool> linked{false};
+    std::atomic<int> result{1};
+    std::jthread worker;
+};
+
+// One node reply is lost during the read-back: the worker waits out the
+// reply timeout in that node's step, and no getter waits for it.
+TEST_F(CallsBesideALink, NoGetterWaitsForALostReply) {
+    const double timeoutMs = testsupport::kLossyReplyTimeoutMs;
+    loseNode = tdsp_state.product->matrix_node;
+    for (const Call& call : kWindowCalls) {
+        if (call.setter)
+            continue;  // a setter waits for the step in progress, the lost reply included
+        SCOPED_TRACE(call.name);
+        lost = false;
+        startLink();
+        ASSERT_TRUE(eventually([&] { return lost.load(); }, 60000)) << "the read-back reached the node";
+        double longest = 0;
+        int calls = 0;
+        while (!linked.load()) {
+            auto start = Clock::now();
+            EXPECT_EQ(call.call(), 0);
+            longest = std::max(longest, msSince(start));
+            ++calls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_NE(endLink(), 0) << "the lost reply fails the link";
+        EXPECT_GT(calls, 10) << "the calls ran while the reply was waited for";
+        EXPECT_LT(longest, timeoutMs / 10) << "the longest of " << calls << " calls, in ms";
+    }
+}
+
+// Replies come 2 ms late. A call waits at most for the step in progress: at
+// most one node read-back begins while it waits.
+TEST_F(CallsBesideALink, ACallWaitsForOneStepAtMost) {
+    car->processor().setReplyDelay(2);
+    for (const Call& call : kWindowCalls) {
+        SCOPED_TRACE(call.name);
+        readBacksBegun = 0;
+        startLink();
+        ASSERT_TRUE(eventually([&] { return readBacksBegun.load() > 0 || linked.load(); }, 60000));
+        int most = 0, calls = 0;
+        while (!linked.load()) {
+            readBacksAtSet = -1;
+            int before = readBacksBegun.load();
+            EXPECT_EQ(call.call(), 0);
+            // A setter's wait ends when its own command goes out; a getter's
+            // when it returns.
+            int after = call.setter ? readBacksAtSet.load() : readBacksBegun.load();
+            if (after >= 0) {
+                most = std::max(most, after - before);
+                ++calls;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(endLink(), 0);
+        EXPECT_GT(calls, 5);
+        EXPECT_LE(most, 1) << "node read-backs begun while one call waited, over " << calls << " calls";
+    }
+}
+
+// What the report callback below got from its calls.
+std::atomic<int> g_callbackReads{0};
+std::atomic<int> g_callbackWrong{0};
+std::atomic<int> g_callbackRefusals{0};
+
+void readingReport(int code, void*) {
+    if (code != TDSP_REPORT_MAIN_VOLUME)
+        return;
+    float freq = 0, dB = 0;
+    int mute = 0;
+    int band = tdsp_audio_output_eq_get_bqf(0, 3, nullptr, nullptr, &freq, nullptr, nullptr);
+    int volume = tdsp_dev_sys_get_main_volume(&dB, &mute);
+    (band == 0 && volume == 0 ? g_callbackReads : g_callbackWrong)++;
+    // A setter and a close would wait for what only this thread can deliver.
+    if (tdsp_audio_output_gain_set(0, 0, -3.0f, 0) == ERR_NOT_ALLOWED && tdsp_close() == ERR_NOT_ALLOWED)
+        ++g_callbackRefusals;
+    else
+        ++g_callbackWrong;
+}
+
+// The report callback reads records while the worker reads back: the reader
+// delivers every reply, and the link succeeds in its usual time.
+TEST_F(CallsBesideALink, AReportCallbackThatReadsRecordsLeavesTheLinkAlone) {
+    car->processor().setReplyDelay(1);
+    auto start = Clock::now();
+    startLink();
+    ASSERT_EQ(endLink(), 0);
+    const double usualMs = msSince(start);
+
+    g_callbackReads = g_callbackWrong = g_callbackRefusals = 0;
+    tdsp_set_devReport_callback(readingReport);
+    start = Clock::now();
+    startLink();
+    int reports = 0;
+    while (!linked.load()) {
+        car->reportItems(reports++ % 2 ? "mainVol=-20&0" : "mainVol=-10&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int rc = endLink();
+    const double withReportsMs = msSince(start);
+    tdsp_set_devReport_callback(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_GT(g_callbackReads.load(), 0);
+    EXPECT_EQ(g_callbackReads.load(), g_callbackRefusals.load());
+    EXPECT_EQ(g_callbackWrong.load(), 0);
+    // One reply the reader could not deliver costs a whole reply timeout.
+    EXPECT_LT(withReportsMs, 2 * usualMs + testsupport::kLossyReplyTimeoutMs / 2)
+        << "usual " << usualMs << " ms, " << reports << " reports";
+}
+
+// The node and crossover lookups beside close and open: a lookup either
+// finds the open model's node or nothing, and never reads one being freed.
+TEST(TdspCloseAndOpen, LookupsBesideCloseAndOpen) {
+    sim::CarAudio car("QVB540");
+    tRuntimeCfg cfg{&sim::CarAudio::send, &car, testsupport::kReplyTimeoutMs};
+    ASSERT_EQ(tdsp_open("QVB540", 3, &cfg), 0);
+    rvk_log_set_level(1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> found{0}, wrong{0};
+    std::jthread lookups([&] {
+        while (!stop.load()) {
+            // The node itself is the model's until the close: only its finding is checked.
+            if (tdsp_find_node("Out1_PEQ"))
+                ++found;
+            const tXoverDefault* x = tdsp_xover_default(1, 2);
+            if (x && !(x->hpf_freq > 0.0f))
+                ++wrong;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_EQ(tdsp_close(), 0);
+        ASSERT_EQ(tdsp_open("QVB540", 3, &cfg), 0);
+        rvk_log_set_level(1);
+    }
+    stop = true;
+    lookups.join();
+    EXPECT_GT(found.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(tdsp_close(), 0);
 }
 
 }  // namespace
