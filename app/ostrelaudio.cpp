@@ -163,6 +163,11 @@ OstrelAudio::~OstrelAudio() {
     // sends fail at once.
     workerThread->quit();
     workerThread->wait();
+    {
+        // Their signals stay in the stopped worker's queue and are never run.
+        QMutexLocker lock(&g_xoverMutex);
+        g_xoverRequests.clear();
+    }
     readerThread->stop();
     readerThread->wait();
     {

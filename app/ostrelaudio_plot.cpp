@@ -11,8 +11,8 @@
 
 namespace {
 
-// The pending lists always hold one whole value set: emptied and refilled
-// under their mutex.
+// The pending band lists always hold one whole value set: emptied and
+// refilled under their mutex.
 void fillPendingBand(int band, int enable, int type, float freq, float gain, float q) {
     QMutexLocker lock(&g_bqfMutex);
     g_pendingBqfInts.clear();
@@ -21,12 +21,12 @@ void fillPendingBand(int band, int enable, int type, float freq, float gain, flo
     g_pendingBqfFloats << freq << gain << q;
 }
 
-void fillPendingXover(int enable, int type, int func, float freq, int slope) {
+// One request per tick, in the order of the signals that announce them.
+void queuePendingXover(int enable, int type, int func, float freq, int slope) {
     QMutexLocker lock(&g_xoverMutex);
-    g_pendingXoverInts.clear();
-    g_pendingXoverFloats.clear();
-    g_pendingXoverInts << g_currentChannel << enable << type << func << slope;
-    g_pendingXoverFloats << freq;
+    const XoverFilter filter{g_currentChannel, type != 0};
+    g_pendingXovers.insert(filter, XoverValue{enable, func, freq, slope});
+    g_xoverRequests.enqueue(filter);
 }
 
 }  // namespace
@@ -71,11 +71,12 @@ void OstrelAudio::sl_xover_valueChange(int enable, int type, int func, float fre
     (highPass ? hpfSlope : lpfSlope) = slope;
 }
 
-// The worker makes the write: it reads the pending lists when it gets to the
-// request, so requests queued behind each other all send the latest values.
+// The worker makes the write: it reads the filter's pending value when it
+// gets to the request, so requests of a filter queued behind each other all
+// send its latest value.
 void OstrelAudio::sl_xover_timer_valueChange(int enable, int type, int func, float freq, int slope) {
     sl_xover_valueChange(enable, type, func, freq, slope);
-    fillPendingXover(enable, type, func, freq, slope);
+    queuePendingXover(enable, type, func, freq, slope);
     emit si_xover_valueChange();
 }
 

@@ -31,8 +31,8 @@ QMutex g_hidMutex;
 QList<int> g_pendingBqfInts;
 QList<float> g_pendingBqfFloats;
 QMutex g_bqfMutex;
-QList<int> g_pendingXoverInts;
-QList<float> g_pendingXoverFloats;
+QMap<XoverFilter, XoverValue> g_pendingXovers;
+QQueue<XoverFilter> g_xoverRequests;
 QMutex g_xoverMutex;
 QMutex g_xoverWriteMutex;
 

@@ -3,17 +3,21 @@
 //
 // The g_* variables live from program start to exit. g_hidDevice is used only
 // under g_hidMutex; the pending band lists only under g_bqfMutex, the pending
-// crossover lists only under g_xoverMutex. Every other variable is written on
-// the GUI thread and read without a lock.
+// crossover values and requests only under g_xoverMutex. Every other variable
+// is written on the GUI thread and read without a lock.
 #ifndef SHELL_APPDATA_H
 #define SHELL_APPDATA_H
 
 #include <QColor>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QQueue>
 #include <QString>
 #include <QVector>
+
+#include <compare>
 
 #include <hidapi/hidapi.h>
 
@@ -36,10 +40,27 @@ extern QMutex g_hidMutex;
 extern QList<int> g_pendingBqfInts;
 extern QList<float> g_pendingBqfFloats;
 extern QMutex g_bqfMutex;
-// The crossover change for the worker {channel, enable, pass type, family, slope}
-// and {frequency}.
-extern QList<int> g_pendingXoverInts;
-extern QList<float> g_pendingXoverFloats;
+// One crossover filter: an output's high-pass or low-pass filter.
+struct XoverFilter {
+    int channel = 0;
+    bool highPass = false;
+    auto operator<=>(const XoverFilter&) const = default;
+};
+// What a tick sets a filter to.
+struct XoverValue {
+    int enable = 0;
+    int family = 0;
+    float freq = 0.0f;
+    int slope = 0;
+    bool operator==(const XoverValue&) const = default;
+};
+// The plot's crossover changes for the worker: the last tick's value of each
+// filter, and the filter of each request queued to the worker, oldest first.
+// A request sends its filter's value as it stands when the worker gets to it,
+// so each filter keeps its own latest value however the requests interleave;
+// a panel write of the filter drops it. The worker's write leaves it.
+extern QMap<XoverFilter, XoverValue> g_pendingXovers;
+extern QQueue<XoverFilter> g_xoverRequests;
 extern QMutex g_xoverMutex;
 // Orders the crossover writes of a drag (worker) and of the panel (GUI
 // thread): each holds it from reading what it sends until the write has

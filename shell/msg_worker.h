@@ -32,8 +32,8 @@ public slots:
     void sl_factory_reset();
     // Band changes are sent by the GUI thread itself; this only takes the lock.
     void sl_set_bqf_value();
-    // Sends the pending crossover set when it is complete (5 ints, 1 float),
-    // under g_xoverWriteMutex.
+    // Takes the oldest crossover request and sends its filter's pending
+    // value, if the panel has not dropped it, under g_xoverWriteMutex.
     void sl_set_xover_value();
     void sl_load_clientScene(QString fileName);
     void sl_save_clientScene();
@@ -55,8 +55,8 @@ signals:
 
 // A crossover write of the panel (GUI thread), in the user's order with the
 // drag writes of sl_set_xover_value: a pending drag value of the same filter
-// was made before it, so it is dropped instead of being sent after it. The
-// product API's result.
+// was made before it, so it is dropped instead of being sent after it; the
+// other filters' values stay. The product API's result.
 int writePanelXover(int channel, bool highPass, int enable, int family, float freq, int slope);
 
 // Scene files.

@@ -56,19 +56,19 @@ void MsgWorker::sl_set_bqf_value() {
 void MsgWorker::sl_set_xover_value() {
     QMutexLocker order(&g_xoverWriteMutex);
     QMutexLocker lock(&g_xoverMutex);
-    if (g_pendingXoverInts.size() != 5 || g_pendingXoverFloats.size() != 1)
+    if (g_xoverRequests.isEmpty())
         return;
-    const QList<int> ints = g_pendingXoverInts;
-    const float freq = g_pendingXoverFloats.at(0);
+    const XoverFilter filter = g_xoverRequests.dequeue();
+    const auto pending = g_pendingXovers.constFind(filter);
+    // Gone: the panel has written the filter since the tick.
+    if (pending == g_pendingXovers.constEnd())
+        return;
+    const XoverValue v = *pending;
     lock.unlock();
     const hidlink::WriteBinding bind(hidlink::openGeneration());
-    const int channel = ints.at(0);
-    const int enable = ints.at(1);
-    const int passType = ints.at(2);
-    const int family = ints.at(3);
-    const int slope = ints.at(4);
-    const int ret = passType ? tdsp_audio_output_hpf_set(channel, enable, family, freq, slope)
-                             : tdsp_audio_output_lpf_set(channel, enable, family, freq, slope);
+    const int ret = filter.highPass
+                        ? tdsp_audio_output_hpf_set(filter.channel, v.enable, v.family, v.freq, v.slope)
+                        : tdsp_audio_output_lpf_set(filter.channel, v.enable, v.family, v.freq, v.slope);
     if (ret < 0)
         emit si_setValue_error(ret);
 }
@@ -77,11 +77,7 @@ int writePanelXover(int channel, bool highPass, int enable, int family, float fr
     QMutexLocker order(&g_xoverWriteMutex);
     {
         QMutexLocker lock(&g_xoverMutex);
-        if (g_pendingXoverInts.size() == 5 && g_pendingXoverInts.at(0) == channel &&
-            (g_pendingXoverInts.at(2) != 0) == highPass) {
-            g_pendingXoverInts.clear();
-            g_pendingXoverFloats.clear();
-        }
+        g_pendingXovers.remove(XoverFilter{channel, highPass});
     }
     return highPass ? tdsp_audio_output_hpf_set(channel, enable, family, freq, slope)
                     : tdsp_audio_output_lpf_set(channel, enable, family, freq, slope);

@@ -46,6 +46,8 @@ using tvtest::removeDevice;
 
 }  // namespace
 
+Q_DECLARE_METATYPE(XoverFilter)
+
 class OstrelAudioLinkTest : public tvtest::GuiTest {
     Q_OBJECT
 
@@ -541,20 +543,26 @@ private slots:
         QCOMPARE(w.linkStateValue(), 2);
     }
 
-    // The worker's crossover slot sends only a complete pending set.
+    // The worker's crossover slot takes the oldest request and sends the
+    // pending value of that filter only; the value stays for later requests.
     void pendingCrossover_data() {
-        QTest::addColumn<QList<int>>("ints");
-        QTest::addColumn<QList<float>>("floats");
+        QTest::addColumn<QList<XoverFilter>>("values");
+        QTest::addColumn<QList<XoverFilter>>("requests");
         QTest::addColumn<bool>("sends");
-        QTest::newRow("complete") << QList<int>{0, 1, 1, 0, 3} << QList<float>{120.0f} << true;
-        QTest::newRow("6 ints") << QList<int>{0, 1, 1, 0, 3, 0} << QList<float>{120.0f} << false;
-        QTest::newRow("2 floats") << QList<int>{0, 1, 1, 0, 3} << QList<float>{120.0f, 80.0f} << false;
-        QTest::newRow("empty") << QList<int>{} << QList<float>{} << false;
+        const XoverFilter high0{0, true};
+        QTest::newRow("the request's filter")
+            << QList<XoverFilter>{high0} << QList<XoverFilter>{high0} << true;
+        QTest::newRow("the other filter only")
+            << QList<XoverFilter>{{0, false}} << QList<XoverFilter>{high0} << false;
+        QTest::newRow("another channel only")
+            << QList<XoverFilter>{{1, true}} << QList<XoverFilter>{high0} << false;
+        QTest::newRow("no request") << QList<XoverFilter>{high0} << QList<XoverFilter>{} << false;
+        QTest::newRow("empty") << QList<XoverFilter>{} << QList<XoverFilter>{} << false;
     }
 
     void pendingCrossover() {
-        QFETCH(QList<int>, ints);
-        QFETCH(QList<float>, floats);
+        QFETCH(QList<XoverFilter>, values);
+        QFETCH(QList<XoverFilter>, requests);
         QFETCH(bool, sends);
         tvtest::WindowRig rig;
         OstrelAudio w;
@@ -563,10 +571,16 @@ private slots:
         drainWorker(w);
         rig.car().processor().waitIdle();
         rig.car().processor().clearReceived();
+        const XoverValue value{1, 0, 120.0f, 3};
+        QMap<XoverFilter, XoverValue> pending;
+        for (const XoverFilter& filter : values)
+            pending.insert(filter, value);
         {
             QMutexLocker lock(&g_xoverMutex);
-            g_pendingXoverInts = ints;
-            g_pendingXoverFloats = floats;
+            g_pendingXovers = pending;
+            g_xoverRequests = QQueue<XoverFilter>();
+            for (const XoverFilter& filter : requests)
+                g_xoverRequests.enqueue(filter);
         }
         emit w.si_xover_valueChange();
         drainWorker(w);
@@ -576,9 +590,9 @@ private slots:
             sent |= (f.type & 0x7F) != MSG_REPORT;
         QCOMPARE(sent, sends);
         QMutexLocker lock(&g_xoverMutex);
-        QCOMPARE(g_pendingXoverInts, ints);
-        g_pendingXoverInts.clear();
-        g_pendingXoverFloats.clear();
+        QVERIFY(g_pendingXovers == pending);
+        QVERIFY(g_xoverRequests.isEmpty());
+        g_pendingXovers.clear();
     }
 
     void closeWhileLinked() {

@@ -56,14 +56,14 @@ struct DebugCapture {
     ~DebugCapture() { qInstallMessageHandler(g_previousHandler); }
 };
 
-QList<int> pendingXoverInts() {
+QMap<XoverFilter, XoverValue> pendingXovers() {
     QMutexLocker lock(&g_xoverMutex);
-    return g_pendingXoverInts;
+    return g_pendingXovers;
 }
 
-QList<float> pendingXoverFloats() {
+int queuedXoverRequests() {
     QMutexLocker lock(&g_xoverMutex);
-    return g_pendingXoverFloats;
+    return g_xoverRequests.size();
 }
 
 QList<int> pendingBqfInts() {
@@ -83,15 +83,26 @@ void clearPending() {
         g_pendingBqfFloats.clear();
     }
     QMutexLocker lock(&g_xoverMutex);
-    g_pendingXoverInts.clear();
-    g_pendingXoverFloats.clear();
+    g_pendingXovers.clear();
+    g_xoverRequests.clear();
 }
 
 const char* const kPeq = "CPU_0:Out1_PEQ";
 const char* const kHpf = "CPU_0:Out1_HPF";
 const char* const kLpf = "CPU_0:Out1_LPF";
 
+// A crossover drag tick on a channel's strip; enable 1.
+struct XoverTick {
+    int channel;
+    int type;  // non-zero high-pass
+    int func;
+    float freq;
+    int slope;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(XoverTick)
 
 class OstrelAudioPlotTest : public tvtest::GuiTest {
     Q_OBJECT
@@ -136,6 +147,15 @@ class OstrelAudioPlotTest : public tvtest::GuiTest {
                 p.bands[band] = tBqfBand{enable, type, gain, q, freq};
             },
             std::to_string(band));
+    }
+
+    // The device name of a channel's filter node, in whichever sub-flow holds it.
+    std::string xoverNode(int channel, bool highPass) {
+        const std::string name = "Out" + std::to_string(channel + 1) + (highPass ? "_HPF" : "_LPF");
+        for (const char* subflow : {"CPU_0:", "CPU_1:"})
+            if (nodes->graph()->node(subflow + name))
+                return subflow + name;
+        return name;
     }
 
     QStringList xoverText(const char* node, int enable, int func, float freq, int slope) {
@@ -310,12 +330,20 @@ private slots:
         QCOMPARE(slopeChanged.count(), 0);
         tvtest::drainWorker(w->workerObject());
         if (!tick) {
-            QVERIFY(pendingXoverInts().isEmpty());
+            QVERIFY(pendingXovers().isEmpty());
             QVERIFY(nodes->writes().empty());
             return;
         }
-        QCOMPARE(pendingXoverInts(), QList<int>({0, enable, type, func, slope}));
-        QCOMPARE(pendingXoverFloats(), QList<float>({freq}));
+        // The request is taken; the value stays for later requests of the filter.
+        const QMap<XoverFilter, XoverValue> pending = pendingXovers();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.firstKey().channel, 0);
+        QCOMPARE(pending.firstKey().highPass, type != 0);
+        QCOMPARE(pending.first().enable, enable);
+        QCOMPARE(pending.first().family, func);
+        QCOMPARE(pending.first().freq, freq);
+        QCOMPARE(pending.first().slope, slope);
+        QCOMPARE(queuedXoverRequests(), 0);
         // One write, the worker's: the blocked controls sent nothing.
         QCOMPARE(tvtest::NodeWrites::texts(nodes->writes()),
                  xoverText(type ? kHpf : kLpf, enable, func, freq, slope));
@@ -337,6 +365,99 @@ private slots:
         const auto second = xoverText(kLpf, 1, 1, 7000.0f, 4);
         QCOMPARE(second.size(), 1);
         QCOMPARE(tvtest::NodeWrites::texts(nodes->writes()), QStringList({second.front(), second.front()}));
+    }
+
+    // Ticks of several filters queued behind a busy worker: every request
+    // sends the latest value of its own filter, and no filter's last value
+    // is lost. `sent` names, for each write in order, the tick whose values
+    // it carries.
+    void queuedTicksOfSeveralFilters_data() {
+        QTest::addColumn<QList<XoverTick>>("ticks");
+        QTest::addColumn<QList<int>>("sent");
+        QTest::newRow("high-pass, then low-pass")
+            << QList<XoverTick>{{0, 1, 0, 150.0f, 3}, {0, 0, 1, 8000.0f, 4}} << QList<int>{0, 1};
+        QTest::newRow("high-pass on two channels")
+            << QList<XoverTick>{{0, 1, 0, 150.0f, 3}, {1, 1, 2, 200.0f, 5}} << QList<int>{0, 1};
+        QTest::newRow("one filter twice: the later values, twice")
+            << QList<XoverTick>{{0, 1, 0, 150.0f, 3}, {0, 1, 0, 180.0f, 3}} << QList<int>{1, 1};
+        QTest::newRow("one filter twice around the other")
+            << QList<XoverTick>{{0, 1, 0, 150.0f, 3}, {0, 0, 1, 8000.0f, 4}, {0, 1, 2, 180.0f, 2}}
+            << QList<int>{2, 1, 2};
+    }
+
+    void queuedTicksOfSeveralFilters() {
+        QFETCH(QList<XoverTick>, ticks);
+        QFETCH(QList<int>, sent);
+        QVERIFY(open());
+        OstrelAudioForm* ui = w->form();
+        // The simulated processor answers the read-back from its settings and
+        // node writes from its graph: the graph's filters start as read back.
+        for (int channel = 0; channel < AppData::mainChannelCount(); ++channel) {
+            for (bool highPass : {true, false}) {
+                tFlowNode* node = nodes->graph()->node(xoverNode(channel, highPass));
+                QVERIFY(node);
+                auto* device = static_cast<tXoverParam*>(node->module.param);
+                QCOMPARE((highPass ? tdsp_audio_output_hpf_get : tdsp_audio_output_lpf_get)(
+                             channel, &device->enable, &device->func, &device->freq_Hz, &device->slope),
+                         0);
+            }
+        }
+        {
+            tvtest::WorkerHold hold(w->workerObject());
+            QVERIFY(hold.waitHeld());
+            for (const XoverTick& t : ticks) {
+                if (t.channel != g_currentChannel)
+                    w->sl_channelFrame_pressed(t.channel);
+                QCOMPARE(g_currentChannel, t.channel);
+                emit ui->eqPlot->si_xover_timer_changed(1, t.type, t.func, t.freq, t.slope);
+            }
+            QVERIFY(nodes->writes().empty());
+        }
+        tvtest::drainWorker(w->workerObject());
+
+        QStringList expected;
+        for (int i : sent) {
+            const XoverTick& t = ticks.at(i);
+            expected << xoverText(xoverNode(t.channel, t.type != 0).c_str(), 1, t.func, t.freq, t.slope);
+        }
+        QCOMPARE(tvtest::NodeWrites::texts(nodes->writes()), expected);
+
+        // The panel, the records and the processor agree on every filter; a
+        // filter that was dragged holds its last tick.
+        for (int channel = 0; channel < AppData::mainChannelCount(); ++channel) {
+            for (bool highPass : {true, false}) {
+                const QString where = QString("channel %1 %2").arg(channel).arg(highPass ? "HPF" : "LPF");
+                int enable = -1, func = -1, slope = -1;
+                float freq = 0;
+                QCOMPARE((highPass ? tdsp_audio_output_hpf_get : tdsp_audio_output_lpf_get)(
+                             channel, &enable, &func, &freq, &slope),
+                         0);
+                tFlowNode* node = nodes->graph()->node(xoverNode(channel, highPass));
+                QVERIFY(node);
+                const auto* device = static_cast<const tXoverParam*>(node->module.param);
+                QVERIFY2(device->enable == enable && device->func == func && device->freq_Hz == freq &&
+                             device->slope == slope,
+                         qPrintable(where + QString(": processor %1,%2,%3 Hz,%4, records %5,%6,%7 Hz,%8")
+                                                .arg(device->enable)
+                                                .arg(device->func)
+                                                .arg(device->freq_Hz)
+                                                .arg(device->slope)
+                                                .arg(enable)
+                                                .arg(func)
+                                                .arg(freq)
+                                                .arg(slope)));
+                for (auto t = ticks.crbegin(); t != ticks.crend(); ++t) {
+                    if (t->channel != channel || (t->type != 0) != highPass)
+                        continue;
+                    QVERIFY2(enable == 1 && func == t->func && freq == t->freq && slope == t->slope,
+                             qPrintable(where +
+                                        QString(": records %1 Hz, last tick %2 Hz").arg(freq).arg(t->freq)));
+                    break;
+                }
+                if (channel == g_currentChannel)
+                    QCOMPARE((highPass ? ui->hFreqSpin : ui->lFreqSpin)->value(), int(freq));
+            }
+        }
     }
 
     // A panel edit made after a drag tick of the same filter is the later
@@ -377,17 +498,19 @@ private slots:
         QCOMPARE(freq, 400.0f);
     }
 
-    // An incomplete pending set is not sent.
-    void incompletePendingSetIsIgnored() {
+    // A request whose filter has no pending value is not sent, though the
+    // other filter of the channel has one.
+    void requestWithoutAPendingValueIsIgnored() {
         QVERIFY(open());
         {
             QMutexLocker lock(&g_xoverMutex);
-            g_pendingXoverInts = {0, 1, 0, 0};
-            g_pendingXoverFloats = {9000.0f};
+            g_pendingXovers.insert(XoverFilter{0, false}, XoverValue{1, 0, 9000.0f, 2});
+            g_xoverRequests.enqueue(XoverFilter{0, true});
         }
         emit w->si_xover_valueChange();
         tvtest::drainWorker(w->workerObject());
         QVERIFY(nodes->writes().empty());
+        QCOMPARE(queuedXoverRequests(), 0);
     }
 
     // A refused crossover write reaches the debug output only.
