@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "app/ostrelaudio.h"
@@ -17,6 +19,8 @@
 #include "shell/device_watcher.h"
 #include "shell/hid_link.h"
 #include "shell/msg_worker.h"
+#include "shell/timings.h"
+#include "sim/sim_graph.h"
 #include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_extra.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
@@ -467,6 +471,80 @@ private slots:
         QVERIFY(rig.countSets("prefix=2;inSrc=2") >= 1);
         QCOMPARE(w.form()->audioSourceCom->currentIndex(), 1);
         QCOMPARE(w.linkStateValue(), 2);
+    }
+
+    // The processor loses its answer to the read-back's first query of a
+    // node and reports a setting at once. While the worker waits out the
+    // reply timeout, the window handles the report on the GUI thread: the
+    // getters it calls must not wait for the read-back, so the GUI thread
+    // never stands still for more than a tenth of the timeout.
+    void reportWhileTheReadBackWaitsForALostReply_data() {
+        QTest::addColumn<QString>("report");
+        QTest::newRow("main volume") << "mainVol=-20&0";
+    }
+
+    void reportWhileTheReadBackWaitsForALostReply() {
+        QFETCH(QString, report);
+        // Before the rig: the processor's node handler uses them until the rig goes.
+        std::unique_ptr<sim::DeviceGraph> graph = tvtest::modelGraph("QVB540");
+        QVERIFY(graph);
+        std::atomic<bool> dropped{false};
+        tvtest::WindowRig rig;
+        timings::replyTimeoutMs = 4000;  // the program's own
+        sim::Processor& processor = rig.car().processor();
+        processor.setAefHandler([&processor, &dropped, answer = graph->handler()](
+                                    int op, const std::string& name, int argtype, std::string& text) {
+            if (op == 1 && name.ends_with("Out1_PEQ") && !dropped.exchange(true))
+                processor.dropThisReply();
+            return answer(op, name, argtype, text);
+        });
+        OstrelAudio w;
+        w.show();
+        QElapsedTimer clock;
+        qint64 reportedAt = -1;
+        // Connected after the window's own handlers, so this runs once they have returned.
+        qint64 handledAt = -1;
+        auto handled = [&] {
+            if (handledAt < 0 && reportedAt >= 0)
+                handledAt = clock.elapsed();
+        };
+        connect(&w, &OstrelAudio::si_mainvolReport, &w, handled);
+        connect(&w, &OstrelAudio::si_sourceReport, &w, handled);
+
+        // Only gaps that begin while the worker still waits for the lost reply
+        // count; what the link's end does on the GUI thread is not measured.
+        const qint64 waitMs = timings::replyTimeoutMs * 3 / 4;
+        qint64 lastTick = 0;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            if (reportedAt >= 0 && lastTick >= reportedAt && lastTick < reportedAt + waitMs)
+                longestGap = qMax(longestGap, now - lastTick);
+            lastTick = now;
+            if (reportedAt < 0 && dropped) {
+                reportedAt = now;
+                rig.car().reportItems(report.toStdString());
+            }
+        });
+        clock.start();
+        ticker.start(10);
+
+        // The link fails on the lost reply or recovers; its notice is closed.
+        QString failure;
+        const bool linked = tvtest::linkWindow(
+            &w, [&w] { return w.linkStateValue(); }, &failure);
+        qDebug() << "link" << (linked ? "recovered" : "failed:") << failure;
+        QVERIFY(dropped);
+        QTRY_VERIFY_WITH_TIMEOUT(reportedAt >= 0 && lastTick >= reportedAt + waitMs, 30000);
+        ticker.stop();
+        qDebug() << "longest gap" << longestGap << "ms";
+        QVERIFY2(longestGap < timings::replyTimeoutMs / 10,
+                 qPrintable(QString("the GUI thread stood still for %1 ms").arg(longestGap)));
+        // The report was handled while the worker still waited.
+        QVERIFY(handledAt >= 0);
+        QVERIFY2(handledAt < reportedAt + waitMs,
+                 qPrintable(QString("handled %1 ms after the report").arg(handledAt - reportedAt)));
     }
 
     void errorDialogKeepsTimeouts() {
