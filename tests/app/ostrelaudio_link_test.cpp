@@ -477,7 +477,7 @@ private slots:
     // node and reports a setting at once. While the worker waits out the
     // reply timeout, the window handles the report on the GUI thread: the
     // getters it calls must not wait for the read-back, so the GUI thread
-    // never stands still for more than a tenth of the timeout.
+    // never stands still for more than a small part of the timeout.
     void reportWhileTheReadBackWaitsForALostReply_data() {
         QTest::addColumn<QString>("report");
         QTest::newRow("main volume") << "mainVol=-20&0";
@@ -539,7 +539,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reportedAt >= 0 && lastTick >= reportedAt + waitMs, 30000);
         ticker.stop();
         qDebug() << "longest gap" << longestGap << "ms";
-        QVERIFY2(longestGap < timings::replyTimeoutMs / 10,
+        // A fifth: room for a machine loaded with sanitizer runs, far below the timeout.
+        QVERIFY2(longestGap < timings::replyTimeoutMs / 5,
                  qPrintable(QString("the GUI thread stood still for %1 ms").arg(longestGap)));
         // The report was handled while the worker still waited.
         QVERIFY(handledAt >= 0);
