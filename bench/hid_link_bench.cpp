@@ -9,7 +9,13 @@
 //    reference measured beside it;
 // 3. the same two links with one busy process per core beside them, as on a
 //    shared machine or a PC that compiles, over the same link idle in the
-//    same run (goal: at most 1.5).
+//    same run (goal: at most 1.5);
+// 4. the GUI thread's waits beside that link on the worker: every few ms the
+//    main thread calls the plot's band getter, the gain setter, the main
+//    volume getter and the gain setter again, and times each call. A getter
+//    should wait less than one reply delay; a setter at most 1.5 times the
+//    link's longest step and one command of its own, both measured in the
+//    same run.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,13 +28,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
+#include "sonarith/internal/tdsp_state.h"
+#include "sonarith/msgCom.h"
+#include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
+#include "sonarith/product/car_audio/tdsp_sys.h"
 #include "sonarith/rvk_log.h"
 
 namespace {
@@ -245,12 +259,185 @@ void BM_Qvb540LinkBesideBusyCoresHid(benchmark::State& state) {
     besideBusyCores(state, hidSlowLink);
 }
 
+// The longest locked step of a link as the processor saw it, apart from the
+// library's own account: a run of node queries to one node (its read-back)
+// from the first one's arrival to the last one's reply leaving, which is its
+// arrival plus the reply delay; any other query is a step of one command.
+// The heartbeat's reports go out beside the steps and split none.
+double longestStepMs(const std::vector<sim::Arrival>& arrivals, int replyDelayMs) {
+    double longest = 0;
+    std::string node;
+    std::chrono::steady_clock::time_point first{};
+    for (const sim::Arrival& arrival : arrivals) {
+        const int type = arrival.frame.type & 0x7F;
+        if (type == MSG_REPORT)
+            continue;
+        std::string name;
+        if (type == MSG_AEF_GET) {
+            const std::string text(arrival.frame.payload.begin(), arrival.frame.payload.end());
+            name = text.substr(0, text.find(','));
+        }
+        if (name.empty() || name != node)
+            first = arrival.at;
+        node = name;
+        longest = std::max(
+            longest, std::chrono::duration<double, std::milli>(arrival.at - first).count() + replyDelayMs);
+    }
+    return longest;
+}
+
+struct CallWaits {
+    std::vector<double> band, volume, gain;  // ms per call
+    int failures = 0;
+};
+
+// One slow-reply link on the worker, with the main thread's calls beside it.
+struct LinkBesideCalls {
+    SlowLink link;
+    double longestStepMs = 0;
+    CallWaits waits;
+};
+
+LinkBesideCalls linkBesideCalls() {
+    constexpr auto kCallPeriod = std::chrono::milliseconds(4);
+    LinkBesideCalls run;
+    tvtest::HidLink link("QVB540", 4000);
+    link.product().attachGraph();
+    sim::Processor& processor = link.car().processor();
+    processor.setReplyDelay(kSlowReplyMs);
+    run.link.opened = link.open();
+    if (!run.link.opened)
+        return run;
+    processor.clearReceived();
+    std::atomic<bool> done{false};
+    auto start = std::chrono::steady_clock::now();
+    QMetaObject::invokeMethod(
+        &link.worker(),
+        [&run, &done] {
+            run.link.rc = tdsp_dev_link(1, 0);
+            done.store(true);
+        },
+        Qt::QueuedConnection);
+    // Until the shake-hand is through a setter sends nothing and waits for no step.
+    while (!done.load() && !tdsp::isConnected())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Each call is timed on its own; a failed one spoils the run.
+    auto timed = [&run](std::vector<double>& waits, auto call) {
+        auto callStart = std::chrono::steady_clock::now();
+        int rc = call();
+        waits.push_back(msSince(callStart));
+        if (rc != 0)
+            ++run.waits.failures;
+    };
+    auto next = std::chrono::steady_clock::now();
+    // One call per tick, in turn: band getter, setter, volume getter, setter.
+    for (int i = 0; !done.load(); ++i) {
+        if (i % 4 == 0)
+            timed(run.waits.band, [i] {
+                int enable = 0, type = 0;
+                float freq = 0, q = 0, gain = 0;
+                return tdsp_audio_output_eq_get_bqf(0, i / 4 % 10, &enable, &type, &freq, &q, &gain);
+            });
+        else if (i % 4 == 2)
+            timed(run.waits.volume, [] {
+                float volume = 0;
+                int mute = 0;
+                return tdsp_dev_sys_get_main_volume(&volume, &mute);
+            });
+        else
+            timed(run.waits.gain,
+                  [i] { return tdsp_audio_output_gain_set(0, 0, -static_cast<float>(i % 20), 0); });
+        // After calls that waited long the next ones come at once, as a late
+        // GUI timer fires once.
+        next = std::max(next + kCallPeriod, std::chrono::steady_clock::now());
+        std::this_thread::sleep_until(next);
+    }
+    run.link.wallMs = msSince(start);
+    rvk_log_set_level(0);
+    run.link.commands = static_cast<double>(processor.received().size());
+    run.longestStepMs = longestStepMs(processor.arrivals(), kSlowReplyMs);
+    tdsp_dev_link(0, 0);
+    return run;
+}
+
+double longestOf(const std::vector<double>& waits) {
+    return waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+}
+
+// Nearest rank.
+double percentile99(std::vector<double> waits) {
+    if (waits.empty())
+        return 0;
+    std::sort(waits.begin(), waits.end());
+    size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(waits.size())));
+    return waits[std::max<size_t>(rank, 1) - 1];
+}
+
+void BM_Qvb540GuiWaitsBesideLink(benchmark::State& state) {
+    rvk_log_set_level(0);
+    for (auto _ : state) {
+        // One command's time from links with nothing beside them, the median
+        // of three so that a hiccup of the machine does not make it.
+        std::vector<double> perCommand;
+        double quietMs = 0;
+        constexpr int kQuietLinks = 3;
+        for (int i = 0; i < kQuietLinks; ++i) {
+            const SlowLink quiet = hidSlowLink();
+            if (!quiet.opened || quiet.rc != 0 || quiet.commands <= 0) {
+                state.SkipWithError("quiet link failed");
+                return;
+            }
+            perCommand.push_back(quiet.wallMs / quiet.commands);
+            quietMs += quiet.wallMs / kQuietLinks;
+        }
+        std::sort(perCommand.begin(), perCommand.end());
+        const double commandMs = perCommand[kQuietLinks / 2];
+        CallWaits all;
+        double longestStep = 0, linkMs = 0;
+        constexpr int kLinks = 12;
+        for (int i = 0; i < kLinks; ++i) {
+            const LinkBesideCalls run = linkBesideCalls();
+            if (!run.link.opened || run.link.rc != 0) {
+                state.SkipWithError("link failed");
+                return;
+            }
+            all.band.insert(all.band.end(), run.waits.band.begin(), run.waits.band.end());
+            all.volume.insert(all.volume.end(), run.waits.volume.begin(), run.waits.volume.end());
+            all.gain.insert(all.gain.end(), run.waits.gain.begin(), run.waits.gain.end());
+            all.failures += run.waits.failures;
+            longestStep = std::max(longestStep, run.longestStepMs);
+            linkMs += run.link.wallMs / kLinks;
+        }
+        if (all.failures > 0)
+            state.SkipWithError("a call beside the link failed");
+        state.counters["quiet_link_ms"] = quietMs;
+        state.counters["link_ms"] = linkMs;
+        state.counters["command_ms"] = commandMs;
+        state.counters["longest_step_ms"] = longestStep;
+        state.counters["band_calls"] = static_cast<double>(all.band.size());
+        state.counters["band_max_ms"] = longestOf(all.band);
+        state.counters["band_p99_ms"] = percentile99(all.band);
+        state.counters["volume_calls"] = static_cast<double>(all.volume.size());
+        state.counters["volume_max_ms"] = longestOf(all.volume);
+        state.counters["volume_p99_ms"] = percentile99(all.volume);
+        state.counters["gain_calls"] = static_cast<double>(all.gain.size());
+        state.counters["gain_max_ms"] = longestOf(all.gain);
+        state.counters["gain_p99_ms"] = percentile99(all.gain);
+        // Goal below 1: a getter waits at most for a store, never for a reply.
+        state.counters["getter_max_over_delay"] =
+            std::max(longestOf(all.band), longestOf(all.volume)) / kSlowReplyMs;
+        // Goal at most 1.5: a setter waits for the step in progress, then its own command.
+        state.counters["setter_max_over_step_and_command"] = longestOf(all.gain) / (longestStep + commandMs);
+    }
+}
+
 BENCHMARK(BM_LinkedIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_FailingReadsCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Qvb540LinkWithSlowReplies)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Qvb540LinkWithSlowRepliesDirect)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Qvb540LinkBesideBusyCoresDirect)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Qvb540LinkBesideBusyCoresHid)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Qvb540GuiWaitsBesideLink)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -199,6 +199,7 @@ int Processor::send(void* processor, const uint8_t* frame, int length) {
         return -1;
     Bytes bytes = toBytes(frame, length);
     p->received_.push_back(bytes);
+    p->receivedAt_.push_back(std::chrono::steady_clock::now());
     if (!p->answers_.empty()) {
         Bytes answer = std::move(p->answers_.front());
         p->answers_.pop_front();
@@ -482,13 +483,19 @@ int Processor::report(const Bytes& payload) {
 
 namespace {
 
+bool isFrame(const Bytes& raw) {
+    return raw.size() >= 6;
+}
+
+Frame frameOf(const Bytes& raw) {
+    return {raw[4], Bytes(raw.begin() + 5, raw.end() - 1)};
+}
+
 std::vector<Frame> framesOf(const std::vector<Bytes>& raws) {
     std::vector<Frame> frames;
-    for (const Bytes& raw : raws) {
-        if (raw.size() < 6)
-            continue;
-        frames.push_back({raw[4], Bytes(raw.begin() + 5, raw.end() - 1)});
-    }
+    for (const Bytes& raw : raws)
+        if (isFrame(raw))
+            frames.push_back(frameOf(raw));
     return frames;
 }
 
@@ -504,9 +511,19 @@ std::vector<Bytes> Processor::receivedRaw() const {
     return received_;
 }
 
+std::vector<Arrival> Processor::arrivals() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Arrival> arrivals;
+    for (size_t i = 0; i < received_.size(); ++i)
+        if (isFrame(received_[i]))
+            arrivals.push_back({receivedAt_[i], frameOf(received_[i])});
+    return arrivals;
+}
+
 void Processor::clearReceived() {
     std::lock_guard<std::mutex> lock(mutex_);
     received_.clear();
+    receivedAt_.clear();
 }
 
 bool Processor::waitReceived(size_t count, int timeoutMs) {

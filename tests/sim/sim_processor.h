@@ -57,6 +57,12 @@ struct Frame {
     Bytes payload;
 };
 
+// A received frame and the time it reached the processor.
+struct Arrival {
+    std::chrono::steady_clock::time_point at;
+    Frame frame;
+};
+
 class Processor {
 public:
     explicit Processor(int relayTimeoutMs = testsupport::kReplyTimeoutMs);
@@ -115,6 +121,7 @@ public:
     // What it received, in order.
     std::vector<Frame> received() const;
     std::vector<Bytes> receivedRaw() const;
+    std::vector<Arrival> arrivals() const;
     void clearReceived();
     // The waits return as soon as their condition holds; the limits are
     // generous so that a loaded machine under sanitizers never runs into them.
@@ -153,6 +160,7 @@ private:
     std::deque<Bytes> inbox_;
     std::deque<Outgoing> outbox_;
     std::vector<Bytes> received_;
+    std::vector<std::chrono::steady_clock::time_point> receivedAt_;  // one per received_
     size_t delivered_ = 0;
     size_t busy_ = 0;  // frames taken off the inbox and not yet answered
 
