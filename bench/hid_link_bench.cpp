@@ -1,8 +1,8 @@
 // The HID link over the fake hidapi and the simulated processor:
 // 1. the CPU the link costs while a QVB540 is linked and idle, and again while
-//    every read fails, as CPU time over wall time (1.0 is one core busy); the
-//    reader thread alone and the whole process (reader, heartbeat, worker and
-//    the simulator, an upper bound);
+//    every read fails, as CPU time over wall time (1.0 is one core busy): each
+//    thread (reader with the fake hidapi's reads, heartbeat, simulated
+//    processor, worker, main) and the whole process, an upper bound;
 // 2. a QVB540 link whose every reply comes 2 ms late: commands, wall time and
 //    the ideal (commands x 2 ms); the excess per command shows how long a
 //    write waits for the reader; the same link without the HID path is the
@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -53,24 +52,52 @@ double processCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// CPU seconds of the threads with this name (Qt names its threads by class).
-double threadCpuSeconds(const QString& name) {
-    double ticks = 0;
+// CPU seconds of each thread of the link. Qt names its threads by class (the
+// worker's QThread, HidReadThread) and the simulated processor names its own;
+// the one thread left beside the main thread is the product API's heartbeat.
+struct ThreadCpu {
+    double main = 0, worker = 0, reader = 0, simulator = 0, heartbeat = 0;
+};
+
+// The scheduler's count of a thread's time on a core in ns, or the tick
+// count of stat where the kernel keeps no schedstat.
+double taskCpuSeconds(const QString& tid) {
+    QFile schedstat("/proc/self/task/" + tid + "/schedstat");
+    if (schedstat.open(QIODevice::ReadOnly))
+        return QString::fromLatin1(schedstat.readAll()).section(' ', 0, 0).toDouble() / 1e9;
+    QFile stat("/proc/self/task/" + tid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    QString text = QString::fromLatin1(stat.readAll());
+    // Fields after the command's closing parenthesis: utime is the 12th, stime the 13th.
+    QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() <= 12)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+ThreadCpu threadCpu() {
+    ThreadCpu cpu;
+    const QString self = QString::number(getpid());
     const QStringList tasks = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& tid : tasks) {
         QFile comm("/proc/self/task/" + tid + "/comm");
-        if (!comm.open(QIODevice::ReadOnly) || QString::fromLatin1(comm.readAll()).trimmed() != name)
+        if (!comm.open(QIODevice::ReadOnly))
             continue;
-        QFile stat("/proc/self/task/" + tid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        QString text = QString::fromLatin1(stat.readAll());
-        // Fields after the command's closing parenthesis: utime is the 12th, stime the 13th.
-        QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            ticks += fields[11].toDouble() + fields[12].toDouble();
+        const QString name = QString::fromLatin1(comm.readAll()).trimmed();
+        const double seconds = taskCpuSeconds(tid);
+        if (tid == self)
+            cpu.main += seconds;
+        else if (name == "HidReadThread")
+            cpu.reader += seconds;
+        else if (name == "QThread")
+            cpu.worker += seconds;
+        else if (name == "sim-processor")
+            cpu.simulator += seconds;
+        else
+            cpu.heartbeat += seconds;
     }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return cpu;
 }
 
 int linkOnWorker(tvtest::HidLink& link) {
@@ -93,14 +120,19 @@ void idleCpu(benchmark::State& state, bool failingReads) {
         }
         if (failingReads)
             fakehid::failReads(true);
-        double cpu0 = processCpuSeconds();
-        double reader0 = threadCpuSeconds("HidReadThread");
+        const double cpu0 = processCpuSeconds();
+        const ThreadCpu threads0 = threadCpu();
         auto start = std::chrono::steady_clock::now();
-        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds)
-            QThread::msleep(100);
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // One sleep: the measuring thread wakes no more often than an idle GUI thread.
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const ThreadCpu threads = threadCpu();
         state.counters["wall_s"] = wall;
-        state.counters["reader_cpu_over_wall"] = (threadCpuSeconds("HidReadThread") - reader0) / wall;
+        state.counters["reader_cpu_over_wall"] = (threads.reader - threads0.reader) / wall;
+        state.counters["heartbeat_cpu_over_wall"] = (threads.heartbeat - threads0.heartbeat) / wall;
+        state.counters["simulator_cpu_over_wall"] = (threads.simulator - threads0.simulator) / wall;
+        state.counters["worker_cpu_over_wall"] = (threads.worker - threads0.worker) / wall;
+        state.counters["main_cpu_over_wall"] = (threads.main - threads0.main) / wall;
         state.counters["process_cpu_over_wall"] = (processCpuSeconds() - cpu0) / wall;
         state.counters["goal"] = 0.01;
         tdsp_dev_link(0, 0);

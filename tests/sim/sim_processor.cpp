@@ -303,6 +303,8 @@ void Processor::pushOutgoing(Bytes bytes, int delayMs) {
 // thread hop each way, as with a real device behind its reader thread.
 void Processor::loop() {
     t_current = this;
+    // Named, so that a benchmark tells its CPU from the host's threads.
+    prctl(PR_SET_NAME, "sim-processor", 0UL, 0UL, 0UL);
     // A reply delay is the device's: the timer wakes this thread at its due
     // time, not up to the default slack of 50 us later, so that a late wake
     // does not count against the link.
