@@ -20,6 +20,9 @@ namespace {
 std::mutex g_writerMutex;
 std::condition_variable g_writerChange;
 int g_hidWritersWaiting = 0;  // guarded by g_writerMutex
+// Writers that have come so far: a pause ends for one that has come and gone
+// before the reader woke. Guarded by g_writerMutex.
+quint64 g_hidWriterArrivals = 0;
 
 // How long the reader, after a piece, gives a woken writer to reach g_hidMutex.
 constexpr auto kWriterGrace = std::chrono::microseconds(1000);
@@ -27,10 +30,16 @@ constexpr auto kWriterGrace = std::chrono::microseconds(1000);
 // only wait for g_hidMutex, which the reader does not hold meanwhile.
 constexpr auto kWriterTurnMax = std::chrono::milliseconds(10);
 
+// Frames written that ask for a reply. Counted under g_hidMutex once written,
+// so the reader's next read sees them.
+std::atomic<quint64> g_replyRequests{0};
+
 void announceWriter(int change) {
     {
         std::lock_guard<std::mutex> lock(g_writerMutex);
         g_hidWritersWaiting += change;
+        if (change > 0)
+            ++g_hidWriterArrivals;
     }
     g_writerChange.notify_all();
 }
@@ -69,6 +78,16 @@ QList<QByteArray> hidlink::cutFrame(const QByteArray& frame) {
         pieces.append(piece);
     }
     return pieces;
+}
+
+bool hidlink::asksReply(const QByteArray& frame) {
+    return frame.size() >= MSGCORE_OVERHEAD && (static_cast<uint8_t>(frame[4]) & MSGCORE_NO_REPLY) == 0;
+}
+
+bool hidlink::readerMayPause(std::chrono::milliseconds unansweredFor, std::chrono::milliseconds sinceData,
+                             std::chrono::milliseconds replyTimeout) {
+    const bool owed = unansweredFor >= std::chrono::milliseconds(0) && unansweredFor < replyTimeout;
+    return !owed && sinceData >= std::chrono::milliseconds(timings::kHidDataHoldMs);
 }
 
 quint64 hidlink::openGeneration() {
@@ -118,6 +137,8 @@ int writeHidFrame(const QByteArray& frame) {
             return -1;
         ++reports;
     }
+    if (hidlink::asksReply(frame))
+        ++g_replyRequests;
     return reports;
 }
 
@@ -135,12 +156,28 @@ void HidReadThread::setReceive(ReceiveFn receive) {
 }
 
 void HidReadThread::requestClose(quint64 generation) {
-    QMutexLocker lock(&closeMutex);
-    // Generations only grow: of two requests the newer one stands, the older
-    // one's handle is gone already.
-    if (!closeRequest || generation > closeGeneration)
-        closeGeneration = generation;
-    closeRequest = true;
+    {
+        QMutexLocker lock(&closeMutex);
+        // Generations only grow: of two requests the newer one stands, the
+        // older one's handle is gone already.
+        if (!closeRequest || generation > closeGeneration)
+            closeGeneration = generation;
+        closeRequest = true;
+    }
+    wake();
+}
+
+void HidReadThread::stop() {
+    stopFlag.store(true);
+    wake();
+}
+
+void HidReadThread::wake() {
+    {
+        std::lock_guard<std::mutex> lock(g_writerMutex);
+        woken_.store(true);
+    }
+    g_writerChange.notify_all();
 }
 
 void HidReadThread::requestClose() {
@@ -210,7 +247,11 @@ void HidReadThread::deliver(const unsigned char* report, int length) {
 }
 
 void HidReadThread::run() {
+    const auto pause = std::chrono::milliseconds(timings::hidQuietMs);
+    const auto replyTimeout = std::chrono::milliseconds(timings::replyTimeoutMs);
     while (!stopFlag.load()) {
+        // A close asked for from here on ends the next pause.
+        woken_.store(false);
         {
             QMutexLocker close(&closeMutex);
             if (closeRequest) {
@@ -232,10 +273,12 @@ void HidReadThread::run() {
         bool idle = false;
         hid_device* dev = nullptr;
         quint64 readGeneration = 0;
+        quint64 requests = 0;
         {
             QMutexLocker hid(&g_hidMutex);
             dev = g_hidDevice;
             readGeneration = g_openGeneration.load();
+            requests = g_replyRequests.load();
             // A handle whose reads failed is left alone until it is closed.
             idle = !dev || readGeneration == failedGeneration_;
             if (!idle)
@@ -251,7 +294,12 @@ void HidReadThread::run() {
             emit si_readError(dev, readGeneration);
             continue;
         }
+        if (n == 0 && quiet(replyTimeout))
+            waitQuietly(pause);
         if (n > 0) {
+            // What this read brought answers the frames written before it.
+            answeredRequests_ = requests;
+            lastData_ = std::chrono::steady_clock::now();
             deliver(report, n);
             // A reply usually wakes a command that writes the next frame at
             // once; a short grace lets that write in before the next read,
@@ -261,6 +309,29 @@ void HidReadThread::run() {
                 waitForWriter();
         }
     }
+}
+
+bool HidReadThread::quiet(std::chrono::milliseconds replyTimeout) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const auto now = std::chrono::steady_clock::now();
+    const quint64 requests = g_replyRequests.load();
+    if (requests != seenRequests_) {
+        seenRequests_ = requests;
+        owedSince_ = now;
+    }
+    const milliseconds unanswered =
+        requests != answeredRequests_ ? duration_cast<milliseconds>(now - owedSince_) : milliseconds(-1);
+    return hidlink::readerMayPause(unanswered, duration_cast<milliseconds>(now - lastData_), replyTimeout);
+}
+
+// Holds no lock: a writer that comes meanwhile writes at once and wakes it.
+void HidReadThread::waitQuietly(std::chrono::milliseconds pause) {
+    std::unique_lock<std::mutex> lock(g_writerMutex);
+    const quint64 arrivals = g_hidWriterArrivals;
+    g_writerChange.wait_for(lock, pause, [this, arrivals] {
+        return g_hidWriterArrivals != arrivals || g_hidWritersWaiting > 0 || stopFlag.load() || woken_.load();
+    });
 }
 
 void HidReadThread::waitForWriter() {

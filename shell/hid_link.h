@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -37,6 +38,19 @@ inline constexpr int kOutputReportLength = 65;  // report ID and the processor's
 // The pieces of a frame as the writer sends them: [L][L bytes], L 1..63.
 // An empty frame gives none.
 QList<QByteArray> cutFrame(const QByteArray& frame);
+
+// Whether the processor answers this frame: the no-reply bit of its type is
+// clear. Bytes too short for a frame ask for nothing.
+bool asksReply(const QByteArray& frame);
+
+// The reader's choice after an empty read: it may pause unless a frame that
+// asks for a reply has had no data after it for less than the reply timeout
+// (unansweredFor: since the reader saw it; negative when every one has had
+// data), or data came within timings::kHidDataHoldMs. Data after a frame is
+// taken for its reply: should a report of the processor's own come first,
+// the hold still keeps the reader on its reads a while.
+bool readerMayPause(std::chrono::milliseconds unansweredFor, std::chrono::milliseconds sinceData,
+                    std::chrono::milliseconds replyTimeout);
 
 // The open generation of g_hidDevice: it changes with every open and close,
 // so a handle is told apart from a later one at the same address. Any thread.
@@ -83,9 +97,11 @@ int writeHidFrame(const QByteArray& frame);
 
 // The reader: reads one input report at a time with a 3 ms timeout, hands
 // each piece to the receive function on this thread, closes the device when
-// asked, and sleeps 20 ms per pass while no device is open. A read error
-// means the device is gone: it emits si_readError once for that handle and
-// stops reading it until the handle is closed or replaced.
+// asked, and sleeps 20 ms per pass while no device is open. While no reply
+// can be on its way it pauses between reads (timings::hidQuietMs) until a
+// writer, a close request or stop() ends the pause. A read error means the
+// device is gone: it emits si_readError once for that handle and stops
+// reading it until the handle is closed or replaced.
 class HidReadThread : public QThread {
     Q_OBJECT
 
@@ -108,7 +124,7 @@ public:
     // hidlink::openGeneration.
     quint64 openGeneration() const;
     // Ends the loop at its next pass; wait() for it.
-    void stop() { stopFlag.store(true); }
+    void stop();
 
     // Opens the first interface with g_hidVendorId and g_hidProductId and
     // stores it in g_hidDevice. A handle still open is closed first; close
@@ -134,6 +150,11 @@ protected:
 private:
     void deliver(const unsigned char* report, int length);
     void waitForWriter();
+    // After an empty read: true when no reply can be on its way.
+    bool quiet(std::chrono::milliseconds replyTimeout);
+    void waitQuietly(std::chrono::milliseconds pause);
+    // Ends a pause of waitQuietly.
+    void wake();
     // Closes g_hidDevice; the caller holds closeMutex and g_hidMutex.
     void closeLocked();
     // Writes the resync bytes on g_hidDevice; the caller holds g_hidMutex.
@@ -142,6 +163,14 @@ private:
     ReceiveFn receive_;
     // The generation whose reads failed.
     quint64 failedGeneration_ = 0;
+    // Set by wake(), cleared by the reader at each pass.
+    std::atomic<bool> woken_{false};
+    // Reader thread only: the frames asking for a reply that data has
+    // followed, the last count seen and since when, and the last data.
+    quint64 answeredRequests_ = 0;
+    quint64 seenRequests_ = 0;
+    std::chrono::steady_clock::time_point owedSince_{};
+    std::chrono::steady_clock::time_point lastData_{};
 };
 
 #endif

@@ -11,8 +11,10 @@
 #include "shell/appdata.h"
 #include "shell/hid_link.h"
 #include "shell/msg_worker.h"
+#include "shell/timings.h"
 #include "sim/wire.h"
 #include "sonarith/modules/am_params.h"
+#include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 #include "sonarith/product/car_audio/tdsp_speaker.h"
@@ -87,6 +89,19 @@ tPeqParam* devicePeq(tvtest::HidLink& link, int channel) {
     return device ? static_cast<tPeqParam*>(device->module.param) : nullptr;
 }
 
+constexpr int kNoReply = MSGCORE_NO_REPLY;
+
+QByteArray bytesOf(const wire::Bytes& frame) {
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
+}
+
+// Reads the reader makes over one second.
+int readsInASecond() {
+    const int before = fakehid::readCalls();
+    QTest::qWait(1000);
+    return fakehid::readCalls() - before;
+}
+
 int linkOnWorker(tvtest::HidLink& link) {
     int rc = -99;
     QMetaObject::invokeMethod(
@@ -125,6 +140,12 @@ private slots:
     void reader_data();
     void reader();
     void readerDropsBadLengths();
+    void asksReply_data();
+    void asksReply();
+    void readerMayPause_data();
+    void readerMayPause();
+    void pausesOnlyWhileNoReplyIsOwed();
+    void writersCloseAndStopEndAPause();
     void hidPathLinks_data();
     void hidPathLinks();
     void closeRequest();
@@ -246,6 +267,105 @@ void HidLinkTest::readerDropsBadLengths() {
     fakehid::inputReport({3, 'a', 'b', 'c'});
     QTRY_COMPARE(received.callCount(), 1);
     QCOMPARE(received.take(), QByteArray("abc"));
+}
+
+void HidLinkTest::asksReply_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("node query") << bytesOf(wire::frame(MSG_AEF_GET, std::string("Gain1,0,"))) << true;
+    QTest::newRow("text command") << bytesOf(wire::frame(MSG_PRD_SET, std::string("prefix=0;x=1"))) << true;
+    QTest::newRow("heartbeat") << bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::Bytes{})) << false;
+    QTest::newRow("good-bye without wait")
+        << bytesOf(wire::frame(MSG_PRD_SET | kNoReply, std::string("prefix=0;shakehand=0&0"))) << false;
+    QTest::newRow("five bytes") << QByteArray("\xFA\x00\x00\x00\x06", 5) << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void HidLinkTest::asksReply() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, asks);
+    QCOMPARE(hidlink::asksReply(bytes), asks);
+}
+
+void HidLinkTest::readerMayPause_data() {
+    using timings::kHidDataHoldMs;
+    QTest::addColumn<int>("unansweredForMs");  // -1: every frame asking for a reply had data after it
+    QTest::addColumn<int>("sinceDataMs");
+    QTest::addColumn<bool>("pause");
+    QTest::newRow("all answered, quiet long") << -1 << 60000 << true;
+    QTest::newRow("all answered, data just now") << -1 << 0 << false;
+    QTest::newRow("all answered, within the hold") << -1 << kHidDataHoldMs - 1 << false;
+    QTest::newRow("all answered, hold over") << -1 << kHidDataHoldMs << true;
+    QTest::newRow("reply asked just now") << 0 << 60000 << false;
+    QTest::newRow("reply owed to the timeout") << 3999 << 60000 << false;
+    QTest::newRow("reply timed out") << 4000 << 60000 << true;
+    QTest::newRow("timed out, data just now") << 4000 << 0 << false;
+}
+
+void HidLinkTest::readerMayPause() {
+    QFETCH(int, unansweredForMs);
+    QFETCH(int, sinceDataMs);
+    QFETCH(bool, pause);
+    QCOMPARE(hidlink::readerMayPause(std::chrono::milliseconds(unansweredForMs),
+                                     std::chrono::milliseconds(sinceDataMs), std::chrono::milliseconds(4000)),
+             pause);
+}
+
+// Linked and idle the reader pauses between reads, yet a report of the
+// processor's own still arrives; a frame that asks for a reply keeps it on
+// its reads until data comes. A busy machine only makes fewer reads, so the
+// bounds on paused reads hold there; the reads while a reply is owed exceed
+// what pauses allow many times over.
+void HidLinkTest::pausesOnlyWhileNoReplyIsOwed() {
+    const int pausedMax = 1000 / timings::hidQuietMs + 2;
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    QVERIFY(reader.openDevice());
+    reader.start();
+    QCOMPARE(writeHidFrame(bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::Bytes{}))), 1);
+    int reads = readsInASecond();
+    QVERIFY2(reads <= pausedMax, qPrintable(QString("%1 reads while idle").arg(reads)));
+    fakehid::inputReport({3, 'r', 'e', 'p'});
+    QTRY_COMPARE(received.take(), QByteArray("rep"));
+
+    QCOMPARE(writeHidFrame(bytesOf(wire::frame(MSG_AEF_GET, std::string("Gain1,0,")))), 1);
+    reads = readsInASecond();
+    QVERIFY2(reads > 2 * pausedMax, qPrintable(QString("%1 reads while a reply is owed").arg(reads)));
+    fakehid::inputReport({2, 'o', 'k'});
+    QTRY_COMPARE(received.take(), QByteArray("repok"));
+    QTest::qWait(2 * timings::kHidDataHoldMs);
+    reads = readsInASecond();
+    QVERIFY2(reads <= pausedMax, qPrintable(QString("%1 reads once answered").arg(reads)));
+}
+
+// With pauses far longer than any wait here, each thing that must end one
+// does: a writer, even one that has come and gone before the reader woke (its
+// reply arrives), a close request and stop().
+void HidLinkTest::writersCloseAndStopEndAPause() {
+    struct LongPauses {
+        int saved = timings::hidQuietMs;
+        LongPauses() { timings::hidQuietMs = 600000; }
+        ~LongPauses() { timings::hidQuietMs = saved; }
+    } longPauses;
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    QVERIFY(reader.openDevice());
+    reader.start();
+    for (int i = 1; i <= 3; ++i) {
+        QTest::qWait(2 * timings::kHidDataHoldMs + 50);  // read, then into the pause
+        QCOMPARE(writeHidFrame(bytesOf(wire::frame(MSG_AEF_GET, std::string("Gain1,0,")))), 1);
+        fakehid::inputReport({1, 'r'});
+        QTRY_COMPARE(received.callCount(), i);
+    }
+    QTest::qWait(2 * timings::kHidDataHoldMs + 50);
+    reader.requestClose();
+    QTRY_COMPARE(fakehid::closes(), 1);
+    QVERIFY(reader.openDevice());
+    QTest::qWait(2 * timings::kHidDataHoldMs + 50);
+    reader.stop();
+    QVERIFY(reader.wait(10000));
 }
 
 void HidLinkTest::hidPathLinks_data() {
