@@ -248,6 +248,11 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
         std::lock_guard<std::mutex> lock(p->mutex_);
         if (p->silent_)
             return length;
+        if (p->reportsAtOnce_ && bytes.size() > 4 && (bytes[4] & MSGCORE_NO_REPLY) != 0) {
+            p->pushOutgoingLocked(std::move(bytes), 0, true);
+            p->wake_.notify_all();
+            return length;
+        }
         if (p->dropCurrent_) {
             p->dropCurrent_ = false;
             return length;
@@ -292,10 +297,22 @@ int Processor::deviceWrite(void* processor, const uint8_t* frame, int length) {
 void Processor::pushOutgoing(Bytes bytes, int delayMs) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        outbox_.push_back(
-            {std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), std::move(bytes)});
+        pushOutgoingLocked(std::move(bytes), delayMs, false);
     }
     wake_.notify_all();
+}
+
+void Processor::pushOutgoingLocked(Bytes bytes, int delayMs, bool overtake) {
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    auto at = outbox_.end();
+    if (overtake)
+        at = std::find_if(outbox_.begin(), outbox_.end(), [due](const Outgoing& o) { return o.due > due; });
+    outbox_.insert(at, {due, std::move(bytes)});
+}
+
+void Processor::setReportsAtOnce(bool atOnce) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reportsAtOnce_ = atOnce;
 }
 
 // One thread does the device's work and the wire's: it answers what arrived
@@ -347,7 +364,10 @@ void Processor::loop() {
             wake_.wait(lock, [this] { return stopping_ || !inbox_.empty() || !outbox_.empty(); });
         } else {
             wakeAt = outbox_.front().due - lead;
-            wake_.wait_until(lock, wakeAt, [this] { return stopping_ || !inbox_.empty(); });
+            // A report that overtakes the front reply ends the sleep.
+            wake_.wait_until(lock, wakeAt, [this, wakeAt, lead] {
+                return stopping_ || !inbox_.empty() || outbox_.front().due - lead < wakeAt;
+            });
         }
     }
 }

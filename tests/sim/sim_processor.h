@@ -117,6 +117,11 @@ public:
     void answerNextWithBytes(const Bytes& raw);
     // An unsolicited report (type 0x8C) with these payload bytes.
     int report(const Bytes& payload);
+    // While set, every frame of its own (no-reply type) goes out as it is
+    // sent, ahead of replies still held back, as a knob or heartbeat report
+    // of a real processor does not wait for a slow reply; no fault touches
+    // it. Unset, such frames queue behind them like any other.
+    void setReportsAtOnce(bool atOnce);
 
     // What it received, in order.
     std::vector<Frame> received() const;
@@ -141,6 +146,9 @@ private:
 
     static int deviceWrite(void* processor, const uint8_t* frame, int length);
     void pushOutgoing(Bytes bytes, int delayMs);
+    // A frame due after delayMs; one that overtakes goes before those due
+    // later, else it queues last. The caller holds mutex_.
+    void pushOutgoingLocked(Bytes bytes, int delayMs, bool overtake);
     void loop();
     void deliverFront(std::unique_lock<std::mutex>& lock);
     void installCallbacks();
@@ -183,6 +191,7 @@ private:
     bool holding_ = false;
     std::vector<Bytes> held_;
     bool failSends_ = false;
+    bool reportsAtOnce_ = false;
     std::deque<Bytes> answers_;
 
     std::mutex handlersMutex_;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,6 +276,53 @@ TEST_F(CommandTest, UnsolicitedReportsReachTheCallback) {
     ASSERT_TRUE(device.waitDelivered(2));
     EXPECT_EQ(g_reports.load(), 1);
     EXPECT_EQ(g_lastReport, (Bytes{1, 'i', 'n', 's', 'r', 'c', '=', '2'}));
+}
+
+// A report of the processor's own sent while a reply is held back: queued,
+// it follows the reply; with reports at once it reaches the host first.
+TEST_F(CommandTest, AReportGoesAheadOfAHeldReplyOnlyWhenReportsGoAtOnce) {
+    sim::Handlers h;
+    h.prdGet = [](const std::string&, std::string& reply) {
+        reply = "x=1";
+        return 0;
+    };
+    device.setHandlers(h);
+    msgCom_setHostCB_sys(host, onReport);
+    std::mutex orderMutex;
+    std::vector<int> order;  // the type of each frame handed to the host
+    device.setDeliver([this, &orderMutex, &order](const uint8_t* data, int length) {
+        {
+            std::lock_guard<std::mutex> lock(orderMutex);
+            order.push_back(length > 4 ? data[4] : -1);
+        }
+        msgCom_writeRespData(host, data, length);
+    });
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "reports at once" : "reports queued");
+        {
+            std::lock_guard<std::mutex> lock(orderMutex);
+            order.clear();
+        }
+        device.setReportsAtOnce(atOnce);
+        device.holdReplies();
+        std::thread command([this] { EXPECT_EQ(prdGet("x"), 0); });
+        ASSERT_TRUE(device.waitReceived(1));
+        ASSERT_TRUE(device.waitIdle());  // the reply is held
+        const size_t delivered = device.deliveredFrames();
+        EXPECT_EQ(device.report(Bytes{1, 'b', 'e', 'a', 't', '=', '1'}), 0);
+        if (atOnce) {
+            ASSERT_TRUE(device.waitDelivered(delivered + 1));  // while the reply is still held
+        }
+        device.releaseHeld(0);
+        command.join();
+        ASSERT_TRUE(device.waitIdle());
+        std::lock_guard<std::mutex> lock(orderMutex);
+        EXPECT_EQ(order, atOnce ? (std::vector<int>{MSG_REPORT_NOREPLY, MSG_PRD_GET})
+                                : (std::vector<int>{MSG_PRD_GET, MSG_REPORT_NOREPLY}));
+        device.clearReceived();
+    }
+    device.setReportsAtOnce(false);
+    device.connect(host);
 }
 
 // A report callback that sends a command: its reply could only come through
