@@ -20,9 +20,12 @@ namespace {
 std::mutex g_writerMutex;
 std::condition_variable g_writerChange;
 int g_hidWritersWaiting = 0;  // guarded by g_writerMutex
-// Writers that have come so far: a pause ends for one that has come and gone
-// before the reader woke. Guarded by g_writerMutex.
-quint64 g_hidWriterArrivals = 0;
+// Every arrival and every departure of a writer. Counted by the reader
+// before each read, it ends the pause after an empty read for any writer
+// that came or went since, however the threads interleave: one that left
+// before that count has its frame counted in g_replyRequests, which the
+// reader looks at after the read. Guarded by g_writerMutex.
+quint64 g_hidWriterTurns = 0;
 
 // How long the reader, after a piece, gives a woken writer to reach g_hidMutex.
 constexpr auto kWriterGrace = std::chrono::microseconds(1000);
@@ -38,8 +41,7 @@ void announceWriter(int change) {
     {
         std::lock_guard<std::mutex> lock(g_writerMutex);
         g_hidWritersWaiting += change;
-        if (change > 0)
-            ++g_hidWriterArrivals;
+        ++g_hidWriterTurns;
     }
     g_writerChange.notify_all();
 }
@@ -142,17 +144,36 @@ int writeHidFrame(const QByteArray& frame) {
     return reports;
 }
 
-HidReadThread::HidReadThread(QObject* parent) : QThread(parent), receive_(&tdsp_com_send_data) {
+HidReadThread::HidReadThread(QObject* parent)
+    : QThread(parent),
+      receive_(&tdsp_com_send_data),
+      scanner_(msgCore_create(0, kScanBufferSize)),
+      // Frames written before this reader was made are not its to wait for.
+      answeredRequests_(g_replyRequests.load()),
+      seenRequests_(answeredRequests_) {
     qRegisterMetaType<hid_device*>("hid_device*");
+    if (scanner_)
+        msgCore_setSlaveCallBack(scanner_, &HidReadThread::scanned, this);
 }
 
 HidReadThread::~HidReadThread() {
     stop();
     wait();
+    msgCore_destroy(scanner_);
+}
+
+int HidReadThread::scanned(void* reader, int type, const uint8_t*, int) {
+    if (type < MSGCORE_NO_REPLY)
+        ++static_cast<HidReadThread*>(reader)->repliesSeen_;
+    return 0;
 }
 
 void HidReadThread::setReceive(ReceiveFn receive) {
     receive_ = std::move(receive);
+}
+
+void HidReadThread::setPauseSeam(std::function<void()> seam) {
+    pauseSeam_ = std::move(seam);
 }
 
 void HidReadThread::requestClose(quint64 generation) {
@@ -242,6 +263,9 @@ void HidReadThread::deliver(const unsigned char* report, int length) {
         qDebug() << "input report with length byte" << pieceLength << "dropped";
         return;
     }
+    // The same frames as the receive path finds: so a reply counts as it
+    // completes, and a report of the processor's own never does.
+    msgCore_putSlaveData(scanner_, report + 1, pieceLength);
     if (receive_ && receive_(report + 1, pieceLength) < 0)
         qDebug() << "'tdsp_com_send_data' read hid dev false";
 }
@@ -262,10 +286,12 @@ void HidReadThread::run() {
                 continue;
             }
         }
+        quint64 writerTurns = 0;
         {
             std::unique_lock<std::mutex> lock(g_writerMutex);
             g_writerChange.wait_for(lock, kWriterTurnMax,
                                     [this] { return g_hidWritersWaiting == 0 || stopFlag.load(); });
+            writerTurns = g_hidWriterTurns;
         }
 
         unsigned char report[hidlink::kInputReportLength] = {};
@@ -294,13 +320,19 @@ void HidReadThread::run() {
             emit si_readError(dev, readGeneration);
             continue;
         }
-        if (n == 0 && quiet(replyTimeout))
-            waitQuietly(pause);
+        if (n == 0 && quiet(replyTimeout)) {
+            if (pauseSeam_)
+                pauseSeam_();
+            waitQuietly(pause, writerTurns);
+        }
         if (n > 0) {
-            // What this read brought answers the frames written before it.
-            answeredRequests_ = requests;
+            const quint64 replies = repliesSeen_;
             lastData_ = std::chrono::steady_clock::now();
             deliver(report, n);
+            // A reply this read completed answers the frames written before
+            // it: one command is out at a time.
+            if (repliesSeen_ != replies)
+                answeredRequests_ = requests;
             // A reply usually wakes a command that writes the next frame at
             // once; a short grace lets that write in before the next read,
             // instead of after the read's whole timeout. A full piece is most
@@ -326,11 +358,10 @@ bool HidReadThread::quiet(std::chrono::milliseconds replyTimeout) {
 }
 
 // Holds no lock: a writer that comes meanwhile writes at once and wakes it.
-void HidReadThread::waitQuietly(std::chrono::milliseconds pause) {
+void HidReadThread::waitQuietly(std::chrono::milliseconds pause, quint64 writerTurns) {
     std::unique_lock<std::mutex> lock(g_writerMutex);
-    const quint64 arrivals = g_hidWriterArrivals;
-    g_writerChange.wait_for(lock, pause, [this, arrivals] {
-        return g_hidWriterArrivals != arrivals || g_hidWritersWaiting > 0 || stopFlag.load() || woken_.load();
+    g_writerChange.wait_for(lock, pause, [this, writerTurns] {
+        return g_hidWriterTurns != writerTurns || g_hidWritersWaiting > 0 || stopFlag.load() || woken_.load();
     });
 }
 

@@ -44,11 +44,11 @@ QList<QByteArray> cutFrame(const QByteArray& frame);
 bool asksReply(const QByteArray& frame);
 
 // The reader's choice after an empty read: it may pause unless a frame that
-// asks for a reply has had no data after it for less than the reply timeout
+// asks for a reply has had no reply for less than the reply timeout
 // (unansweredFor: since the reader saw it; negative when every one has had
-// data), or data came within timings::kHidDataHoldMs. Data after a frame is
-// taken for its reply: should a report of the processor's own come first,
-// the hold still keeps the reader on its reads a while.
+// its reply), or data came within timings::kHidDataHoldMs. A reply is a
+// whole frame of a type that is not marked no-reply; a report of the
+// processor's own answers nothing.
 bool readerMayPause(std::chrono::milliseconds unansweredFor, std::chrono::milliseconds sinceData,
                     std::chrono::milliseconds replyTimeout);
 
@@ -99,9 +99,10 @@ int writeHidFrame(const QByteArray& frame);
 // each piece to the receive function on this thread, closes the device when
 // asked, and sleeps 20 ms per pass while no device is open. While no reply
 // can be on its way it pauses between reads (timings::hidQuietMs) until a
-// writer, a close request or stop() ends the pause. A read error means the
-// device is gone: it emits si_readError once for that handle and stops
-// reading it until the handle is closed or replaced.
+// writer that came since the last read, a close request or stop() ends the
+// pause. A read error means the device is gone: it emits si_readError once
+// for that handle and stops reading it until the handle is closed or
+// replaced.
 class HidReadThread : public QThread {
     Q_OBJECT
 
@@ -114,6 +115,9 @@ public:
 
     // tdsp_com_send_data unless set; set it before start().
     void setReceive(ReceiveFn receive);
+    // Runs on the reader between its choice to pause and the pause, so that
+    // a test can widen that gap; set it before start().
+    void setPauseSeam(std::function<void()> seam);
 
     // Asks the reader to close the handle of this open generation at its next
     // pass; returns at once. A handle opened since is left open: a close
@@ -152,7 +156,10 @@ private:
     void waitForWriter();
     // After an empty read: true when no reply can be on its way.
     bool quiet(std::chrono::milliseconds replyTimeout);
-    void waitQuietly(std::chrono::milliseconds pause);
+    // writerTurns: the writers' comings and goings counted before the read.
+    void waitQuietly(std::chrono::milliseconds pause, quint64 writerTurns);
+    // The scanner's frames: counts the replies.
+    static int scanned(void* reader, int type, const uint8_t* payload, int length);
     // Ends a pause of waitQuietly.
     void wake();
     // Closes g_hidDevice; the caller holds closeMutex and g_hidMutex.
@@ -160,15 +167,22 @@ private:
     // Writes the resync bytes on g_hidDevice; the caller holds g_hidMutex.
     static void resyncLocked();
 
+    static constexpr int kScanBufferSize = 2048;
+
     ReceiveFn receive_;
+    std::function<void()> pauseSeam_;
+    // Finds the frames in what the reader reads, as the receive path does;
+    // reader thread only.
+    tMsgCore* scanner_;
+    quint64 repliesSeen_ = 0;
     // The generation whose reads failed.
     quint64 failedGeneration_ = 0;
     // Set by wake(), cleared by the reader at each pass.
     std::atomic<bool> woken_{false};
-    // Reader thread only: the frames asking for a reply that data has
+    // Reader thread only: the frames asking for a reply that a reply has
     // followed, the last count seen and since when, and the last data.
-    quint64 answeredRequests_ = 0;
-    quint64 seenRequests_ = 0;
+    quint64 answeredRequests_;
+    quint64 seenRequests_;
     std::chrono::steady_clock::time_point owedSince_{};
     std::chrono::steady_clock::time_point lastData_{};
 };

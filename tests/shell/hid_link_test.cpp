@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -30,12 +32,15 @@ QByteArray pattern(int length) {
     return bytes;
 }
 
+using Clock = std::chrono::steady_clock;
+
 // Bytes a reader's receive function was given, in order.
 struct Received {
     std::mutex mutex;
     QByteArray bytes;
     int calls = 0;
     std::thread::id thread;
+    Clock::time_point lastAt{};
 
     HidReadThread::ReceiveFn fn() {
         return [this](const uint8_t* data, int length) {
@@ -43,6 +48,7 @@ struct Received {
             bytes.append(reinterpret_cast<const char*>(data), length);
             ++calls;
             thread = std::this_thread::get_id();
+            lastAt = Clock::now();
             return length;
         };
     }
@@ -53,6 +59,11 @@ struct Received {
     int callCount() {
         std::lock_guard<std::mutex> lock(mutex);
         return calls;
+    }
+    // Milliseconds from `sent` to the last call.
+    double msAfter(Clock::time_point sent) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::chrono::duration<double, std::milli>(lastAt - sent).count();
     }
 };
 
@@ -94,6 +105,33 @@ constexpr int kNoReply = MSGCORE_NO_REPLY;
 QByteArray bytesOf(const wire::Bytes& frame) {
     return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
 }
+
+// A query, a reply to it and a report of the processor's own.
+const QByteArray kQuery = bytesOf(wire::frame(MSG_AEF_GET, std::string("Gain1,0,")));
+const QByteArray kReply = bytesOf(wire::frame(MSG_AEF_GET, wire::Bytes{0, '-', '3'}));
+const QByteArray kOwnReport = bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::bytes("\x01mainVol=-10&0")));
+
+void fromDevice(const QByteArray& bytes) {
+    fakehid::deviceBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(bytes.size()));
+}
+
+// The reader's pause while it lives, for readers started meanwhile.
+class PauseFor {
+public:
+    explicit PauseFor(int ms) : saved_(timings::hidQuietMs) { timings::hidQuietMs = ms; }
+    ~PauseFor() { timings::hidQuietMs = saved_; }
+    PauseFor(const PauseFor&) = delete;
+    PauseFor& operator=(const PauseFor&) = delete;
+
+private:
+    int saved_;
+};
+
+// Long enough that a reply which waited for a pause stands far apart from one
+// read at once, even on a loaded machine; a reply read at once comes within
+// a quarter of it.
+constexpr int kLongPauseMs = 1000;
+constexpr double kReadAtOnceMs = kLongPauseMs / 4.0;
 
 // Reads the reader makes over one second.
 int readsInASecond() {
@@ -146,6 +184,10 @@ private slots:
     void readerMayPause();
     void pausesOnlyWhileNoReplyIsOwed();
     void writersCloseAndStopEndAPause();
+    void aReplyOwedOutlastsOtherData_data();
+    void aReplyOwedOutlastsOtherData();
+    void aWriterBesideThePauseEndsIt_data();
+    void aWriterBesideThePauseEndsIt();
     void hidPathLinks_data();
     void hidPathLinks();
     void closeRequest();
@@ -326,14 +368,14 @@ void HidLinkTest::pausesOnlyWhileNoReplyIsOwed() {
     QCOMPARE(writeHidFrame(bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::Bytes{}))), 1);
     int reads = readsInASecond();
     QVERIFY2(reads <= pausedMax, qPrintable(QString("%1 reads while idle").arg(reads)));
-    fakehid::inputReport({3, 'r', 'e', 'p'});
-    QTRY_COMPARE(received.take(), QByteArray("rep"));
+    fromDevice(kOwnReport);
+    QTRY_COMPARE(received.take(), kOwnReport);
 
-    QCOMPARE(writeHidFrame(bytesOf(wire::frame(MSG_AEF_GET, std::string("Gain1,0,")))), 1);
+    QCOMPARE(writeHidFrame(kQuery), 1);
     reads = readsInASecond();
     QVERIFY2(reads > 2 * pausedMax, qPrintable(QString("%1 reads while a reply is owed").arg(reads)));
-    fakehid::inputReport({2, 'o', 'k'});
-    QTRY_COMPARE(received.take(), QByteArray("repok"));
+    fromDevice(kReply);
+    QTRY_COMPARE(received.take(), kOwnReport + kReply);
     QTest::qWait(2 * timings::kHidDataHoldMs);
     reads = readsInASecond();
     QVERIFY2(reads <= pausedMax, qPrintable(QString("%1 reads once answered").arg(reads)));
@@ -343,11 +385,7 @@ void HidLinkTest::pausesOnlyWhileNoReplyIsOwed() {
 // does: a writer, even one that has come and gone before the reader woke (its
 // reply arrives), a close request and stop().
 void HidLinkTest::writersCloseAndStopEndAPause() {
-    struct LongPauses {
-        int saved = timings::hidQuietMs;
-        LongPauses() { timings::hidQuietMs = 600000; }
-        ~LongPauses() { timings::hidQuietMs = saved; }
-    } longPauses;
+    const PauseFor longPauses(600000);
     Received received;
     HidReadThread reader;
     reader.setReceive(received.fn());
@@ -355,8 +393,8 @@ void HidLinkTest::writersCloseAndStopEndAPause() {
     reader.start();
     for (int i = 1; i <= 3; ++i) {
         QTest::qWait(2 * timings::kHidDataHoldMs + 50);  // read, then into the pause
-        QCOMPARE(writeHidFrame(bytesOf(wire::frame(MSG_AEF_GET, std::string("Gain1,0,")))), 1);
-        fakehid::inputReport({1, 'r'});
+        QCOMPARE(writeHidFrame(kQuery), 1);
+        fromDevice(kReply);
         QTRY_COMPARE(received.callCount(), i);
     }
     QTest::qWait(2 * timings::kHidDataHoldMs + 50);
@@ -366,6 +404,91 @@ void HidLinkTest::writersCloseAndStopEndAPause() {
     QTest::qWait(2 * timings::kHidDataHoldMs + 50);
     reader.stop();
     QVERIFY(reader.wait(10000));
+}
+
+// Only a whole reply ends the reply owed: neither a report of the
+// processor's own nor the first report of a long reply lets the reader pause
+// before the reply is in.
+void HidLinkTest::aReplyOwedOutlastsOtherData_data() {
+    QTest::addColumn<QByteArray>("early");  // 5 ms after the query
+    QTest::addColumn<QByteArray>("late");   // 200 ms after it
+    const QByteArray longReply =
+        bytesOf(wire::frame(MSG_AEF_GET, wire::concat({wire::Bytes{0}, wire::bytes(std::string(100, '7'))})));
+    QTest::newRow("a report first") << kOwnReport << kReply;
+    QTest::newRow("the long reply's first report first")
+        << longReply.left(hidlink::kPieceMax) << longReply.mid(hidlink::kPieceMax);
+    QTest::newRow("nothing before the reply") << QByteArray() << kReply;
+}
+
+void HidLinkTest::aReplyOwedOutlastsOtherData() {
+    QFETCH(QByteArray, early);
+    QFETCH(QByteArray, late);
+    const PauseFor longPauses(kLongPauseMs);
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    QVERIFY(reader.openDevice());
+    reader.start();
+    const auto queried = Clock::now();
+    QCOMPARE(writeHidFrame(kQuery), 1);
+    if (!early.isEmpty()) {
+        std::this_thread::sleep_until(queried + std::chrono::milliseconds(5));
+        fromDevice(early);
+    }
+    std::this_thread::sleep_until(queried + std::chrono::milliseconds(200));
+    const auto replied = Clock::now();
+    fromDevice(late);
+    QTRY_COMPARE_WITH_TIMEOUT(received.take(), early + late, 10000);
+    const double ms = received.msAfter(replied);
+    QVERIFY2(ms < kReadAtOnceMs, qPrintable(QString("the reply was read %1 ms after it came").arg(ms)));
+}
+
+// A writer that comes and goes after the reader's empty read, before its
+// pause begins, ends that pause as one during the pause does.
+void HidLinkTest::aWriterBesideThePauseEndsIt_data() {
+    QTest::addColumn<bool>("inTheGap");
+    QTest::newRow("between the empty read and the pause") << true;
+    QTest::newRow("during the pause") << false;
+}
+
+void HidLinkTest::aWriterBesideThePauseEndsIt() {
+    QFETCH(bool, inTheGap);
+    const PauseFor longPauses(kLongPauseMs);
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    std::atomic<bool> armed{false}, pausing{false};
+    std::mutex repliedMutex;
+    Clock::time_point replied{};
+    std::atomic<int> written{-1};
+    auto writeAndAnswer = [&repliedMutex, &replied, &written] {
+        // The writer is gone before the processor answers.
+        std::thread writer([&written] { written.store(writeHidFrame(kQuery)); });
+        writer.join();
+        std::lock_guard<std::mutex> lock(repliedMutex);
+        replied = Clock::now();
+        fromDevice(kReply);
+    };
+    reader.setPauseSeam([&] {
+        if (!armed.exchange(false))
+            return;
+        if (inTheGap)
+            writeAndAnswer();
+        pausing.store(true);
+    });
+    QVERIFY(reader.openDevice());
+    reader.start();
+    armed.store(true);
+    QTRY_VERIFY_WITH_TIMEOUT(pausing.load(), 10000);
+    if (!inTheGap) {
+        QTest::qWait(100);
+        writeAndAnswer();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(received.take(), kReply, 10000);
+    QCOMPARE(written.load(), 1);
+    std::lock_guard<std::mutex> lock(repliedMutex);
+    const double ms = received.msAfter(replied);
+    QVERIFY2(ms < kReadAtOnceMs, qPrintable(QString("the reply was read %1 ms after it came").arg(ms)));
 }
 
 void HidLinkTest::hidPathLinks_data() {
