@@ -15,7 +15,13 @@
 //    volume getter and the gain setter again, and times each call. A getter
 //    should wait less than one reply delay; a setter at most 1.5 times the
 //    link's longest step and one command of its own, both measured in the
-//    same run.
+//    same run;
+// 5. main-volume sets whose reply takes 100 to 200 ms, half of them with a
+//    report of the processor's own reaching the PC 5 ms after the set, in
+//    turn, with the real pause: from each reply's arrival at the PC to the
+//    set's return. The reader must not take the report for the reply and
+//    pause: with reports the median should be at most 1 ms above the one
+//    without, and the longest below half a pause.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -31,12 +37,14 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fakehid/fake_hid.h"
 #include "gui/gui_test.h"
+#include "shell/timings.h"
 #include "sonarith/internal/tdsp_state.h"
 #include "sonarith/msgCom.h"
 #include "sonarith/product/car_audio/tdsp_output.h"
@@ -463,6 +471,102 @@ void BM_Qvb540GuiWaitsBesideLink(benchmark::State& state) {
     }
 }
 
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Each set's time from its reply's arrival at the PC to its return, ms.
+struct SetLags {
+    std::vector<double> withReport, without;
+    bool ok = true;
+};
+
+SetLags setsBesideReports() {
+    constexpr int kSets = 30;  // every other one with a report
+    SetLags lags;
+    tvtest::HidLink link("QVB540", 4000);
+    link.product().attachGraph();
+    sim::Processor& processor = link.car().processor();
+    if (!link.open() || linkOnWorker(link) != 0) {
+        lags.ok = false;
+        return lags;
+    }
+    // The simulated processor hands the fake hidapi whole frames: the time
+    // of each reply (a type without the no-reply bit) as it reaches the PC.
+    std::mutex repliesMutex;
+    std::vector<std::chrono::steady_clock::time_point> replies;
+    processor.setDeliver([&repliesMutex, &replies](const uint8_t* data, int length) {
+        if (length > 4 && data[0] == MSGCORE_HEAD && data[4] < MSGCORE_NO_REPLY) {
+            std::lock_guard<std::mutex> lock(repliesMutex);
+            replies.push_back(std::chrono::steady_clock::now());
+        }
+        fakehid::deviceBytes(data, length);
+    });
+    processor.setReportsAtOnce(true);
+    processor.setReplyDelayRange(100, 200);
+    for (int i = 0; i < kSets && lags.ok; ++i) {
+        const bool report = i % 2 == 0;
+        const size_t before = processor.received().size();
+        std::thread reporter;
+        if (report)
+            reporter = std::thread([&link, &processor, before, i] {
+                const bool setArrived =
+                    processor.waitReceivedUntil([before](const std::vector<sim::Frame>& f) {
+                        for (size_t k = before; k < f.size(); ++k)
+                            if ((f[k].type & 0x7F) == MSG_PRD_SET)
+                                return true;
+                        return false;
+                    });
+                if (!setArrived)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                link.car().reportItems("mainVol=-" + std::to_string(20 + i % 10) + "&0");
+            });
+        const int rc = tdsp_dev_sys_set_main_volume(-static_cast<float>(10 + i % 10), 0);
+        const auto returned = std::chrono::steady_clock::now();
+        if (reporter.joinable())
+            reporter.join();
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        if (rc != 0 || replies.size() != static_cast<size_t>(i + 1)) {
+            lags.ok = false;
+            break;
+        }
+        const double lag = std::chrono::duration<double, std::milli>(returned - replies.back()).count();
+        (report ? lags.withReport : lags.without).push_back(lag);
+    }
+    processor.setReplyDelayRange(0, 0);
+    processor.setDeliver([](const uint8_t* d, int n) { fakehid::deviceBytes(d, n); });
+    tdsp_dev_link(0, 0);
+    return lags;
+}
+
+void BM_SlowRepliesBesideReports(benchmark::State& state) {
+    rvk_log_set_level(0);
+    for (auto _ : state) {
+        const SetLags lags = setsBesideReports();
+        rvk_log_set_level(0);
+        if (!lags.ok) {
+            state.SkipWithError("a set failed");
+            return;
+        }
+        const double halfPause = timings::hidQuietMs / 2.0;
+        state.counters["sets"] = static_cast<double>(lags.withReport.size() + lags.without.size());
+        state.counters["report_median_ms"] = median(lags.withReport);
+        state.counters["report_max_ms"] = longestOf(lags.withReport);
+        state.counters["plain_median_ms"] = median(lags.without);
+        state.counters["plain_max_ms"] = longestOf(lags.without);
+        // Goal at most 1 ms.
+        state.counters["median_excess_ms"] = median(lags.withReport) - median(lags.without);
+        // Goal below 1.
+        state.counters["max_over_half_pause"] =
+            std::max(longestOf(lags.withReport), longestOf(lags.without)) / halfPause;
+    }
+}
+
 BENCHMARK(BM_LinkedIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_FailingReadsCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Qvb540LinkWithSlowReplies)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -470,6 +574,7 @@ BENCHMARK(BM_Qvb540LinkWithSlowRepliesDirect)->Iterations(3)->Unit(benchmark::kM
 BENCHMARK(BM_Qvb540LinkBesideBusyCoresDirect)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Qvb540LinkBesideBusyCoresHid)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Qvb540GuiWaitsBesideLink)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlowRepliesBesideReports)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
