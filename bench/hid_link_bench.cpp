@@ -413,6 +413,14 @@ double percentile99(std::vector<double> waits) {
     return waits[std::max<size_t>(rank, 1) - 1];
 }
 
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 void BM_Qvb540GuiWaitsBesideLink(benchmark::State& state) {
     rvk_log_set_level(0);
     for (auto _ : state) {
@@ -430,8 +438,7 @@ void BM_Qvb540GuiWaitsBesideLink(benchmark::State& state) {
             perCommand.push_back(quiet.wallMs / quiet.commands);
             quietMs += quiet.wallMs / kQuietLinks;
         }
-        std::sort(perCommand.begin(), perCommand.end());
-        const double commandMs = perCommand[kQuietLinks / 2];
+        const double commandMs = median(perCommand);
         CallWaits all;
         double longestStep = 0, linkMs = 0;
         constexpr int kLinks = 12;
@@ -469,14 +476,6 @@ void BM_Qvb540GuiWaitsBesideLink(benchmark::State& state) {
         // Goal at most 1.5: a setter waits for the step in progress, then its own command.
         state.counters["setter_max_over_step_and_command"] = longestOf(all.gain) / (longestStep + commandMs);
     }
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // Each set's time from its reply's arrival at the PC to its return, ms.
