@@ -10,6 +10,7 @@
 
 #include "shell/appdata.h"
 #include "shell/timings.h"
+#include "sonarith/flow_runtime.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 
 namespace {
@@ -147,7 +148,8 @@ int writeHidFrame(const QByteArray& frame) {
 HidReadThread::HidReadThread(QObject* parent)
     : QThread(parent),
       receive_(&tdsp_com_send_data),
-      scanner_(msgCore_create(0, kScanBufferSize)),
+      // As large as the receive path's own, so that both keep the same bytes.
+      scanner_(msgCore_create(0, FLOW_RUNTIME_BUFFER_SIZE)),
       // Frames written before this reader was made are not its to wait for.
       answeredRequests_(g_replyRequests.load()),
       seenRequests_(answeredRequests_) {

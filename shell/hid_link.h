@@ -167,8 +167,6 @@ private:
     // Writes the resync bytes on g_hidDevice; the caller holds g_hidMutex.
     static void resyncLocked();
 
-    static constexpr int kScanBufferSize = 2048;
-
     ReceiveFn receive_;
     std::function<void()> pauseSeam_;
     // Finds the frames in what the reader reads, as the receive path does;
