@@ -10,7 +10,6 @@
 
 #include "shell/appdata.h"
 #include "shell/timings.h"
-#include "sonarith/flow_runtime.h"
 #include "sonarith/product/car_audio/tdsp_product.h"
 
 namespace {
@@ -25,7 +24,7 @@ int g_hidWritersWaiting = 0;  // guarded by g_writerMutex
 // before each read, it ends the pause after an empty read for any writer
 // that came or went since, however the threads interleave: one that left
 // before that count has its frame counted in g_replyRequests, which the
-// reader looks at after the read. Guarded by g_writerMutex.
+// reader takes with the read. Guarded by g_writerMutex.
 quint64 g_hidWriterTurns = 0;
 
 // How long the reader, after a piece, gives a woken writer to reach g_hidMutex.
@@ -34,9 +33,9 @@ constexpr auto kWriterGrace = std::chrono::microseconds(1000);
 // only wait for g_hidMutex, which the reader does not hold meanwhile.
 constexpr auto kWriterTurnMax = std::chrono::milliseconds(10);
 
-// Frames written that ask for a reply. Counted under g_hidMutex once written,
-// so the reader's next read sees them.
-std::atomic<quint64> g_replyRequests{0};
+// Frames written to the handle open now that ask for a reply, from its open
+// on. Guarded by g_hidMutex, so the reader's next read sees them.
+quint64 g_replyRequests = 0;
 
 void announceWriter(int change) {
     {
@@ -85,12 +84,6 @@ QList<QByteArray> hidlink::cutFrame(const QByteArray& frame) {
 
 bool hidlink::asksReply(const QByteArray& frame) {
     return frame.size() >= MSGCORE_OVERHEAD && (static_cast<uint8_t>(frame[4]) & MSGCORE_NO_REPLY) == 0;
-}
-
-bool hidlink::readerMayPause(std::chrono::milliseconds unansweredFor, std::chrono::milliseconds sinceData,
-                             std::chrono::milliseconds replyTimeout) {
-    const bool owed = unansweredFor >= std::chrono::milliseconds(0) && unansweredFor < replyTimeout;
-    return !owed && sinceData >= std::chrono::milliseconds(timings::kHidDataHoldMs);
 }
 
 quint64 hidlink::openGeneration() {
@@ -145,29 +138,16 @@ int writeHidFrame(const QByteArray& frame) {
     return reports;
 }
 
-HidReadThread::HidReadThread(QObject* parent)
-    : QThread(parent),
-      receive_(&tdsp_com_send_data),
-      // As large as the receive path's own, so that both keep the same bytes.
-      scanner_(msgCore_create(0, FLOW_RUNTIME_BUFFER_SIZE)),
-      // Frames written before this reader was made are not its to wait for.
-      answeredRequests_(g_replyRequests.load()),
-      seenRequests_(answeredRequests_) {
+HidReadThread::HidReadThread(QObject* parent) : QThread(parent), receive_(&tdsp_com_send_data) {
     qRegisterMetaType<hid_device*>("hid_device*");
-    if (scanner_)
-        msgCore_setSlaveCallBack(scanner_, &HidReadThread::scanned, this);
+    // Frames written before this reader was made are not its to wait for.
+    QMutexLocker hid(&g_hidMutex);
+    replies_ = std::make_unique<hidlink::ReplyWatch>(g_openGeneration.load(), g_replyRequests);
 }
 
 HidReadThread::~HidReadThread() {
     stop();
     wait();
-    msgCore_destroy(scanner_);
-}
-
-int HidReadThread::scanned(void* reader, int type, const uint8_t*, int) {
-    if (type < MSGCORE_NO_REPLY)
-        ++static_cast<HidReadThread*>(reader)->repliesSeen_;
-    return 0;
 }
 
 void HidReadThread::setReceive(ReceiveFn receive) {
@@ -239,6 +219,7 @@ bool HidReadThread::openDevice() {
             failure = errorOf(nullptr);
         g_hidDevice = dev;
         ++g_openGeneration;
+        g_replyRequests = 0;
         // Still under g_hidMutex, so that no frame goes out before them.
         if (dev)
             resyncLocked();
@@ -257,19 +238,17 @@ void HidReadThread::resyncLocked() {
             return;  // gone again: the shake-hand will fail on its own
 }
 
-void HidReadThread::deliver(const unsigned char* report, int length) {
+int HidReadThread::deliver(const unsigned char* report, int length) {
     int pieceLength = report[0];
     if (pieceLength == 0)
-        return;
+        return 0;
     if (pieceLength > hidlink::kPieceMax || pieceLength > length - 1) {
         qDebug() << "input report with length byte" << pieceLength << "dropped";
-        return;
+        return 0;
     }
-    // The same frames as the receive path finds: so a reply counts as it
-    // completes, and a report of the processor's own never does.
-    msgCore_putSlaveData(scanner_, report + 1, pieceLength);
     if (receive_ && receive_(report + 1, pieceLength) < 0)
         qDebug() << "'tdsp_com_send_data' read hid dev false";
+    return pieceLength;
 }
 
 void HidReadThread::run() {
@@ -306,7 +285,7 @@ void HidReadThread::run() {
             QMutexLocker hid(&g_hidMutex);
             dev = g_hidDevice;
             readGeneration = g_openGeneration.load();
-            requests = g_replyRequests.load();
+            requests = g_replyRequests;
             // A handle whose reads failed is left alone until it is closed.
             idle = !dev || readGeneration == failedGeneration_;
             if (!idle)
@@ -322,19 +301,17 @@ void HidReadThread::run() {
             emit si_readError(dev, readGeneration);
             continue;
         }
-        if (n == 0 && quiet(replyTimeout)) {
+        const auto now = std::chrono::steady_clock::now();
+        replies_->written(readGeneration, requests, now);
+        if (n == 0 && replies_->mayPause(now, replyTimeout)) {
             if (pauseSeam_)
                 pauseSeam_();
             waitQuietly(pause, writerTurns);
         }
         if (n > 0) {
-            const quint64 replies = repliesSeen_;
-            lastData_ = std::chrono::steady_clock::now();
-            deliver(report, n);
-            // A reply this read completed answers the frames written before
-            // it: one command is out at a time.
-            if (repliesSeen_ != replies)
-                answeredRequests_ = requests;
+            // The same bytes as the receive path gets, so a reply counts as
+            // it completes there.
+            replies_->read(report + 1, deliver(report, n), now);
             // A reply usually wakes a command that writes the next frame at
             // once; a short grace lets that write in before the next read,
             // instead of after the read's whole timeout. A full piece is most
@@ -343,20 +320,6 @@ void HidReadThread::run() {
                 waitForWriter();
         }
     }
-}
-
-bool HidReadThread::quiet(std::chrono::milliseconds replyTimeout) {
-    using std::chrono::duration_cast;
-    using std::chrono::milliseconds;
-    const auto now = std::chrono::steady_clock::now();
-    const quint64 requests = g_replyRequests.load();
-    if (requests != seenRequests_) {
-        seenRequests_ = requests;
-        owedSince_ = now;
-    }
-    const milliseconds unanswered =
-        requests != answeredRequests_ ? duration_cast<milliseconds>(now - owedSince_) : milliseconds(-1);
-    return hidlink::readerMayPause(unanswered, duration_cast<milliseconds>(now - lastData_), replyTimeout);
 }
 
 // Holds no lock: a writer that comes meanwhile writes at once and wakes it.

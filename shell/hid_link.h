@@ -21,9 +21,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <hidapi/hidapi.h>
 
+#include "shell/reply_watch.h"
 #include "sonarith/msgCom_core.h"
 
 Q_DECLARE_OPAQUE_POINTER(hid_device*)
@@ -42,15 +44,6 @@ QList<QByteArray> cutFrame(const QByteArray& frame);
 // Whether the processor answers this frame: the no-reply bit of its type is
 // clear. Bytes too short for a frame ask for nothing.
 bool asksReply(const QByteArray& frame);
-
-// The reader's choice after an empty read: it may pause unless a frame that
-// asks for a reply has had no reply for less than the reply timeout
-// (unansweredFor: since the reader saw it; negative when every one has had
-// its reply), or data came within timings::kHidDataHoldMs. A reply is a
-// whole frame of a type that is not marked no-reply; a report of the
-// processor's own answers nothing.
-bool readerMayPause(std::chrono::milliseconds unansweredFor, std::chrono::milliseconds sinceData,
-                    std::chrono::milliseconds replyTimeout);
 
 // The open generation of g_hidDevice: it changes with every open and close,
 // so a handle is told apart from a later one at the same address. Any thread.
@@ -152,14 +145,12 @@ protected:
     void run() override;
 
 private:
-    void deliver(const unsigned char* report, int length);
+    // Hands a report's frame bytes to the receive function; their count, 0
+    // for a report dropped.
+    int deliver(const unsigned char* report, int length);
     void waitForWriter();
-    // After an empty read: true when no reply can be on its way.
-    bool quiet(std::chrono::milliseconds replyTimeout);
     // writerTurns: the writers' comings and goings counted before the read.
     void waitQuietly(std::chrono::milliseconds pause, quint64 writerTurns);
-    // The scanner's frames: counts the replies.
-    static int scanned(void* reader, int type, const uint8_t* payload, int length);
     // Ends a pause of waitQuietly.
     void wake();
     // Closes g_hidDevice; the caller holds closeMutex and g_hidMutex.
@@ -169,20 +160,13 @@ private:
 
     ReceiveFn receive_;
     std::function<void()> pauseSeam_;
-    // Finds the frames in what the reader reads, as the receive path does;
-    // reader thread only.
-    tMsgCore* scanner_;
-    quint64 repliesSeen_ = 0;
     // The generation whose reads failed.
     quint64 failedGeneration_ = 0;
     // Set by wake(), cleared by the reader at each pass.
     std::atomic<bool> woken_{false};
-    // Reader thread only: the frames asking for a reply that a reply has
-    // followed, the last count seen and since when, and the last data.
-    quint64 answeredRequests_;
-    quint64 seenRequests_;
-    std::chrono::steady_clock::time_point owedSince_{};
-    std::chrono::steady_clock::time_point lastData_{};
+    // Whether it may pause; made with the handle open now, reader thread
+    // after that.
+    std::unique_ptr<hidlink::ReplyWatch> replies_;
 };
 
 #endif

@@ -110,6 +110,12 @@ QByteArray bytesOf(const wire::Bytes& frame) {
 const QByteArray kQuery = bytesOf(wire::frame(MSG_AEF_GET, std::string("Gain1,0,")));
 const QByteArray kReply = bytesOf(wire::frame(MSG_AEF_GET, wire::Bytes{0, '-', '3'}));
 const QByteArray kOwnReport = bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::bytes("\x01mainVol=-10&0")));
+// A reply longer than one report, and a report of the processor's own long
+// enough to complete such a reply's frame length behind a short reply.
+const QByteArray kLongReply =
+    bytesOf(wire::frame(MSG_AEF_GET, wire::concat({wire::Bytes{0}, wire::bytes(std::string(100, '7'))})));
+const QByteArray kLongReport =
+    bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::bytes("\x01mainVol=-10&0;insrc=3;udisk=1;beat=7")));
 
 void fromDevice(const QByteArray& bytes) {
     fakehid::deviceBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(bytes.size()));
@@ -180,14 +186,14 @@ private slots:
     void readerDropsBadLengths();
     void asksReply_data();
     void asksReply();
-    void readerMayPause_data();
-    void readerMayPause();
     void pausesOnlyWhileNoReplyIsOwed();
     void writersCloseAndStopEndAPause();
     void aReplyOwedOutlastsOtherData_data();
     void aReplyOwedOutlastsOtherData();
     void aWriterBesideThePauseEndsIt_data();
     void aWriterBesideThePauseEndsIt();
+    void aNewHandleOwesOnlyItsOwnReplies_data();
+    void aNewHandleOwesOnlyItsOwnReplies();
     void hidPathLinks_data();
     void hidPathLinks();
     void closeRequest();
@@ -329,30 +335,6 @@ void HidLinkTest::asksReply() {
     QCOMPARE(hidlink::asksReply(bytes), asks);
 }
 
-void HidLinkTest::readerMayPause_data() {
-    using timings::kHidDataHoldMs;
-    QTest::addColumn<int>("unansweredForMs");  // -1: every frame asking for a reply had data after it
-    QTest::addColumn<int>("sinceDataMs");
-    QTest::addColumn<bool>("pause");
-    QTest::newRow("all answered, quiet long") << -1 << 60000 << true;
-    QTest::newRow("all answered, data just now") << -1 << 0 << false;
-    QTest::newRow("all answered, within the hold") << -1 << kHidDataHoldMs - 1 << false;
-    QTest::newRow("all answered, hold over") << -1 << kHidDataHoldMs << true;
-    QTest::newRow("reply asked just now") << 0 << 60000 << false;
-    QTest::newRow("reply owed to the timeout") << 3999 << 60000 << false;
-    QTest::newRow("reply timed out") << 4000 << 60000 << true;
-    QTest::newRow("timed out, data just now") << 4000 << 0 << false;
-}
-
-void HidLinkTest::readerMayPause() {
-    QFETCH(int, unansweredForMs);
-    QFETCH(int, sinceDataMs);
-    QFETCH(bool, pause);
-    QCOMPARE(hidlink::readerMayPause(std::chrono::milliseconds(unansweredForMs),
-                                     std::chrono::milliseconds(sinceDataMs), std::chrono::milliseconds(4000)),
-             pause);
-}
-
 // Linked and idle the reader pauses between reads, yet a report of the
 // processor's own still arrives; a frame that asks for a reply keeps it on
 // its reads until data comes. A busy machine only makes fewer reads, so the
@@ -412,11 +394,9 @@ void HidLinkTest::writersCloseAndStopEndAPause() {
 void HidLinkTest::aReplyOwedOutlastsOtherData_data() {
     QTest::addColumn<QByteArray>("early");  // 5 ms after the query
     QTest::addColumn<QByteArray>("late");   // 200 ms after it
-    const QByteArray longReply =
-        bytesOf(wire::frame(MSG_AEF_GET, wire::concat({wire::Bytes{0}, wire::bytes(std::string(100, '7'))})));
     QTest::newRow("a report first") << kOwnReport << kReply;
     QTest::newRow("the long reply's first report first")
-        << longReply.left(hidlink::kPieceMax) << longReply.mid(hidlink::kPieceMax);
+        << kLongReply.left(hidlink::kPieceMax) << kLongReply.mid(hidlink::kPieceMax);
     QTest::newRow("nothing before the reply") << QByteArray() << kReply;
 }
 
@@ -489,6 +469,62 @@ void HidLinkTest::aWriterBesideThePauseEndsIt() {
     std::lock_guard<std::mutex> lock(repliedMutex);
     const double ms = received.msAfter(replied);
     QVERIFY2(ms < kReadAtOnceMs, qPrintable(QString("the reply was read %1 ms after it came").arg(ms)));
+}
+
+// The cable pulled while a long reply comes in, after its first report, and
+// plugged back: the new handle's bytes must not continue that frame. Its
+// first reply lets the reader pause, and a report ahead of its next reply is
+// not taken for it, with the held frame's length reached meanwhile.
+void HidLinkTest::aNewHandleOwesOnlyItsOwnReplies_data() {
+    QTest::addColumn<QByteArray>("beforeThePull");
+    QTest::newRow("half a reply") << kLongReply.left(hidlink::kPieceMax);
+    QTest::newRow("a whole reply") << kReply;
+}
+
+void HidLinkTest::aNewHandleOwesOnlyItsOwnReplies() {
+    QFETCH(QByteArray, beforeThePull);
+    const PauseFor longPauses(kLongPauseMs);
+    // The rest of a data hold, and one pause.
+    const int pausedMax = timings::kHidDataHoldMs / timings::kHidReadTimeoutMs + 3;
+    QVERIFY(kReply.size() + kLongReport.size() >= kLongReply.size() - hidlink::kPieceMax);
+    Received received;
+    HidReadThread reader;
+    reader.setReceive(received.fn());
+    std::atomic<int> readErrors{0};
+    QObject::connect(
+        &reader, &HidReadThread::si_readError, &reader, [&readErrors] { ++readErrors; },
+        Qt::DirectConnection);
+    QVERIFY(reader.openDevice());
+    reader.start();
+    QCOMPARE(writeHidFrame(kQuery), 1);
+    fromDevice(beforeThePull);
+    QTRY_COMPARE(received.take(), beforeThePull);
+    fakehid::unplug();
+    QTRY_COMPARE(readErrors.load(), 1);
+    fakehid::plug();
+    QVERIFY(reader.openDevice());
+
+    QCOMPARE(writeHidFrame(kQuery), 1);
+    fromDevice(kReply);
+    QTRY_COMPARE(received.take(), beforeThePull + kReply);
+    QTest::qWait(2 * timings::kHidDataHoldMs);
+    const int reads = readsInASecond();
+
+    const auto queried = Clock::now();
+    QCOMPARE(writeHidFrame(kQuery), 1);
+    std::this_thread::sleep_until(queried + std::chrono::milliseconds(5));
+    fromDevice(kLongReport);
+    std::this_thread::sleep_until(queried + std::chrono::milliseconds(200));
+    const auto replied = Clock::now();
+    fromDevice(kReply);
+    QTRY_COMPARE_WITH_TIMEOUT(received.take(), beforeThePull + kReply + kLongReport + kReply, 10000);
+    const double ms = received.msAfter(replied);
+    const QString figures =
+        QString("%1 reads in the second after the first reply; the next reply read %2 ms after it came")
+            .arg(reads)
+            .arg(ms);
+    QVERIFY2(reads <= pausedMax, qPrintable(figures));
+    QVERIFY2(ms < kReadAtOnceMs, qPrintable(figures));
 }
 
 void HidLinkTest::hidPathLinks_data() {
