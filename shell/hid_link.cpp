@@ -141,8 +141,14 @@ int writeHidFrame(const QByteArray& frame) {
 HidReadThread::HidReadThread(QObject* parent) : QThread(parent), receive_(&tdsp_com_send_data) {
     qRegisterMetaType<hid_device*>("hid_device*");
     // Frames written before this reader was made are not its to wait for.
-    QMutexLocker hid(&g_hidMutex);
-    replies_ = std::make_unique<hidlink::ReplyWatch>(g_openGeneration.load(), g_replyRequests);
+    quint64 generation = 0;
+    quint64 requests = 0;
+    {
+        QMutexLocker hid(&g_hidMutex);
+        generation = g_openGeneration.load();
+        requests = g_replyRequests;
+    }
+    replies_ = std::make_unique<hidlink::ReplyWatch>(generation, requests);
 }
 
 HidReadThread::~HidReadThread() {
