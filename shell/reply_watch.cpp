@@ -61,7 +61,7 @@ bool hidlink::ReplyWatch::mayPause(Clock::time_point now, std::chrono::milliseco
     const milliseconds unanswered =
         requests_ != answered_ ? duration_cast<milliseconds>(now - owedSince_) : milliseconds(-1);
     // No data yet on this handle: nothing to hold for.
-    const milliseconds sinceData = hasData_ ? duration_cast<milliseconds>(now - lastData_)
-                                            : milliseconds(timings::kHidDataHoldMs);
+    const milliseconds sinceData =
+        hasData_ ? duration_cast<milliseconds>(now - lastData_) : milliseconds(timings::kHidDataHoldMs);
     return readerMayPause(unanswered, sinceData, replyTimeout);
 }

@@ -87,38 +87,34 @@ void ReplyWatchTest::passes_data() {
     QCOMPARE(timings::kHidDataHoldMs, 50);
     QTest::addColumn<int>("before");
     QTest::addColumn<QList<Pass>>("passes");
-    QTest::newRow("a reply split over several reports")
-        << 0
-        << QList<Pass>{ask(0, 1, 1, false), feed(1, 1, 1, kLongReply.left(kPiece)), ask(100, 1, 1, false),
-                       feed(101, 1, 1, kLongReply.mid(kPiece)), ask(151, 1, 1, true)};
-    QTest::newRow("several frames in one report")
-        << 0 << QList<Pass>{ask(0, 1, 1, false), feed(10, 1, 1, kOwnReport + kReply), ask(60, 1, 1, true)};
-    QTest::newRow("a report of the processor's own, then the timeout")
-        << 0
-        << QList<Pass>{ask(0, 1, 1, false), feed(10, 1, 1, kLongReport), ask(60, 1, 1, false),
-                       ask(3999, 1, 1, false), ask(4000, 1, 1, true)};
-    QTest::newRow("an error reply")
-        << 0 << QList<Pass>{ask(0, 1, 1, false), feed(10, 1, 1, kErrorReply), ask(60, 1, 1, true)};
-    QTest::newRow("a frame written after the reply's read is owed")
-        << 0
-        << QList<Pass>{feed(0, 1, 1, kReply), ask(50, 1, 1, true), ask(60, 1, 2, false), ask(4059, 1, 2, false),
-                       ask(4060, 1, 2, true)};
-    QTest::newRow("frames written before the watch was made")
-        << 3 << QList<Pass>{ask(0, 1, 3, true), ask(10, 1, 4, false), feed(20, 1, 4, kReply), ask(70, 1, 4, true)};
-    QTest::newRow("a new generation while a half frame is held")
-        << 0
-        << QList<Pass>{ask(0, 1, 1, false), feed(1, 1, 1, kLongReply.left(kPiece)), ask(100, 1, 1, false),
-                       ask(200, 3, 1, false), feed(201, 3, 1, kReply), ask(251, 3, 1, true),
-                       ask(300, 3, 2, false), feed(305, 3, 2, kLongReport), ask(355, 3, 2, false),
-                       feed(500, 3, 2, kReply), ask(550, 3, 2, true)};
-    QTest::newRow("a new generation owes nothing of the old one's")
-        << 0 << QList<Pass>{ask(0, 1, 1, false), ask(10, 2, 0, true), ask(20, 2, 1, false)};
-    QTest::newRow("a new generation holds for no data of the old one's")
-        << 0 << QList<Pass>{feed(0, 1, 0, kOwnReport), ask(10, 1, 0, false), ask(11, 3, 0, true)};
-    QTest::newRow("the data hold")
-        << 0
-        << QList<Pass>{ask(0, 1, 0, true), feed(10, 1, 0, kOwnReport), ask(10, 1, 0, false), ask(59, 1, 0, false),
-                       ask(60, 1, 0, true)};
+    const auto row = [](const char* name, int before, const QList<Pass>& passes) {
+        QTest::newRow(name) << before << passes;
+    };
+    row("a reply split over several reports", 0,
+        {ask(0, 1, 1, false), feed(1, 1, 1, kLongReply.left(kPiece)), ask(100, 1, 1, false),
+         feed(101, 1, 1, kLongReply.mid(kPiece)), ask(151, 1, 1, true)});
+    row("several frames in one report", 0,
+        {ask(0, 1, 1, false), feed(10, 1, 1, kOwnReport + kReply), ask(60, 1, 1, true)});
+    row("a report of the processor's own, then the timeout", 0,
+        {ask(0, 1, 1, false), feed(10, 1, 1, kLongReport), ask(60, 1, 1, false), ask(3999, 1, 1, false),
+         ask(4000, 1, 1, true)});
+    row("an error reply", 0, {ask(0, 1, 1, false), feed(10, 1, 1, kErrorReply), ask(60, 1, 1, true)});
+    row("a frame written after the reply's read is owed", 0,
+        {feed(0, 1, 1, kReply), ask(50, 1, 1, true), ask(60, 1, 2, false), ask(4059, 1, 2, false),
+         ask(4060, 1, 2, true)});
+    row("frames written before the watch was made", 3,
+        {ask(0, 1, 3, true), ask(10, 1, 4, false), feed(20, 1, 4, kReply), ask(70, 1, 4, true)});
+    row("a new generation while a half frame is held", 0,
+        {ask(0, 1, 1, false), feed(1, 1, 1, kLongReply.left(kPiece)), ask(100, 1, 1, false),
+         ask(200, 3, 1, false), feed(201, 3, 1, kReply), ask(251, 3, 1, true), ask(300, 3, 2, false),
+         feed(305, 3, 2, kLongReport), ask(355, 3, 2, false), feed(500, 3, 2, kReply), ask(550, 3, 2, true)});
+    row("a new generation owes nothing of the old one's", 0,
+        {ask(0, 1, 1, false), ask(10, 2, 0, true), ask(20, 2, 1, false)});
+    row("a new generation holds for no data of the old one's", 0,
+        {feed(0, 1, 0, kOwnReport), ask(10, 1, 0, false), ask(11, 3, 0, true)});
+    row("the data hold", 0,
+        {ask(0, 1, 0, true), feed(10, 1, 0, kOwnReport), ask(10, 1, 0, false), ask(59, 1, 0, false),
+         ask(60, 1, 0, true)});
 }
 
 void ReplyWatchTest::passes() {
@@ -134,8 +130,8 @@ void ReplyWatchTest::passes() {
             // The reader feeds one report at a time.
             for (int pos = 0; pos < pass.bytes.size(); pos += kPiece) {
                 const QByteArray piece = pass.bytes.mid(pos, kPiece);
-                watch.read(reinterpret_cast<const uint8_t*>(piece.constData()), static_cast<int>(piece.size()),
-                           now);
+                watch.read(reinterpret_cast<const uint8_t*>(piece.constData()),
+                           static_cast<int>(piece.size()), now);
             }
             continue;
         }
