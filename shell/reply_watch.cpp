@@ -36,7 +36,7 @@ void hidlink::ReplyWatch::written(quint64 generation, quint64 requests, Clock::t
         msgCore_clear_slaveData(scanner_);
         requests_ = 0;
         answered_ = 0;
-        hasData_ = false;
+        lastData_.reset();
     }
     if (requests != requests_) {
         requests_ = requests;
@@ -46,7 +46,6 @@ void hidlink::ReplyWatch::written(quint64 generation, quint64 requests, Clock::t
 
 void hidlink::ReplyWatch::read(const uint8_t* piece, int length, Clock::time_point now) {
     lastData_ = now;
-    hasData_ = true;
     if (length <= 0 || !scanner_)
         return;
     replied_ = false;
@@ -62,6 +61,6 @@ bool hidlink::ReplyWatch::mayPause(Clock::time_point now, std::chrono::milliseco
         requests_ != answered_ ? duration_cast<milliseconds>(now - owedSince_) : milliseconds(-1);
     // No data yet on this handle: nothing to hold for.
     const milliseconds sinceData =
-        hasData_ ? duration_cast<milliseconds>(now - lastData_) : milliseconds(timings::kHidDataHoldMs);
+        lastData_ ? duration_cast<milliseconds>(now - *lastData_) : milliseconds::max();
     return readerMayPause(unanswered, sinceData, replyTimeout);
 }

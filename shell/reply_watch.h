@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "sonarith/msgCom_core.h"
 
@@ -62,9 +63,8 @@ private:
     quint64 requests_;  // as the last written() gave them
     quint64 answered_;  // the frames a reply has followed
     bool replied_ = false;
-    Clock::time_point owedSince_{};  // when requests_ last changed
-    Clock::time_point lastData_{};
-    bool hasData_ = false;
+    Clock::time_point owedSince_{};              // when requests_ last changed
+    std::optional<Clock::time_point> lastData_;  // none yet on this handle
 };
 
 }  // namespace hidlink

@@ -22,6 +22,7 @@
 #include "sonarith/product/car_audio/tdsp_speaker.h"
 #include "sonarith/product/car_audio/tdsp_sys.h"
 #include "sonarith/rvk_log.h"
+#include "support/hid_frames.h"
 
 namespace {
 
@@ -102,20 +103,12 @@ tPeqParam* devicePeq(tvtest::HidLink& link, int channel) {
 
 constexpr int kNoReply = MSGCORE_NO_REPLY;
 
-QByteArray bytesOf(const wire::Bytes& frame) {
-    return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
-}
-
-// A query, a reply to it and a report of the processor's own.
-const QByteArray kQuery = bytesOf(wire::frame(MSG_AEF_GET, std::string("Gain1,0,")));
-const QByteArray kReply = bytesOf(wire::frame(MSG_AEF_GET, wire::Bytes{0, '-', '3'}));
-const QByteArray kOwnReport = bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::bytes("\x01mainVol=-10&0")));
-// A reply longer than one report, and a report of the processor's own long
-// enough to complete such a reply's frame length behind a short reply.
-const QByteArray kLongReply =
-    bytesOf(wire::frame(MSG_AEF_GET, wire::concat({wire::Bytes{0}, wire::bytes(std::string(100, '7'))})));
-const QByteArray kLongReport =
-    bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::bytes("\x01mainVol=-10&0;insrc=3;udisk=1;beat=7")));
+using testsupport::bytesOf;
+using testsupport::kLongReply;
+using testsupport::kLongReport;
+using testsupport::kOwnReport;
+using testsupport::kQuery;
+using testsupport::kReply;
 
 void fromDevice(const QByteArray& bytes) {
     fakehid::deviceBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(bytes.size()));

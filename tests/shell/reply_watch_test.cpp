@@ -4,26 +4,22 @@
 #include <chrono>
 
 #include "gui/gui_test.h"
+#include "shell/hid_link.h"
 #include "shell/reply_watch.h"
 #include "shell/timings.h"
 #include "sim/wire.h"
 #include "sonarith/msgCom.h"
+#include "support/hid_frames.h"
 
 namespace {
 
-QByteArray bytesOf(const wire::Bytes& frame) {
-    return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
-}
+using testsupport::kLongReply;
+using testsupport::kLongReport;
+using testsupport::kOwnReport;
+using testsupport::kReply;
 
-const QByteArray kReply = bytesOf(wire::frame(MSG_AEF_GET, wire::Bytes{0, '-', '3'}));
-const QByteArray kErrorReply = bytesOf(wire::frame(MSG_ERROR, wire::Bytes{0xF6}));
-const QByteArray kOwnReport = bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::bytes("\x01mainVol=-10&0")));
-// 107 bytes: two reports.
-const QByteArray kLongReply =
-    bytesOf(wire::frame(MSG_AEF_GET, wire::concat({wire::Bytes{0}, wire::bytes(std::string(100, '7'))})));
-const QByteArray kLongReport =
-    bytesOf(wire::frame(MSG_REPORT_NOREPLY, wire::bytes("\x01mainVol=-10&0;insrc=3;udisk=1;beat=7")));
-constexpr int kPiece = 63;
+const QByteArray kErrorReply = testsupport::bytesOf(wire::frame(MSG_ERROR, wire::Bytes{0xF6}));
+constexpr int kPiece = hidlink::kPieceMax;
 
 // One pass of the reader: what stood written when its read began, then the
 // bytes it read, or, for an empty read, the answer the watch must give.
